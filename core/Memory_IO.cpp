@@ -1,0 +1,126 @@
+#include "Memory_IO.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace trailscope {
+
+TIo_Error::TIo_Error(const std::string& file_name, int error_number, const std::string& what_failed)
+    : std::runtime_error(what_failed + " \"" + file_name + "\": " + std::strerror(error_number)),
+      file_name_(file_name), error_number_(error_number) {}
+
+TIo_Error::TIo_Error(const std::string& file_name, const std::string& what_failed, const std::string& reason)
+    : std::runtime_error(what_failed + " \"" + file_name + "\": " + reason), file_name_(file_name),
+      error_number_(0) {}
+
+TLoad_Result Load_Source_To_Array(TBlock_Source& source, TFlexible_Byte_Array& image) {
+    TLoad_Result code = Load_Ok;
+    // The image takes the size seen now and never grows, whatever the file does meanwhile.
+    image.assign(source.Size(), 0);
+    std::size_t written = 0;
+    while (source.Position() < source.Size()) {
+        if (written == image.size()) {
+            code = Load_Short_Block; // the file grew while we read it
+            break;
+        }
+        const std::size_t wanted = std::min(Load_Block_Size, image.size() - written);
+        const std::size_t came = source.Read(image.data() + written, wanted);
+        written += came;
+        if (came == 0) {
+            code = Load_Short_Block; // not at the end, yet nothing more comes
+            break;
+        }
+        if (came < Load_Block_Size && source.Position() < source.Size())
+            code = Load_Short_Block;
+    }
+    // A file that shrank ends early: the image would hold zeros that the file never had.
+    if (written != image.size())
+        code = Load_Short_Block;
+    if (code != Load_Ok)
+        image.clear();
+    return code;
+}
+
+namespace {
+
+class TFile_Source final : public TBlock_Source {
+  public:
+    explicit TFile_Source(const std::string& name) : name_(name) {
+        // O_NONBLOCK keeps a FIFO from hanging the open; it changes nothing for a regular file.
+        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0)
+            throw TIo_Error(name_, errno, "Cannot open file");
+    }
+    ~TFile_Source() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TFile_Source(const TFile_Source&) = delete;
+    TFile_Source& operator=(const TFile_Source&) = delete;
+
+    std::uint64_t Size() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            throw TIo_Error(name_, errno, "Cannot read the size of file");
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        // Cursors into an image are 32-bit offsets.
+        if (size > std::numeric_limits<std::uint32_t>::max())
+            throw TIo_Error(name_, EFBIG, "Cannot load file");
+        return size;
+    }
+    std::uint64_t Position() override { return position_; }
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, count);
+            if (n >= 0) {
+                position_ += static_cast<std::uint64_t>(n);
+                return static_cast<std::size_t>(n);
+            }
+            if (errno != EINTR)
+                throw TIo_Error(name_, errno, "Cannot read file");
+        }
+    }
+    void Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            throw TIo_Error(name_, errno, "Cannot close file");
+    }
+
+  private:
+    std::string name_;
+    int fd_ = -1;
+    std::uint64_t position_ = 0;
+};
+
+} // namespace
+
+TLoad_Result Load_File_To_Array(const std::string& file_name, TFlexible_Byte_Array& image) {
+    image.clear();
+    struct stat st {};
+    if (file_name.empty() || ::stat(file_name.c_str(), &st) != 0) {
+        if (file_name.empty() || errno == ENOENT || errno == ENOTDIR)
+            return Load_No_Such_File;
+        throw TIo_Error(file_name, errno, "Cannot open file");
+    }
+    if (S_ISDIR(st.st_mode))
+        return Load_No_Such_File;
+
+    TFile_Source source(file_name);
+    TLoad_Result code;
+    try {
+        code = Load_Source_To_Array(source, image);
+        source.Close();
+    } catch (...) {
+        image.clear(); // a failed load never leaves a partial ghost behind
+        throw;
+    }
+    return code;
+}
+
+} // namespace trailscope

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace trailscope {
+
+// Ghost names are single bytes of the game's Windows code page. They are shown and printed as
+// Windows-1252 read into UTF-8, and written back to scripts as those same bytes.
+
+// Every byte as its Windows-1252 character, in UTF-8. The five bytes that Windows-1252 leaves
+// undefined (81, 8D, 8F, 90, 9D) keep their own code point, as Windows itself maps them.
+std::string Cp1252_To_Utf8(std::string_view bytes);
+
+// UTF-8 text as Windows-1252 bytes; a character that Windows-1252 cannot hold, or a byte that is
+// not valid UTF-8, becomes "?".
+std::string Utf8_To_Cp1252(std::string_view text);
+
+} // namespace trailscope

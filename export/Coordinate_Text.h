@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace trailscope {
+
+// The longest coordinate text, not counting the separator: "-32768" and 13 decimals.
+inline constexpr std::size_t Max_Coordinate_Digits = 19;
+
+// A stored coordinate (a count of 1/65536 units) as fixed-point text with exactly 13 decimals,
+// rounded half away from zero to at most 13 decimals and 15 significant digits; the places
+// past the kept ones read "0". Exact for every stored value: computed in integers, not doubles.
+// Writes at out and returns the end; out needs Max_Coordinate_Digits + separator.size() bytes.
+char* Append_Coordinate(char* out, std::int32_t stored, std::string_view decimal_separator);
+
+std::string Coordinate_To_String(std::int32_t stored, std::string_view decimal_separator);
+
+} // namespace trailscope

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Base_Structure.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace trailscope {
+
+inline constexpr std::uint32_t Section_Sentinel = 0x7FFFFFFF;
+
+// The ghost times at which the sections begin: 0 (before the race), the time before race, then
+// one entry per counted sector (sectors 1 to 3 of every lap, sector 4 when not 0) added up in
+// wrapping 32-bit arithmetic, the finish last, then the sentinel. 12 to 15 entries.
+TTime_Dword_Array Get_Section_Times(const TFlexible_Byte_Array& image, bool is_ght);
+
+// The writers fill the list with a script of the position records: one object, or one per
+// section of the section table, with the last point of a section repeated at the start of the
+// next when include_inter_sections. The base name and the separator are single-byte text, as
+// the script is; names are made safe for the script's syntax.
+
+// AutoCAD command script: a layer and a LINE chain per object.
+void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, bool by_section,
+                   bool include_inter_sections, bool is_ght, std::string_view base_name,
+                   std::string_view decimal_separator);
+
+// 3ds Max MAXScript: a spline shape of corner knots per object.
+void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, bool by_section,
+                  bool include_inter_sections, bool is_ght, std::string_view base_name,
+                  std::string_view decimal_separator);
+
+// "_" for every character that AutoCAD refuses in a layer name or reads as Enter.
+std::string Safe_Layer_Name(std::string_view name);
+
+// The name escaped for a MAXScript string literal.
+std::string Safe_Max_Name(std::string_view name);
+
+using TScript_Writer = void (*)(const TFlexible_Byte_Array&, TText_List&, bool, bool, bool, std::string_view,
+                                std::string_view);
+
+// Every script format, by the name the command line knows it by and the suffix of its file.
+struct TScript_Format {
+    std::string_view Name;
+    std::string_view Suffix;
+    TScript_Writer Write;
+};
+inline constexpr std::array<TScript_Format, 2> Script_Formats = {{
+    {"scr", "_Ght.Scr", &Export_To_Scr},
+    {"ms", "_Ght.Ms", &Export_To_Ms},
+}};
+
+// nullptr when no format has that name.
+const TScript_Format* Find_Script_Format(std::string_view name);
+
+} // namespace trailscope

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Base_Structure.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trailscope {
+
+// Offsets of the fields of a .SEQ ghost; in a .GHT ghost every offset lies 28 bytes further on.
+namespace Seq_Offset {
+inline constexpr std::uint32_t Total_Ghost_Time = 72;
+inline constexpr std::uint32_t Total_Race_Time = 104; // followed by 16 more times, 4 bytes each
+inline constexpr std::uint32_t Time_Before_Race = 108;
+inline constexpr std::uint32_t First_Sector_Time = 124;
+inline constexpr std::uint32_t Car_Name = 196;
+inline constexpr std::uint32_t Pilot_Name = 232;
+inline constexpr std::uint32_t Records = 316;
+} // namespace Seq_Offset
+
+inline constexpr std::uint32_t Ght_Shift = 28;
+inline constexpr std::uint32_t Name_Size = 8;
+inline constexpr std::uint32_t Record_Size = 64;
+inline constexpr std::uint32_t Record_X = 28, Record_Y = 32, Record_Z = 36;
+
+inline constexpr std::uint32_t Header_Offset(std::uint32_t seq_offset, bool is_ght) {
+    return seq_offset + (is_ght ? Ght_Shift : 0);
+}
+
+// The number of whole position records; the bytes after the last whole one are ignored.
+inline std::uint64_t Record_Count(const TFlexible_Byte_Array& image, bool is_ght) {
+    const std::uint64_t start = Header_Offset(Seq_Offset::Records, is_ght);
+    return image.size() > start ? (image.size() - start) / Record_Size : 0;
+}
+
+// One car parameter: the byte at the pilot name's offset plus Distance, XOR Mask.
+struct TCar_Parameter {
+    const char* Label;
+    std::uint32_t Distance;
+    std::uint8_t Mask;
+};
+// In the order in which they are shown.
+inline constexpr std::array<TCar_Parameter, 5> Car_Parameters = {{
+    {"Accelerate", 62, 0x1E},
+    {"Brakes", 61, 0xE0},
+    {"Grip", 58, 0x7C},
+    {"Handling", 60, 0x3A},
+    {"Speed", 59, 0xBD},
+}};
+
+// The ghost times in the order in which they are stored and read.
+struct TGhost_Times {
+    std::uint32_t Total_Ghost = 0;
+    std::uint32_t Total_Race = 0;
+    std::uint32_t Before_Race = 0;
+    std::array<std::uint32_t, 3> Laps{};
+    std::array<std::array<std::uint32_t, 4>, 3> Sectors{};
+};
+
+// The header of a ghost as stored. Names are the stored bytes up to the first zero byte;
+// the parameters are absent when the image does not hold all five bytes.
+struct TGhost_Header {
+    TGhost_Times Times;
+    std::string Car_Name;
+    std::string Pilot_Name;
+    std::optional<std::array<std::uint8_t, 5>> Parameters; // in the order of Car_Parameters
+};
+
+TGhost_Header Read_Ghost_Header(const TFlexible_Byte_Array& image, bool is_ght);
+
+// The kind of ghost that a file name's extension names: false for ".seq", true for ".ght", in
+// any letter case; nothing for any other extension. The extension runs from the name's last
+// "." to its end, unless a path separator follows that ".".
+std::optional<bool> Ghost_Kind_Of(std::string_view file_name);
+
+// Opens a ghost as the window's open command does: empties the image, tests the extension
+// (Load_Bad_Extension, is_ght left as it was), sets is_ght and loads the file. Throws TIo_Error.
+std::int32_t Open_Ghost_File(const std::string& file_name, TFlexible_Byte_Array& image, bool& is_ght);
+
+} // namespace trailscope

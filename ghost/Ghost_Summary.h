@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Base_Structure.h"
+#include "Ghost_Layout.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace trailscope {
+
+// The texts that the window shows for one ghost, in UTF-8 (names read as Windows-1252).
+struct TGhost_Summary {
+    std::string Pilot_Name;
+    std::string Used_Car;
+    std::string Car_Parameters;
+    std::string Total_Ghost_Time;
+    std::string Total_Race_Time;
+    std::string Time_Before_Race;
+    std::array<std::string, 3> Lap_Times;
+    std::array<std::array<std::string, 4>, 3> Sector_Times;
+    std::string Base_Layer_Name;
+};
+
+// "Accelerate : 30 , Brakes : 224 , ..."; empty when the parameters lie beyond the image.
+std::string Car_Parameters_Text(const TGhost_Header& header);
+
+// The file name of the path without its folder and its four-character extension, "_", and the
+// pilot name with "/", "\" and control characters made "_" so that it cannot name a folder.
+std::string Default_Layer_Base_Name(std::string_view file_path, std::string_view pilot_name);
+
+TGhost_Summary Build_Ghost_Summary(const TFlexible_Byte_Array& image, bool is_ght, bool full_time,
+                                   std::string_view file_path);
+
+} // namespace trailscope

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Base_Structure.h"
+#include "Ght_Seq_Export.h"
+
+#include <QDir>
+#include <QString>
+
+namespace trailscope {
+
+struct TExport_Settings {
+    const TScript_Format* Format = &Script_Formats[0];
+    bool By_Section = false;
+    bool Include_Inter_Sections = true;
+    QString Base_Name; // the layer base name, as the user sees it
+};
+
+// The script of the ghost as its file holds it: names and separator as single bytes.
+TText_List Build_Script(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
+                        const QString& decimal_separator);
+
+// The base name followed by the format's suffix, relative to folder unless it is absolute.
+QString Script_File_Path(const TExport_Settings& settings, const QDir& folder);
+
+// Builds the script and saves it at Script_File_Path; returns that path. Throws TIo_Error.
+QString Export_Ghost(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
+                     const QDir& folder);
+
+} // namespace trailscope

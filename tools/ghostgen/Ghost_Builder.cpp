@@ -1,0 +1,177 @@
+#include "Ghost_Builder.h"
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+
+namespace ghostgen {
+
+namespace {
+
+void Put_Dword(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void Put_Name(std::vector<std::uint8_t>& b, std::size_t at, const std::string& name) {
+    for (std::size_t i = 0; i < 8; ++i)
+        b[at + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> Build_Ghost(const TGhost_Spec& spec) {
+    constexpr std::size_t header = 316;
+    std::vector<std::uint8_t> seq(header + 64 * spec.Records.size());
+    std::mt19937 noise(spec.Noise_Seed);
+    for (auto& byte : seq)
+        byte = static_cast<std::uint8_t>(noise());
+
+    Put_Dword(seq, 72, spec.Total_Ghost);
+    Put_Dword(seq, 104, spec.Total_Race);
+    Put_Dword(seq, 108, spec.Before_Race);
+    for (std::size_t lap = 0; lap < 3; ++lap) {
+        Put_Dword(seq, 112 + 4 * lap, spec.Laps[lap]);
+        for (std::size_t sector = 0; sector < 4; ++sector)
+            Put_Dword(seq, 124 + 16 * lap + 4 * sector, spec.Sectors[lap][sector]);
+    }
+    Put_Name(seq, 196, spec.Car);
+    Put_Name(seq, 232, spec.Pilot);
+    // Offset and mask of Accelerate, Brakes, Grip, Handling, Speed.
+    constexpr std::array<std::pair<std::size_t, std::uint8_t>, 5> parameters = {
+        {{294, 0x1E}, {293, 0xE0}, {290, 0x7C}, {292, 0x3A}, {291, 0xBD}}};
+    for (std::size_t i = 0; i < 5; ++i)
+        seq[parameters[i].first] = spec.Parameters[i] ^ parameters[i].second;
+
+    for (std::size_t r = 0; r < spec.Records.size(); ++r) {
+        const std::size_t at = header + 64 * r;
+        const TRecord& rec = spec.Records[r];
+        Put_Dword(seq, at, rec.Time);
+        Put_Dword(seq, at + 28, static_cast<std::uint32_t>(rec.X));
+        Put_Dword(seq, at + 32, static_cast<std::uint32_t>(rec.Y));
+        Put_Dword(seq, at + 36, static_cast<std::uint32_t>(rec.Z));
+    }
+    seq.insert(seq.end(), spec.Trailing.begin(), spec.Trailing.end());
+
+    std::vector<std::uint8_t> file;
+    if (spec.Ght) {
+        // A .GHT ghost is a .SEQ ghost behind 28 more bytes.
+        file.resize(28);
+        for (auto& byte : file)
+            byte = static_cast<std::uint8_t>(noise());
+    }
+    file.insert(file.end(), seq.begin(), seq.end());
+    if (spec.Truncate_To && *spec.Truncate_To < file.size())
+        file.resize(*spec.Truncate_To);
+    return file;
+}
+
+std::uint32_t Seconds(double s) { return static_cast<std::uint32_t>(std::llround(s * 65536.0)); }
+std::int32_t Units(double u) { return static_cast<std::int32_t>(std::llround(u * 65536.0)); }
+
+TGhost_Spec Lap7_Ghost() {
+    TGhost_Spec g;
+    g.Before_Race = 98304;
+    for (std::size_t lap = 0; lap < 3; ++lap) {
+        g.Sectors[lap] = {131072, 131072, 131072, 0};
+        g.Laps[lap] = 3 * 131072;
+    }
+    g.Total_Race = 9 * 131072;
+    g.Total_Ghost = g.Total_Race + g.Before_Race + 65536;
+    g.Car = "Velox";
+    g.Pilot = "Ann";
+    g.Parameters = {7, 6, 8, 5, 9};
+    g.Records = {{32768, 688128, -147456, 0},
+                 {65536, 720896, -131073, 8192},
+                 {131072, 835584, -98304, 16384},
+                 {196608, 917504, -65536, 32768}};
+    return g;
+}
+
+TGhost_Spec Demo_Ghost() {
+    TGhost_Spec g;
+    g.Car = "Corsa";
+    g.Pilot = "Ann";
+    g.Parameters = {7, 6, 8, 5, 9};
+    const double before = 3.42;
+    const double after = 4.0;
+    const std::array<std::array<double, 3>, 3> sectors = {
+        {{21.37, 19.84, 22.05}, {20.66, 19.12, 21.48}, {20.91, 19.40, 21.73}}};
+    g.Before_Race = Seconds(before);
+    double race = 0;
+    std::array<double, 3> laps{};
+    for (std::size_t lap = 0; lap < 3; ++lap) {
+        for (std::size_t s = 0; s < 3; ++s) {
+            g.Sectors[lap][s] = Seconds(sectors[lap][s]);
+            laps[lap] += sectors[lap][s];
+        }
+        g.Laps[lap] = Seconds(laps[lap]);
+        race += laps[lap];
+    }
+    g.Total_Race = Seconds(race);
+    g.Total_Ghost = Seconds(before + race + after);
+
+    // The track: a loop of 2.4 km with a chicane, climbing and falling a little. Each lap covers
+    // one turn, its sectors one third each, the car going at a steady pace within a sector.
+    const auto track = [](double turn) {
+        const double a = 2 * std::numbers::pi * turn;
+        return std::array<double, 3>{420 * std::cos(a) + 60 * std::cos(3 * a), 260 * std::sin(a) - 40 * std::sin(2 * a),
+                                     12 + 6 * std::sin(a)};
+    };
+    const double end = before + race + after;
+    for (int i = 0;; ++i) {
+        const double t = i / 10.0;
+        if (t > end)
+            break;
+        double turn;
+        if (t < before) {
+            turn = -0.002 * (before - t) / before; // creeping to the line
+        } else {
+            double left = t - before;
+            turn = 0;
+            for (std::size_t lap = 0; lap < 3 && left > 0; ++lap)
+                for (std::size_t s = 0; s < 3 && left > 0; ++s) {
+                    const double part = std::min(left, sectors[lap][s]);
+                    turn += part / sectors[lap][s] / 3;
+                    left -= part;
+                }
+            turn += left / 60.0 * (1 - left / (2 * after)); // slowing down after the finish
+        }
+        const auto p = track(turn);
+        g.Records.push_back({Seconds(t), Units(p[0]), Units(p[1]), Units(p[2])});
+    }
+    return g;
+}
+
+TGhost_Spec Large_Ghost(std::size_t records) {
+    TGhost_Spec g;
+    g.Car = "Bench";
+    g.Pilot = "Bot";
+    const double lap = records / 3.0 / 20.0; // 20 records a second, three laps
+    g.Before_Race = Seconds(5);
+    for (std::size_t l = 0; l < 3; ++l) {
+        g.Laps[l] = Seconds(lap);
+        for (std::size_t s = 0; s < 4; ++s)
+            g.Sectors[l][s] = Seconds(lap / 4);
+    }
+    g.Total_Race = Seconds(3 * lap);
+    g.Total_Ghost = Seconds(records / 20.0);
+    g.Records.reserve(records);
+    for (std::size_t i = 0; i < records; ++i) {
+        const double a = 2 * std::numbers::pi * 3 * double(i) / double(records);
+        g.Records.push_back({Seconds(i / 20.0), Units(2500 * std::cos(a) + 31.7 * std::sin(17 * a)),
+                             Units(1800 * std::sin(a)), Units(40 + 8 * std::cos(5 * a))});
+    }
+    return g;
+}
+
+void Write_File(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path);
+}
+
+} // namespace ghostgen

@@ -1,0 +1,53 @@
+#pragma once
+
+// Synthetic ghost files for tests, samples and benchmarks. It writes the layout from its own
+// table of offsets rather than the reader's, so that a wrong offset on one side shows.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ghostgen {
+
+struct TRecord {
+    std::uint32_t Time = 0; // 16.16 seconds
+    std::int32_t X = 0, Y = 0, Z = 0; // 1/65536 units
+};
+
+struct TGhost_Spec {
+    bool Ght = false;
+    std::uint32_t Total_Ghost = 0, Total_Race = 0, Before_Race = 0;
+    std::array<std::uint32_t, 3> Laps{};
+    std::array<std::array<std::uint32_t, 4>, 3> Sectors{};
+    std::string Car, Pilot; // stored bytes; cut to 8, zero-padded
+    // Accelerate, Brakes, Grip, Handling, Speed as the reader should show them.
+    std::array<std::uint8_t, 5> Parameters{};
+    std::vector<TRecord> Records;
+    std::vector<std::uint8_t> Trailing;   // after the last whole record
+    std::optional<std::size_t> Truncate_To; // cut the file to this many bytes
+    std::uint32_t Noise_Seed = 1;         // fills the bytes that nothing reads
+};
+
+std::vector<std::uint8_t> Build_Ghost(const TGhost_Spec& spec);
+
+// Seconds as a stored ghost time.
+std::uint32_t Seconds(double s);
+// Units as a stored coordinate.
+std::int32_t Units(double u);
+
+// The four-record ghost "LAP7" used for the scripts' worked examples: time before race 1.5 s,
+// sectors 1 to 3 of every lap 2 s, fourth sectors 0, pilot "Ann".
+TGhost_Spec Lap7_Ghost();
+
+// A three-lap loop with three sectors a lap, a few seconds on the grid before the start and a
+// few after the finish, sampled ten times a second.
+TGhost_Spec Demo_Ghost();
+
+// A long ghost for benchmarks: records on a winding line, four sectors a lap.
+TGhost_Spec Large_Ghost(std::size_t records);
+
+void Write_File(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+} // namespace ghostgen

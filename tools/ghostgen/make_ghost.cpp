@@ -1,0 +1,29 @@
+// make-ghost demo|lap7|large N FILE: writes a synthetic ghost; a .GHT name gives a .GHT ghost.
+
+#include "Ghost_Builder.h"
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    const std::string kind = argc > 1 ? argv[1] : "";
+    const int file_arg = kind == "large" ? 3 : 2;
+    if (argc != file_arg + 1 || (kind != "demo" && kind != "lap7" && kind != "large")) {
+        std::cerr << "usage: make-ghost demo FILE | lap7 FILE | large RECORDS FILE\n";
+        return 64;
+    }
+    const std::string path = argv[file_arg];
+    ghostgen::TGhost_Spec spec = kind == "demo"   ? ghostgen::Demo_Ghost()
+                                 : kind == "lap7" ? ghostgen::Lap7_Ghost()
+                                                  : ghostgen::Large_Ghost(std::strtoull(argv[2], nullptr, 10));
+    spec.Ght = path.size() >= 4 && (path.ends_with(".GHT") || path.ends_with(".ght"));
+    try {
+        ghostgen::Write_File(path, ghostgen::Build_Ghost(spec));
+    } catch (const std::exception& e) {
+        std::cerr << "make-ghost: " << e.what() << "\n";
+        return 74;
+    }
+    return 0;
+}
