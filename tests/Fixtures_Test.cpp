@@ -1,0 +1,27 @@
+#include "Ghost_Builder.h"
+#include "Test_Support.h"
+
+#include <gtest/gtest.h>
+
+namespace trailscope {
+namespace {
+
+// The committed ghosts are what the generator makes; a change to either shows here.
+TEST(Fixtures, committed_ghosts_come_from_the_generator) {
+    struct {
+        std::filesystem::path file;
+        ghostgen::TGhost_Spec spec;
+    } cases[] = {
+        {test::Data_Dir() / "LAP7.SEQ", ghostgen::Lap7_Ghost()},
+        {test::Data_Dir() / "LAP7.GHT", ghostgen::Lap7_Ghost()},
+        {std::filesystem::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ", ghostgen::Demo_Ghost()},
+    };
+    for (auto& c : cases) {
+        c.spec.Ght = c.file.extension() == ".GHT";
+        const auto bytes = ghostgen::Build_Ghost(c.spec);
+        EXPECT_EQ(test::Read_Whole(c.file), std::string(bytes.begin(), bytes.end())) << c.file;
+    }
+}
+
+} // namespace
+} // namespace trailscope

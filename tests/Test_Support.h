@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Base_Structure.h"
+#include "Ghost_Builder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace trailscope::test {
+
+inline TFlexible_Byte_Array Image_Of(const ghostgen::TGhost_Spec& spec) { return ghostgen::Build_Ghost(spec); }
+
+inline std::string Read_Whole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::filesystem::path Data_Dir() { return TRAILSCOPE_TEST_DATA; }
+
+// A fresh empty folder for one test, removed with it.
+class TTemp_Dir {
+  public:
+    TTemp_Dir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "trailscope-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TTemp_Dir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+} // namespace trailscope::test

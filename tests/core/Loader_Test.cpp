@@ -1,0 +1,120 @@
+#include "Memory_IO.h"
+#include "Test_Support.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <numeric>
+
+namespace trailscope {
+namespace {
+
+using test::TTemp_Dir;
+
+TFlexible_Byte_Array Pattern(std::size_t size) {
+    TFlexible_Byte_Array bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+
+class Loader_Sizes : public ::testing::TestWithParam<std::size_t> {};
+
+// Sizes around the block boundaries: the end test comes before each block, and only a short
+// block that is followed by more file is a failure.
+TEST_P(Loader_Sizes, loads_every_byte_of_the_file) {
+    TTemp_Dir dir;
+    const auto file = (dir / "ghost.SEQ").string();
+    const TFlexible_Byte_Array bytes = Pattern(GetParam());
+    ghostgen::Write_File(file, bytes);
+    TFlexible_Byte_Array image{1, 2, 3};
+    EXPECT_EQ(Load_File_To_Array(file, image), Load_Ok);
+    EXPECT_EQ(image, bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Block_Boundaries, Loader_Sizes,
+                         ::testing::Values(0, 1, 316, 32761, 32762, 32763, 65524, 65525, 200000));
+
+TEST(Loader, missing_file_or_folder_is_code_1_with_an_empty_image) {
+    TTemp_Dir dir;
+    ghostgen::Write_File((dir / "plain").string(), {1, 2});
+    for (const std::string& name : {(dir / "absent.SEQ").string(), dir.Path().string(), (dir / "plain/x.SEQ").string(),
+                                   std::string()}) {
+        TFlexible_Byte_Array image{9};
+        EXPECT_EQ(Load_File_To_Array(name, image), Load_No_Such_File) << name;
+        EXPECT_TRUE(image.empty()) << name;
+    }
+}
+
+// A source that hands out a file's bytes in the block sizes it is given.
+class TScripted_Source : public TBlock_Source {
+  public:
+    TScripted_Source(std::uint64_t size, std::deque<std::size_t> blocks) : size_(size), blocks_(std::move(blocks)) {}
+    std::uint64_t Size() override { return size_; }
+    std::uint64_t Position() override { return position_; }
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        std::size_t n = std::min<std::uint64_t>(count, size_ - position_);
+        if (!blocks_.empty()) {
+            n = std::min(n, blocks_.front());
+            blocks_.pop_front();
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            buffer[i] = static_cast<std::uint8_t>(position_ + i);
+        position_ += n;
+        if (grow_after_read)
+            size_ += grow_after_read;
+        return n;
+    }
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    std::deque<std::size_t> blocks_;
+    std::uint64_t grow_after_read = 0;
+};
+
+TEST(Loader, short_block_before_the_end_is_code_3_after_reading_on) {
+    TScripted_Source source(100000, {32762, 1000});
+    TFlexible_Byte_Array image;
+    EXPECT_EQ(Load_Source_To_Array(source, image), Load_Short_Block);
+    EXPECT_TRUE(image.empty());
+    EXPECT_EQ(source.position_, 100000u) << "reading goes on to the end of the file";
+}
+
+TEST(Loader, short_last_block_is_normal) {
+    TScripted_Source source(40000, {});
+    TFlexible_Byte_Array image;
+    EXPECT_EQ(Load_Source_To_Array(source, image), Load_Ok);
+    EXPECT_EQ(image.size(), 40000u);
+    EXPECT_EQ(image[39999], static_cast<std::uint8_t>(39999));
+}
+
+TEST(Loader, file_that_grows_while_read_stores_nothing_beyond_the_image) {
+    TScripted_Source source(40000, {});
+    source.grow_after_read = 50000;
+    TFlexible_Byte_Array image;
+    EXPECT_EQ(Load_Source_To_Array(source, image), Load_Short_Block);
+    EXPECT_TRUE(image.empty());
+}
+
+TEST(Loader, file_that_shrinks_while_read_is_not_taken_as_whole) {
+    TScripted_Source source(40000, {});
+    source.grow_after_read = static_cast<std::uint64_t>(-10000); // 40000 -> 30000 after the first block
+    TFlexible_Byte_Array image;
+    EXPECT_EQ(Load_Source_To_Array(source, image), Load_Short_Block);
+    EXPECT_TRUE(image.empty());
+}
+
+TEST(Loader, source_that_stops_giving_bytes_ends_the_load) {
+    TScripted_Source source(40000, {32762, 0});
+    TFlexible_Byte_Array image;
+    EXPECT_EQ(Load_Source_To_Array(source, image), Load_Short_Block);
+    EXPECT_TRUE(image.empty());
+}
+
+TEST(Loader, io_error_names_the_file) {
+    const TIo_Error error("/x/ghost.SEQ", EACCES, "Cannot open file");
+    EXPECT_STREQ(error.what(), "Cannot open file \"/x/ghost.SEQ\": Permission denied");
+    EXPECT_EQ(error.File_Name(), "/x/ghost.SEQ");
+}
+
+} // namespace
+} // namespace trailscope

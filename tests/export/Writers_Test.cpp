@@ -1,0 +1,177 @@
+#include "Ght_Seq_Export.h"
+#include "Test_Support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace trailscope {
+namespace {
+
+using ghostgen::TGhost_Spec;
+using test::Image_Of;
+
+std::string Script(const TScript_Format& format, const TFlexible_Byte_Array& image, bool by_section,
+                   bool inter, bool ght, std::string_view base = "LAP7_Ann", std::string_view separator = ".") {
+    TText_List list;
+    list.Add("left over");
+    format.Write(image, list, by_section, inter, ght, base, separator);
+    return list.Text();
+}
+
+const TScript_Format& Scr = *Find_Script_Format("scr");
+const TScript_Format& Ms = *Find_Script_Format("ms");
+
+struct TGolden_Case {
+    const char* Name; // expected output in tests/data/LAP7~<name>
+    const char* Format;
+    bool By_Section, Inter;
+};
+
+class Golden_Scripts : public ::testing::TestWithParam<TGolden_Case> {};
+
+TEST_P(Golden_Scripts, match_whole_for_seq_and_ght) {
+    const TGolden_Case& c = GetParam();
+    const std::string expected = test::Read_Whole(test::Data_Dir() / (std::string("LAP7~") + c.Name));
+    ASSERT_FALSE(expected.empty());
+    TGhost_Spec spec = ghostgen::Lap7_Ghost();
+    const auto& format = *Find_Script_Format(c.Format);
+    EXPECT_EQ(Script(format, Image_Of(spec), c.By_Section, c.Inter, false), expected);
+    spec.Ght = true;
+    EXPECT_EQ(Script(format, Image_Of(spec), c.By_Section, c.Inter, true), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lap7, Golden_Scripts,
+                         ::testing::Values(TGolden_Case{"one.Scr", "scr", false, true},
+                                           TGolden_Case{"one.Scr", "scr", false, false}, // no effect in one object
+                                           TGolden_Case{"section.Scr", "scr", true, true},
+                                           TGolden_Case{"section-nointer.Scr", "scr", true, false},
+                                           TGolden_Case{"one.Ms", "ms", false, true},
+                                           TGolden_Case{"one.Ms", "ms", false, false},
+                                           TGolden_Case{"section.Ms", "ms", true, true},
+                                           TGolden_Case{"section-nointer.Ms", "ms", true, false}));
+
+TEST(Writers, ghost_without_records) {
+    const auto image = Image_Of(ghostgen::TGhost_Spec{});
+    EXPECT_EQ(Script(Scr, image, false, true, false, "G"), "_-Layer Make G\r\n\r\n_line\r\n\r\n");
+    EXPECT_EQ(Script(Scr, image, true, true, false, "G"), "\r\n");
+    EXPECT_EQ(Script(Ms, image, false, true, false, "G"),
+              "max create mode\r\nGhost_0 = splineShape isSelected:false steps:1 adaptive:false\r\n"
+              "Ghost_0.Name =  \"G\"\r\naddNewSpline Ghost_0\r\nUpdateShape Ghost_0\r\n");
+    EXPECT_EQ(Script(Ms, image, true, true, false, "G"), "max create mode\r\n");
+    EXPECT_EQ(Script(Scr, {}, true, true, true, "G"), "\r\n") << "an empty image";
+}
+
+// The layer lines of a by-section AutoCAD script, in order.
+std::vector<std::string> Layers(const std::string& script) {
+    std::vector<std::string> layers;
+    for (std::size_t at = script.find("_-Layer Make "); at != std::string::npos;
+         at = script.find("_-Layer Make ", at + 1))
+        layers.push_back(script.substr(at + 13, script.find('\r', at) - at - 13));
+    return layers;
+}
+
+TGhost_Spec With_Times(std::initializer_list<std::uint32_t> times) {
+    TGhost_Spec spec = ghostgen::Lap7_Ghost();
+    spec.Records.clear();
+    std::int32_t x = 0;
+    for (const std::uint32_t t : times)
+        spec.Records.push_back({t, x += 65536, 0, 0});
+    return spec;
+}
+
+TEST(Writers, a_record_begins_at_most_one_section) {
+    // table 0, 1.5 s, 3.5 s, ...: the record at 4.0 s begins section 1, the next one section 2
+    const std::string script =
+        Script(Scr, Image_Of(With_Times({32768, 262144, 294912})), true, true, false, "L");
+    EXPECT_EQ(script, "_-Layer Make L_0\r\n\r\n_line\r\n1.0000000000000,0.0000000000000,0.0000000000000\r\n\r\n"
+                      "_-Layer Make L_1\r\n\r\n_line\r\n1.0000000000000,0.0000000000000,0.0000000000000\r\n"
+                      "2.0000000000000,0.0000000000000,0.0000000000000\r\n\r\n"
+                      "_-Layer Make L_2\r\n\r\n_line\r\n2.0000000000000,0.0000000000000,0.0000000000000\r\n"
+                      "3.0000000000000,0.0000000000000,0.0000000000000\r\n\r\n");
+}
+
+TEST(Writers, sections_follow_the_record_times) {
+    struct {
+        const char* what;
+        std::initializer_list<std::uint32_t> times;
+        std::vector<std::string> layers;
+    } cases[] = {
+        {"all before the race", {0, 10, 20}, {"L_0"}},
+        {"equal to an entry", {0, 98304, 229376}, {"L_0", "L_1", "L_2"}},
+        {"a jump past several entries catches up one a record", {0, 98304, 1300000, 1300001, 1400000},
+         {"L_0", "L_1", "L_2", "L_3", "L_4"}},
+        {"after the finish (entry 10)",
+         {0, 98304, 229376, 360448, 491520, 622592, 753664, 884736, 1015808, 1146880, 1277952, 1300000, 1400000},
+         {"L_0", "L_1", "L_2", "L_3", "L_4", "L_5", "L_6", "L_7", "L_8", "L_9", "L_10"}},
+        {"the sentinel is the last", {0, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+         {"L_0", "L_1", "L_2", "L_3"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Layers(Script(Scr, Image_Of(With_Times(c.times)), true, true, false, "L")), c.layers) << c.what;
+
+    // Far past the finish the sections catch up one a record, up to the sentinel's index 11.
+    std::initializer_list<std::uint32_t> late = {0, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
+                                                 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
+                                                 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    const auto layers = Layers(Script(Scr, Image_Of(With_Times(late)), true, true, false, "L"));
+    ASSERT_EQ(layers.size(), 12u);
+    EXPECT_EQ(layers.back(), "L_11");
+}
+
+TEST(Writers, line_counts_follow_records_and_sections) {
+    const auto image = Image_Of(ghostgen::Demo_Ghost());
+    const std::size_t n = ghostgen::Demo_Ghost().Records.size();
+    const std::size_t sections = 11; // before the race, nine sectors, after the finish
+    const auto lines = [](const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); };
+    EXPECT_EQ(lines(Script(Scr, image, false, true, false)), n + 4);
+    EXPECT_EQ(lines(Script(Scr, image, true, false, false)), n + 4 * sections);
+    EXPECT_EQ(lines(Script(Scr, image, true, true, false)), n + 4 * sections + sections - 1);
+    EXPECT_EQ(lines(Script(Ms, image, false, true, false)), n + 5);
+    EXPECT_EQ(lines(Script(Ms, image, true, false, false)), n + 5 * sections);
+    EXPECT_EQ(lines(Script(Ms, image, true, true, false)), n + 5 * sections + sections - 1);
+}
+
+TEST(Writers, names_are_made_safe_for_the_script) {
+    struct {
+        const char* base;
+        const char* layer; // AutoCAD
+        const char* max;   // between the quotes of the name line
+    } cases[] = {
+        {"my race_Ann", "my_race_Ann", "my race_Ann"},
+        {"a<b>c/d\\e\"f:g;h?i*j|k=l`m", "a_b_c_d_e_f_g_h_i_j_k_l_m", "a<b>c/d\\\\e\\\"f:g;h?i*j|k=l`m"},
+        {"line\r\nbreak\ttab", "line__break_tab", "line__break_tab"},
+        {"Ren\xE9-#1.2", "Ren\xE9-#1.2", "Ren\xE9-#1.2"},
+        {"", "", ""},
+    };
+    const auto image = Image_Of(ghostgen::TGhost_Spec{});
+    for (const auto& c : cases) {
+        EXPECT_EQ(Script(Scr, image, false, true, false, c.base).substr(0, 13 + std::strlen(c.layer) + 2),
+                  std::string("_-Layer Make ") + c.layer + "\r\n")
+            << c.base;
+        EXPECT_NE(Script(Ms, image, false, true, false, c.base).find(std::string("Ghost_0.Name =  \"") + c.max + "\"\r\n"),
+                  std::string::npos)
+            << c.base;
+    }
+    const auto lap7 = Image_Of(ghostgen::Lap7_Ghost());
+    EXPECT_EQ(Layers(Script(Scr, lap7, true, true, false, "")), (std::vector<std::string>{"_0", "_1"}));
+}
+
+TEST(Writers, comma_separator_reaches_every_coordinate) {
+    const auto image = Image_Of(ghostgen::Lap7_Ghost());
+    EXPECT_NE(Script(Scr, image, false, true, false, "L", ",").find("\r\n10,5000000000000,-2,2500000000000,0,0000000000000\r\n"),
+              std::string::npos);
+    EXPECT_NE(Script(Ms, image, false, true, false, "L", ",")
+                  .find(" #line [10,5000000000000,-2,2500000000000,0,0000000000000]\r\n"),
+              std::string::npos);
+}
+
+TEST(Writers, format_table) {
+    EXPECT_EQ(Find_Script_Format("scr")->Suffix, "_Ght.Scr");
+    EXPECT_EQ(Find_Script_Format("ms")->Suffix, "_Ght.Ms");
+    EXPECT_EQ(Find_Script_Format("dxf"), nullptr);
+}
+
+} // namespace
+} // namespace trailscope

@@ -1,0 +1,113 @@
+#include "Ghost_Layout.h"
+#include "Ghost_Summary.h"
+#include "Test_Support.h"
+
+#include <gtest/gtest.h>
+
+namespace trailscope {
+namespace {
+
+using ghostgen::TGhost_Spec;
+using test::Image_Of;
+
+TEST(Layout, reads_every_header_field_at_its_offset) {
+    TGhost_Spec spec;
+    spec.Total_Ghost = 11, spec.Total_Race = 12, spec.Before_Race = 13;
+    spec.Laps = {21, 22, 23};
+    spec.Sectors = {{{31, 32, 33, 34}, {41, 42, 43, 44}, {51, 52, 53, 54}}};
+    spec.Car = "Velox", spec.Pilot = "Ann";
+    spec.Parameters = {1, 2, 3, 4, 5};
+    for (const bool ght : {false, true}) {
+        spec.Ght = ght;
+        const TGhost_Header h = Read_Ghost_Header(Image_Of(spec), ght);
+        EXPECT_EQ(h.Times.Total_Ghost, 11u);
+        EXPECT_EQ(h.Times.Total_Race, 12u);
+        EXPECT_EQ(h.Times.Before_Race, 13u);
+        EXPECT_EQ(h.Times.Laps, spec.Laps);
+        EXPECT_EQ(h.Times.Sectors, spec.Sectors);
+        EXPECT_EQ(h.Car_Name, "Velox");
+        EXPECT_EQ(h.Pilot_Name, "Ann");
+        ASSERT_TRUE(h.Parameters);
+        EXPECT_EQ(*h.Parameters, spec.Parameters);
+    }
+}
+
+TEST(Layout, names_end_at_the_first_zero_byte_or_after_eight) {
+    struct {
+        std::string stored, name;
+    } cases[] = {
+        {std::string("\0ABCDEFG", 8), ""},
+        {"ABCDEFGH", "ABCDEFGH"},
+        {std::string("AB\0CDEFG", 8), "AB"},
+        {"Ann", "Ann"},
+    };
+    for (const auto& c : cases) {
+        TGhost_Spec spec;
+        spec.Pilot = c.stored;
+        EXPECT_EQ(Read_Ghost_Header(Image_Of(spec), false).Pilot_Name, c.name);
+    }
+}
+
+TEST(Layout, stored_zero_parameters_show_the_masks) {
+    auto image = Image_Of(TGhost_Spec{});
+    for (std::size_t offset = 290; offset <= 294; ++offset)
+        image[offset] = 0;
+    EXPECT_EQ(Car_Parameters_Text(Read_Ghost_Header(image, false)),
+              "Accelerate : 30 , Brakes : 224 , Grip : 124 , Handling : 58 , Speed : 189");
+}
+
+TEST(Layout, record_count_takes_whole_records_only) {
+    for (std::size_t k : {0, 1, 63}) {
+        TGhost_Spec spec;
+        spec.Records.resize(3);
+        spec.Trailing.assign(k, 0xAB);
+        EXPECT_EQ(Record_Count(Image_Of(spec), false), 3u) << k;
+        spec.Ght = true;
+        EXPECT_EQ(Record_Count(Image_Of(spec), true), 3u) << k;
+    }
+    EXPECT_EQ(Record_Count(TFlexible_Byte_Array(316), false), 0u);
+    EXPECT_EQ(Record_Count(TFlexible_Byte_Array(379), false), 0u);
+    EXPECT_EQ(Record_Count(TFlexible_Byte_Array(380), false), 1u);
+    EXPECT_EQ(Record_Count(TFlexible_Byte_Array(10), true), 0u);
+}
+
+// A short file shows empty fields for what lies beyond its end instead of reading past it.
+TEST(Layout, fields_beyond_a_short_image_read_as_empty) {
+    TGhost_Spec spec;
+    spec.Total_Ghost = 0x01020304, spec.Total_Race = 0x11121314;
+    spec.Pilot = "ABCDEFGH";
+    spec.Parameters = {1, 2, 3, 4, 5};
+    spec.Truncate_To = 236; // 4 bytes of the pilot name
+    const TGhost_Header h = Read_Ghost_Header(Image_Of(spec), false);
+    EXPECT_EQ(h.Times.Total_Ghost, 0x01020304u);
+    EXPECT_EQ(h.Pilot_Name, "ABCD");
+    EXPECT_FALSE(h.Parameters);
+
+    spec.Truncate_To = 106; // half of the total race time
+    EXPECT_EQ(Read_Ghost_Header(Image_Of(spec), false).Times.Total_Race, 0x1314u);
+    spec.Truncate_To = 294; // all but the last parameter byte
+    EXPECT_FALSE(Read_Ghost_Header(Image_Of(spec), false).Parameters);
+    spec.Truncate_To = 295;
+    EXPECT_TRUE(Read_Ghost_Header(Image_Of(spec), false).Parameters);
+
+    const TGhost_Summary empty = Build_Ghost_Summary({}, true, false, "/x/e.GHT");
+    EXPECT_EQ(empty.Total_Ghost_Time, "");
+    EXPECT_EQ(empty.Car_Parameters, "");
+    EXPECT_EQ(empty.Base_Layer_Name, "e_");
+}
+
+TEST(Layout, kind_comes_from_the_extension_in_any_case) {
+    struct {
+        const char* name;
+        std::optional<bool> kind;
+    } cases[] = {
+        {"/a/b.SEQ", false}, {"b.seq", false}, {"b.SeQ", false},  {"b.GHT", true},       {"b.gHt", true},
+        {"b", std::nullopt}, {"b.", std::nullopt}, {"b.txt", std::nullopt}, {"b.seq.bak", std::nullopt},
+        {"dir.seq/b", std::nullopt}, {".seq", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Ghost_Kind_Of(c.name), c.kind) << c.name;
+}
+
+} // namespace
+} // namespace trailscope
