@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev       # Qt 6 Core, Gui, Widgets, Test
   libgtest-dev                 # GoogleTest
+  fonts-liberation             # the window's font
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and shows the demo ghost.
+# Installs what is missing, builds, and opens the window (the demo ghost is samples/Demo_Loop.SEQ).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
-build/cli/trailscope-cli info samples/Demo_Loop.SEQ "$@"
+exec build/ui/trailscope "$@"

@@ -1,0 +1,527 @@
+#include "Application.h"
+#include "Ghost_Builder.h"
+#include "Main.h"
+#include "Test_Support.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <deque>
+#include <filesystem>
+
+using namespace trailscope;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// Answers the window's dialogs and counts its beeps.
+class TFake_Interaction final : public TUser_Interaction {
+  public:
+    struct TError {
+        QString Title, Text;
+        int Beeps_Before;
+    };
+    std::deque<std::optional<QString>> Answers;
+    QStringList Dialog_Folders;
+    QStringList Dialog_Filters;
+    QList<TError> Errors;
+    int Beeps = 0;
+
+    std::optional<QString> Choose_File(QFileDialog& dialog) override {
+        Dialog_Folders << dialog.directory().absolutePath() + QLatin1Char('/');
+        Dialog_Filters << dialog.nameFilters().join(QLatin1Char('|'));
+        if (Answers.empty())
+            return std::nullopt;
+        auto answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    void Show_Error(QWidget*, const QString& title, const QString& text) override {
+        Errors << TError{title, text, Beeps};
+    }
+    void Beep() override { ++Beeps; }
+    void Reset() { *this = TFake_Interaction(); }
+};
+
+TFake_Interaction* fake = nullptr;
+
+} // namespace
+
+class Main_Window_Test : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TSEQ_Reader> w;
+    std::unique_ptr<test::TTemp_Dir> dir;
+    QString lap7; // a copy of the four-record ghost in the test's folder
+
+    void Open(const QString& name) {
+        fake->Answers.push_back(name);
+        QTest::mouseClick(w->SEQ_Source_File_Open, Qt::LeftButton);
+    }
+    void Cancel() {
+        fake->Answers.push_back(std::nullopt);
+        QTest::mouseClick(w->SEQ_Source_File_Open, Qt::LeftButton);
+    }
+    bool Shown(QWidget* control) const { return control->isVisibleTo(w.get()); }
+    int Client_Height() const { return w->height(); }
+    void Expect_No_Ghost_Shown() {
+        QVERIFY(Shown(w->SEQ_Source_File_Panel));
+        QVERIFY(!Shown(w->Pilote_Car_GroupBox));
+        QVERIFY(!Shown(w->Time_GroupBox));
+        QVERIFY(!Shown(w->Exportation_GroupBox));
+        QVERIFY(!Shown(w->Show_Export_BitBtn));
+        QCOMPARE(Tag_Of(w->Show_Export_BitBtn), 0);
+        QCOMPARE(w->Show_Export_BitBtn->text(), QStringLiteral("Show Export >>"));
+        QCOMPARE(Client_Height(), TSEQ_Reader::Collapsed_Height);
+    }
+    QList<QLineEdit*> Value_Fields() const {
+        return {w->Pilot_Name_Edit,   w->Used_Car_Edit,        w->Car_Parameters_Edit, w->Total_Ghost_Time_Edit,
+                w->Total_Race_Time_Edit, w->Time_Before_Race_Edit, w->T1_Edit,  w->T1S1_Edit, w->T1S2_Edit,
+                w->T1S3_Edit,         w->T1S4_Edit,            w->T2_edit,             w->T2S1_Edit,
+                w->T2S2_Edit,         w->T2S3_edit,            w->T2S4_edit,           w->T3_Edit,
+                w->T3S1_edit,         w->T3S2_Edit,            w->T3S3_edit,           w->T3S4_Edit};
+    }
+    QStringList Texts() const {
+        QStringList texts;
+        for (QLineEdit* e : Value_Fields())
+            texts << e->text();
+        return texts << w->Base_Layer_Name_MEdit->text();
+    }
+
+  private slots:
+    void init() {
+        fake->Reset();
+        dir = std::make_unique<test::TTemp_Dir>();
+        lap7 = Q(*dir / "LAP7.SEQ");
+        ghostgen::Write_File(lap7.toStdString(), ghostgen::Build_Ghost(ghostgen::Lap7_Ghost()));
+        w = std::make_unique<TSEQ_Reader>(*fake);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void cleanup() {
+        w.reset();
+        dir.reset();
+    }
+
+    void start_state() {
+        Expect_No_Ghost_Shown();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Trailscope - Velmora (Quintrel) V3.1"));
+        QCOMPARE(QApplication::applicationName(), QStringLiteral("Trailscope V3.1"));
+        QVERIFY2(QGuiApplication::applicationDisplayName() == QGuiApplication::applicationName(),
+                 "a display name of its own would be appended to the caption");
+        QCOMPARE(w->width(), 600);
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w->SEQ_Source_File_Edit->text().isEmpty());
+        QVERIFY(!w->Full_Time_CheckBox->isChecked());
+        QVERIFY(!w->Full_Time);
+        QVERIFY(w->Last_Directory.isEmpty());
+        QVERIFY(w->Autocad_Scr_RadioBtn->isChecked());
+        QVERIFY(w->One_Ghost_RadioBtn->isChecked());
+        QVERIFY(!w->Without_Section_CheckBox->isChecked());
+        QVERIFY(!w->Without_Section_CheckBox->isEnabled());
+        QVERIFY(w->Base_Layer_Name_MEdit->text().isEmpty());
+        QCOMPARE(Tag_Of(w->One_Ghost_RadioBtn), 0);
+        QCOMPARE(Tag_Of(w->Section_RadioBtn), 1);
+        QVERIFY(!Shown(w->Copy_Edit));
+        QCOMPARE(w->Copy_Edit->text(), QStringLiteral("Copy_Edit"));
+        for (QLineEdit* field : Value_Fields()) {
+            QVERIFY2(field->font().bold() && field->isReadOnly(), qPrintable(field->objectName()));
+        }
+        QVERIFY(!w->SEQ_Source_File_Edit->font().bold());
+        QVERIFY(!w->Base_Layer_Name_MEdit->isReadOnly());
+        // centred on the screen
+        const QPoint centre = w->screen()->availableGeometry().center();
+        QVERIFY(qAbs(w->frameGeometry().center().x() - centre.x()) <= 1);
+        QVERIFY(qAbs(w->frameGeometry().center().y() - centre.y()) <= 1);
+    }
+
+    void controls_stand_where_described_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        const auto row = [](const char* name, int l, int t, int w, int h, const char* caption = "") {
+            QTest::newRow(name) << QString::fromLatin1(name) << QRect(l, t, w, h) << QString::fromLatin1(caption);
+        };
+        row("SEQ_Source_File_Panel", 5, 5, 590, 45, "Source SEQ and GHT File");
+        row("Pilote_Car_GroupBox", 5, 55, 590, 80, "Pilot and Car informations");
+        row("Time_GroupBox", 5, 140, 590, 235, "Ghost Time");
+        row("Exportation_GroupBox", 5, 380, 485, 185, "Ghost Exportation");
+        row("Show_Export_BitBtn", 495, 385, 100, 25, "Show Export >>");
+        row("SEQ_Source_File_Edit", 10, 15, 485, 21);
+        row("SEQ_Source_File_Open", 505, 16, 75, 20, "Browse ...");
+        row("Pilot_Name_Edit", 105, 20, 120, 21);
+        row("Car_Parameters_Edit", 105, 48, 475, 21);
+        row("Used_Car_Edit", 460, 20, 120, 21);
+        row("Total_Race_Time_Edit", 105, 45, 135, 21);
+        row("GroupBox3", 5, 75, 190, 155, "Lap 1");
+        row("GroupBox4", 200, 75, 190, 155, "Lap 2");
+        row("GroupBox5", 395, 75, 190, 155, "Lap 3");
+        row("Copy_Clipboard_Btn", 345, 50, 135, 20, "Send Clipboard");
+        row("Total_Ghost_Time_Edit", 105, 20, 135, 21);
+        row("Time_Before_Race_Edit", 345, 20, 135, 21);
+        row("Copy_Edit", 490, 20, 90, 21);
+        row("Full_Time_CheckBox", 490, 50, 90, 17, "Full Time");
+        row("T2_edit", 10, 25, 170, 21);
+        row("T3S4_Edit", 45, 125, 135, 21);
+        row("T1S1_Edit", 45, 50, 135, 21);
+        row("Exportation_File_Format_GroupBox", 10, 15, 465, 50, "Exportation File Format");
+        row("Export_Type_GroupBox", 10, 70, 465, 75, "Exportation Type");
+        row("Export_Ghost_BitBtn", 10, 150, 465, 25, "Export ghost");
+        row("Autocad_Scr_RadioBtn", 10, 20, 145, 17, "Autocad .Scr file format");
+        row("Max_Ms_RadioBtn", 150, 20, 145, 17, "3DSMax .Ms file format");
+        row("One_Ghost_RadioBtn", 10, 20, 127, 17, "Export in one object");
+        row("Section_RadioBtn", 150, 20, 113, 17, "Export by section");
+        row("Without_Section_CheckBox", 290, 20, 167, 17, "Do not include inter-sections");
+        row("Base_Layer_Name_MEdit", 140, 45, 181, 21);
+    }
+    void controls_stand_where_described() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        auto* control = w->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->geometry(), geometry);
+        if (auto* box = qobject_cast<QGroupBox*>(control))
+            QCOMPARE(box->title(), caption);
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            QCOMPARE(button->text(), caption);
+    }
+
+    void labels_fit_their_text() {
+        QList<QLabel*> labels;
+        for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7"})
+            labels << w->findChild<QLabel*>(QLatin1String(name));
+        for (QLabel* label : labels) {
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->objectName()));
+            // no label runs into the field to its right
+            for (QWidget* sibling : label->parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+                if (sibling->isVisibleTo(w.get()) || sibling == w->Total_Ghost_Time_Edit)
+                    QVERIFY2(!label->geometry().intersects(sibling->geometry()),
+                             qPrintable(label->objectName() + QLatin1String(" / ") + sibling->objectName()));
+        }
+    }
+
+    void keyboard_order_within_panels() {
+        const auto order = [](QWidget* parent) {
+            QStringList names;
+            for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->focusPolicy() != Qt::NoFocus || qobject_cast<QGroupBox*>(child))
+                    names << child->objectName();
+            return names.join(QLatin1Char(' '));
+        };
+        QCOMPARE(order(w->Time_GroupBox),
+                 QStringLiteral("Total_Race_Time_Edit GroupBox3 GroupBox4 GroupBox5 Copy_Clipboard_Btn "
+                                "Total_Ghost_Time_Edit Time_Before_Race_Edit Copy_Edit Full_Time_CheckBox"));
+        QCOMPARE(order(w->Pilote_Car_GroupBox), QStringLiteral("Pilot_Name_Edit Car_Parameters_Edit Used_Car_Edit"));
+        QCOMPARE(order(w->Export_Type_GroupBox),
+                 QStringLiteral("One_Ghost_RadioBtn Section_RadioBtn Without_Section_CheckBox Base_Layer_Name_MEdit"));
+        // Qt's focus chain follows creation order; check that Tab really walks it.
+        QWidget* next = w->Total_Race_Time_Edit->nextInFocusChain();
+        while (next && next->focusPolicy() == Qt::NoFocus)
+            next = next->nextInFocusChain();
+        QCOMPARE(next, w->T1_Edit);
+    }
+
+    void export_toggle_twice_returns_to_collapsed() {
+        Open(lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        QVERIFY(Shown(w->Exportation_GroupBox));
+        QCOMPARE(w->Show_Export_BitBtn->text(), QStringLiteral("<< Hide Export"));
+        QCOMPARE(Tag_Of(w->Show_Export_BitBtn), 1);
+        QCOMPARE(Client_Height(), TSEQ_Reader::Expanded_Height);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        QVERIFY(!Shown(w->Exportation_GroupBox));
+        QCOMPARE(w->Show_Export_BitBtn->text(), QStringLiteral("Show Export >>"));
+        QCOMPARE(Tag_Of(w->Show_Export_BitBtn), 0);
+        QCOMPARE(Client_Height(), TSEQ_Reader::Collapsed_Height);
+    }
+
+    void successful_open_while_expanded_collapses() {
+        Open(lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        Open(lap7);
+        QCOMPARE(fake->Beeps, 2);
+        QVERIFY(fake->Errors.isEmpty());
+        QVERIFY(Shown(w->Pilote_Car_GroupBox) && Shown(w->Time_GroupBox) && Shown(w->Show_Export_BitBtn));
+        QVERIFY(!Shown(w->Exportation_GroupBox));
+        QCOMPARE(Client_Height(), TSEQ_Reader::Collapsed_Height);
+        QCOMPARE(w->Pilot_Name_Edit->text(), QStringLiteral("Ann"));
+        QCOMPARE(w->Used_Car_Edit->text(), QStringLiteral("Velox"));
+        QCOMPARE(w->Time_Before_Race_Edit->text(), QStringLiteral("00' 01\" 50"));
+        QCOMPARE(w->T1S4_Edit->text(), QString());
+        QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("LAP7_Ann"));
+        QCOMPARE(w->SEQ_Source_File_Edit->text(), lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        QCOMPARE(Client_Height(), TSEQ_Reader::Expanded_Height);
+    }
+
+    void failed_open_shows_its_code_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing file") << QStringLiteral("absent.SEQ") << 1;
+        QTest::newRow("folder") << QStringLiteral("folder.ght") << 1;
+        QTest::newRow("no extension") << QStringLiteral("LAP7") << 10;
+        QTest::newRow("ends in a dot") << QStringLiteral("LAP7.") << 10;
+        QTest::newRow("other extension") << QStringLiteral("LAP7.txt") << 10;
+        QTest::newRow("a further extension") << QStringLiteral("LAP7.SEQ.bak") << 10;
+        QTest::newRow("short read") << QStringLiteral("sysfs.SEQ") << 3;
+    }
+    void failed_open_shows_its_code() {
+        QFETCH(QString, name);
+        QFETCH(int, code);
+        fs::create_directory(*dir / "folder.ght");
+        fs::copy_file(lap7.toStdString(), *dir / "LAP7.SEQ.bak");
+        // A sysfs attribute claims 4096 bytes and gives a few: a short block before the end.
+        const fs::path sysfs = "/sys/devices/system/cpu/online";
+        if (code == 3) {
+            if (!fs::exists(sysfs) || fs::file_size(sysfs) <= 64)
+                QSKIP("no sysfs attribute to read short");
+            fs::create_symlink(sysfs, *dir / "sysfs.SEQ");
+        }
+        Open(lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        fake->Reset();
+        const QString path = Q(*dir / name.toStdString());
+        Open(path);
+        QCOMPARE(fake->Beeps, 1);
+        QCOMPARE(fake->Errors.size(), 1);
+        QCOMPARE(fake->Errors[0].Title, QStringLiteral("Error"));
+        QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : %1").arg(code));
+        QCOMPARE(fake->Errors[0].Beeps_Before, 1);
+        Expect_No_Ghost_Shown();
+        QCOMPARE(w->SEQ_Source_File_Edit->text(), path);
+        QVERIFY(w->Ghost_Data.empty());
+        QCOMPARE(w->Last_Directory, Q(dir->Path()) + QLatin1Char('/'));
+    }
+
+    void io_error_while_loading_is_reported_and_hides_the_ghost() {
+        Open(lap7);
+        fs::create_symlink("loop.SEQ", *dir / "loop.SEQ"); // the system cannot open it, even for root
+        fake->Reset();
+        Open(Q(*dir / "loop.SEQ"));
+        QCOMPARE(fake->Beeps, 0);
+        QCOMPARE(fake->Errors.size(), 1);
+        QCOMPARE(fake->Errors[0].Title, QStringLiteral("Trailscope V3.1"));
+        QVERIFY2(fake->Errors[0].Text.contains(Q(*dir / "loop.SEQ")), qPrintable(fake->Errors[0].Text));
+        Expect_No_Ghost_Shown();
+        QVERIFY(w->Ghost_Data.empty());
+        // the program goes on
+        Open(lap7);
+        QVERIFY(Shown(w->Time_GroupBox));
+    }
+
+    void cancel_hides_the_ghost_without_a_beep() {
+        Open(lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        fake->Reset();
+        Cancel();
+        QCOMPARE(fake->Beeps, 0);
+        QVERIFY(fake->Errors.isEmpty());
+        Expect_No_Ghost_Shown();
+        QVERIFY(w->SEQ_Source_File_Edit->text().isEmpty());
+        QVERIFY(!w->Ghost_Data.empty());
+        Open(lap7);
+        QVERIFY(Shown(w->Time_GroupBox));
+    }
+
+    void dialog_opens_in_the_last_folder() {
+        fs::create_directory(*dir / "other");
+        Cancel();
+        Open(Q(*dir / "other" / "absent.GHT"));
+        Cancel();
+        Open(lap7);
+        const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        const QString other = Q(*dir / "other") + QLatin1Char('/');
+        QCOMPARE(fake->Dialog_Folders, (QStringList{program, program, other, other}));
+        QVERIFY(!w->Is_GHT_File);
+        QCOMPARE(fake->Dialog_Filters.first(),
+                 QStringLiteral("Ghost Files (*.SEQ *.GHT)|SEQ Files (*.SEQ)|GHT Files (*.GHT)"));
+    }
+
+    void extension_decides_the_kind() {
+        auto spec = ghostgen::Lap7_Ghost();
+        spec.Ght = true;
+        const QString ght = Q(*dir / "race.final.gHt");
+        ghostgen::Write_File(ght.toStdString(), ghostgen::Build_Ghost(spec));
+        Open(ght);
+        QVERIFY(w->Is_GHT_File);
+        QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("race.final_Ann"));
+        QCOMPARE(w->Time_Before_Race_Edit->text(), QStringLiteral("00' 01\" 50"));
+        Open(Q(*dir / "x.txt"));
+        QVERIFY2(w->Is_GHT_File, "a refused extension leaves the kind as it was");
+    }
+
+    void export_type_rules() {
+        Open(lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        QTest::mouseClick(w->Section_RadioBtn, Qt::LeftButton);
+        QVERIFY(w->Without_Section_CheckBox->isEnabled());
+        QVERIFY(!w->Without_Section_CheckBox->isChecked());
+        QTest::mouseClick(w->Without_Section_CheckBox, Qt::LeftButton);
+        QVERIFY(w->Without_Section_CheckBox->isChecked());
+        QTest::mouseClick(w->Section_RadioBtn, Qt::LeftButton); // already selected: nothing changes
+        QVERIFY(w->Without_Section_CheckBox->isChecked());
+        QTest::mouseClick(w->One_Ghost_RadioBtn, Qt::LeftButton);
+        QVERIFY(!w->Without_Section_CheckBox->isChecked());
+        QVERIFY(!w->Without_Section_CheckBox->isEnabled());
+        QTest::mouseClick(w->Section_RadioBtn, Qt::LeftButton);
+        QVERIFY(w->Without_Section_CheckBox->isEnabled());
+        QVERIFY(!w->Without_Section_CheckBox->isChecked());
+        QTest::mouseClick(w->Max_Ms_RadioBtn, Qt::LeftButton);
+        QVERIFY(w->Section_RadioBtn->isChecked()); // the two groups are independent
+    }
+
+    void full_time_twice_restores_every_text() {
+        auto spec = ghostgen::Demo_Ghost();
+        const QString demo = Q(*dir / "Demo_Loop.SEQ");
+        ghostgen::Write_File(demo.toStdString(), ghostgen::Build_Ghost(spec));
+        Open(demo);
+        const QStringList first = Texts();
+        QTest::mouseClick(w->Full_Time_CheckBox, Qt::LeftButton);
+        QVERIFY(w->Full_Time);
+        QCOMPARE(w->Total_Race_Time_Edit->text(), QStringLiteral("03' 06\" 56   (12226396)"));
+        QCOMPARE(w->T1S4_Edit->text(), QString());
+        QCOMPARE(w->Pilot_Name_Edit->text(), QStringLiteral("Ann"));
+        w->Base_Layer_Name_MEdit->setText(QStringLiteral("edited"));
+        QTest::mouseClick(w->Full_Time_CheckBox, Qt::LeftButton);
+        QVERIFY(!w->Full_Time);
+        QCOMPARE(Texts(), first);
+        QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("Demo_Loop_Ann"));
+    }
+
+    void clipboard_gets_the_report_byte_for_byte() {
+        const QString demo = Q(*dir / "Demo_Loop.SEQ");
+        ghostgen::Write_File(demo.toStdString(), ghostgen::Build_Ghost(ghostgen::Demo_Ghost()));
+        Open(demo);
+        for (const char* expected : {"Demo_Loop~report.txt", "Demo_Loop~report-full.txt"}) {
+            QTest::mouseClick(w->Copy_Clipboard_Btn, Qt::LeftButton);
+            const std::string report = test::Read_Whole(test::Data_Dir() / expected);
+            QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), report);
+            QCOMPARE(w->Copy_Edit->text().toStdString(), report);
+            QVERIFY(!Shown(w->Copy_Edit));
+            QTest::mouseClick(w->Full_Time_CheckBox, Qt::LeftButton);
+        }
+    }
+
+    void export_writes_both_formats_in_both_modes_beside_the_ghost_data() {
+        QTest::addColumn<bool>("max");
+        QTest::addColumn<bool>("by_section");
+        QTest::addColumn<bool>("without_inter");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("scr one") << false << false << false << "LAP7_Ann_Ght.Scr" << "LAP7~one.Scr";
+        QTest::newRow("scr section") << false << true << false << "LAP7_Ann_Ght.Scr" << "LAP7~section.Scr";
+        QTest::newRow("scr section, no inter") << false << true << true << "LAP7_Ann_Ght.Scr"
+                                               << "LAP7~section-nointer.Scr";
+        QTest::newRow("ms one") << true << false << false << "LAP7_Ann_Ght.Ms" << "LAP7~one.Ms";
+        QTest::newRow("ms section") << true << true << false << "LAP7_Ann_Ght.Ms" << "LAP7~section.Ms";
+        QTest::newRow("ms section, no inter") << true << true << true << "LAP7_Ann_Ght.Ms" << "LAP7~section-nointer.Ms";
+    }
+    void export_writes_both_formats_in_both_modes_beside_the_ghost() {
+        QFETCH(bool, max);
+        QFETCH(bool, by_section);
+        QFETCH(bool, without_inter);
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        Open(lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        QTest::mouseClick(max ? w->Max_Ms_RadioBtn : w->Autocad_Scr_RadioBtn, Qt::LeftButton);
+        QTest::mouseClick(by_section ? w->Section_RadioBtn : w->One_Ghost_RadioBtn, Qt::LeftButton);
+        if (without_inter)
+            QTest::mouseClick(w->Without_Section_CheckBox, Qt::LeftButton);
+        const QString cwd = QDir::currentPath();
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        QVERIFY(fake->Errors.isEmpty());
+        QCOMPARE(QDir::currentPath(), cwd);
+        QCOMPARE(test::Read_Whole(*dir / file.toStdString()),
+                 test::Read_Whole(test::Data_Dir() / expected.toStdString()));
+    }
+
+    void export_follows_the_edited_name() {
+        Open(lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        fs::create_directory(*dir / "sub");
+        w->Base_Layer_Name_MEdit->setText(QStringLiteral("sub/LAP7"));
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        QVERIFY(fs::exists(*dir / "sub" / "LAP7_Ght.Scr"));
+        w->Base_Layer_Name_MEdit->clear();
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        QVERIFY(fs::exists(*dir / "_Ght.Scr"));
+        QVERIFY(fake->Errors.isEmpty());
+    }
+
+    void failed_save_is_reported_and_leaves_what_was_there() {
+        Open(lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        w->Base_Layer_Name_MEdit->setText(QStringLiteral("missing/LAP7"));
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        QCOMPARE(fake->Errors.size(), 1);
+        QCOMPARE(fake->Errors[0].Title, QStringLiteral("Trailscope V3.1"));
+        QVERIFY2(fake->Errors[0].Text.contains(QStringLiteral("missing/LAP7_Ght.Scr")), qPrintable(fake->Errors[0].Text));
+
+        // A folder where the script would go: it stays, and nothing is left beside it.
+        fs::create_directories(*dir / "LAP7_Ann_Ght.Scr" / "kept");
+        w->Base_Layer_Name_MEdit->setText(QStringLiteral("LAP7_Ann"));
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        QCOMPARE(fake->Errors.size(), 2);
+        QVERIFY(fs::exists(*dir / "LAP7_Ann_Ght.Scr" / "kept"));
+        QCOMPARE(std::distance(fs::directory_iterator(dir->Path()), fs::directory_iterator()), 2);
+        QVERIFY(Shown(w->Exportation_GroupBox)); // the window stays as it was
+    }
+
+    void typed_name_is_limited_to_30_characters() {
+        auto spec = ghostgen::Lap7_Ghost();
+        const QString long_name = Q(*dir / "a_file_name_of_forty_characters_long.SEQ");
+        ghostgen::Write_File(long_name.toStdString(), ghostgen::Build_Ghost(spec));
+        Open(long_name);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("a_file_name_of_forty_characters_long_Ann"));
+        w->Base_Layer_Name_MEdit->setFocus();
+        w->Base_Layer_Name_MEdit->end(false);
+        QTest::keyClick(w->Base_Layer_Name_MEdit, Qt::Key_Backspace);
+        QCOMPARE(w->Base_Layer_Name_MEdit->text().size(), 39);
+        QTest::keyClicks(w->Base_Layer_Name_MEdit, QStringLiteral("x"));
+        QCOMPARE(w->Base_Layer_Name_MEdit->text().size(), 39);
+        w->Base_Layer_Name_MEdit->clear();
+        QTest::keyClicks(w->Base_Layer_Name_MEdit, QString(35, QLatin1Char('n')));
+        QCOMPARE(w->Base_Layer_Name_MEdit->text(), QString(30, QLatin1Char('n')));
+    }
+
+    // Pictures of the three states, for people to look at.
+    void render_states() {
+        const QString out = qEnvironmentVariable("TRAILSCOPE_SCREENSHOTS");
+        if (out.isEmpty())
+            QSKIP("set TRAILSCOPE_SCREENSHOTS to a folder to get the pictures");
+        QDir().mkpath(out);
+        QVERIFY(w->grab().save(out + QStringLiteral("/1-no-ghost.png")));
+        Open(Q(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ"));
+        QVERIFY(w->grab().save(out + QStringLiteral("/2-ghost-shown.png")));
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        QTest::mouseClick(w->Section_RadioBtn, Qt::LeftButton);
+        QVERIFY(w->grab().save(out + QStringLiteral("/3-export-expanded.png")));
+        QTest::mouseClick(w->Full_Time_CheckBox, Qt::LeftButton);
+        QVERIFY(w->grab().save(out + QStringLiteral("/4-full-time.png")));
+    }
+};
+
+int main(int argc, char** argv) {
+    TFake_Interaction interaction;
+    fake = &interaction;
+    TTrailscope_Application app(argc, argv, interaction);
+    Main_Window_Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "Main_Window_Test.moc"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "User_Interaction.h"
+
+#include <QApplication>
+#include <exception>
+
+namespace trailscope {
+
+inline const QString Application_Title = QStringLiteral("Trailscope V3.1");
+
+// Reports an error that a command raised and did not handle, as the application's error box.
+void Report_Unhandled_Error(TUser_Interaction& interaction, const std::exception& error);
+
+// The application object: an error that escapes an event handler is reported, and the program
+// goes on in its loop with the state that the handler had reached.
+class TTrailscope_Application : public QApplication {
+  public:
+    TTrailscope_Application(int& argc, char** argv, TUser_Interaction& interaction);
+    bool notify(QObject* receiver, QEvent* event) override;
+    TUser_Interaction& Interaction() const { return interaction_; }
+
+  private:
+    TUser_Interaction& interaction_;
+};
+
+} // namespace trailscope

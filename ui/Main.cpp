@@ -1,0 +1,384 @@
+#include "Main.h"
+
+#include "Application.h"
+#include "Export_Command.h"
+#include "Ghost_Layout.h"
+#include "Ghost_Summary.h"
+#include "Timing_Report.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QValidator>
+
+namespace trailscope {
+
+int Tag_Of(const QObject* control) { return control->property("tag").toInt(); }
+void Set_Tag(QObject* control, int tag) { control->setProperty("tag", tag); }
+
+namespace {
+
+const QString Caption = QStringLiteral("Trailscope - Velmora (Quintrel) V3.1");
+const QString Show_Export_Caption = QStringLiteral("Show Export >>");
+const QString Hide_Export_Caption = QStringLiteral("<< Hide Export");
+const QString Open_Filter = QStringLiteral("Ghost Files|*.SEQ;*.GHT|SEQ Files|*.SEQ|GHT Files|*.GHT");
+constexpr int Typed_Name_Limit = 30;
+
+// "Description|*.A;*.B|..." as the dialog's entries "Description (*.A *.B)".
+QStringList Dialog_Filters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    return entries;
+}
+
+// Limits what the user types, not what the program puts in: a longer default stays whole and
+// can still be shortened. The edit shows the new text while it is validated, so the validator
+// keeps the length of the last text the field held.
+class TTyped_Length_Validator final : public QValidator {
+  public:
+    TTyped_Length_Validator(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { held_ = text.size(); });
+    }
+    State validate(QString& input, int&) const override {
+        return input.size() > limit_ && input.size() > held_ ? Invalid : Acceptable;
+    }
+
+  private:
+    int limit_;
+    qsizetype held_ = 0;
+};
+
+template <class Control> Control* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* control = new Control(parent);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+QGroupBox* Group(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
+    auto* box = Place<QGroupBox>(parent, name, l, t, w, h);
+    box->setTitle(QLatin1String(caption));
+    return box;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const char* caption, int left, int top) {
+    auto* label = new QLabel(QLatin1String(caption), parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, int l, int t, int w, int h) {
+    auto* edit = Place<QLineEdit>(parent, name, l, t, w, h);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+// A read-only field that shows a value of the ghost, in bold.
+QLineEdit* Value(QWidget* parent, const char* name, int l, int t, int w, int h) {
+    auto* edit = Edit(parent, name, l, t, w, h);
+    QFont bold = edit->font();
+    bold.setBold(true);
+    edit->setFont(bold);
+    return edit;
+}
+
+template <class Button> Button* Captioned(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
+    auto* button = Place<Button>(parent, name, l, t, w, h);
+    button->setText(QLatin1String(caption));
+    return button;
+}
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+} // namespace
+
+TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      interaction_(interaction) {
+    setObjectName(QStringLiteral("SEQ_Reader"));
+    setWindowTitle(Caption);
+    setFixedSize(Client_Width, Expanded_Height);
+    // The caption sits on the frame line, as the layout's pixel positions expect: children
+    // placed 15 pixels down are then below the frame's top edge, not across it.
+    setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                                 "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                                 " left: 6px; padding: 0px 2px; }"));
+
+    // Children are made in their keyboard order.
+    SEQ_Source_File_Panel = Group(this, "SEQ_Source_File_Panel", "Source SEQ and GHT File", 5, 5, 590, 45);
+    SEQ_Source_File_Edit = Edit(SEQ_Source_File_Panel, "SEQ_Source_File_Edit", 10, 15, 485, 21);
+    SEQ_Source_File_Open =
+        Captioned<QPushButton>(SEQ_Source_File_Panel, "SEQ_Source_File_Open", "Browse ...", 505, 16, 75, 20);
+
+    Pilote_Car_GroupBox = Group(this, "Pilote_Car_GroupBox", "Pilot and Car informations", 5, 55, 590, 80);
+    Label1 = Label(Pilote_Car_GroupBox, "Label1", "Pilot Name :", 10, 25);
+    Label2 = Label(Pilote_Car_GroupBox, "Label2", "Used car :", 400, 25);
+    Label3 = Label(Pilote_Car_GroupBox, "Label3", "Car parameters :", 10, 50);
+    Pilot_Name_Edit = Value(Pilote_Car_GroupBox, "Pilot_Name_Edit", 105, 20, 120, 21);
+    Car_Parameters_Edit = Value(Pilote_Car_GroupBox, "Car_Parameters_Edit", 105, 48, 475, 21);
+    Used_Car_Edit = Value(Pilote_Car_GroupBox, "Used_Car_Edit", 460, 20, 120, 21);
+
+    Time_GroupBox = Group(this, "Time_GroupBox", "Ghost Time", 5, 140, 590, 235);
+    Label5 = Label(Time_GroupBox, "Label5", "Total Ghost Time : ", 10, 25);
+    Label4 = Label(Time_GroupBox, "Label4", "Total Race Time :", 10, 50);
+    Label6 = Label(Time_GroupBox, "Label6", "Time Before Race :", 245, 25);
+    Total_Race_Time_Edit = Value(Time_GroupBox, "Total_Race_Time_Edit", 105, 45, 135, 21);
+    const auto lap_box = [this](const char* name, const char* caption, int left,
+                                std::array<const char*, 5> fields) {
+        QGroupBox* box = Group(Time_GroupBox, name, caption, left, 75, 190, 155);
+        std::array<QLineEdit*, 5> edits{};
+        edits[0] = Value(box, fields[0], 10, 25, 170, 21);
+        for (int sector = 1; sector <= 4; ++sector)
+            edits[sector] = Value(box, fields[sector], 45, 25 + 25 * sector, 135, 21);
+        return std::pair{box, edits};
+    };
+    std::array<QLineEdit*, 5> lap;
+    std::tie(GroupBox3, lap) = lap_box("GroupBox3", "Lap 1", 5, {"T1_Edit", "T1S1_Edit", "T1S2_Edit", "T1S3_Edit", "T1S4_Edit"});
+    std::tie(T1_Edit, T1S1_Edit, T1S2_Edit, T1S3_Edit, T1S4_Edit) = std::tuple_cat(lap);
+    std::tie(GroupBox4, lap) = lap_box("GroupBox4", "Lap 2", 200, {"T2_edit", "T2S1_Edit", "T2S2_Edit", "T2S3_edit", "T2S4_edit"});
+    std::tie(T2_edit, T2S1_Edit, T2S2_Edit, T2S3_edit, T2S4_edit) = std::tuple_cat(lap);
+    std::tie(GroupBox5, lap) = lap_box("GroupBox5", "Lap 3", 395, {"T3_Edit", "T3S1_edit", "T3S2_Edit", "T3S3_edit", "T3S4_Edit"});
+    std::tie(T3_Edit, T3S1_edit, T3S2_Edit, T3S3_edit, T3S4_Edit) = std::tuple_cat(lap);
+    Copy_Clipboard_Btn = Captioned<QPushButton>(Time_GroupBox, "Copy_Clipboard_Btn", "Send Clipboard", 345, 50, 135, 20);
+    Total_Ghost_Time_Edit = Value(Time_GroupBox, "Total_Ghost_Time_Edit", 105, 20, 135, 21);
+    Time_Before_Race_Edit = Value(Time_GroupBox, "Time_Before_Race_Edit", 345, 20, 135, 21);
+    Copy_Edit = Place<QLineEdit>(Time_GroupBox, "Copy_Edit", 490, 20, 90, 21);
+    Copy_Edit->setText(QStringLiteral("Copy_Edit"));
+    Copy_Edit->hide();
+    Full_Time_CheckBox = Captioned<QCheckBox>(Time_GroupBox, "Full_Time_CheckBox", "Full Time", 490, 50, 90, 17);
+
+    Exportation_GroupBox = Group(this, "Exportation_GroupBox", "Ghost Exportation", 5, 380, 485, 185);
+    Exportation_File_Format_GroupBox =
+        Group(Exportation_GroupBox, "Exportation_File_Format_GroupBox", "Exportation File Format", 10, 15, 465, 50);
+    Autocad_Scr_RadioBtn = Captioned<QRadioButton>(Exportation_File_Format_GroupBox, "Autocad_Scr_RadioBtn",
+                                                   "Autocad .Scr file format", 10, 20, 145, 17);
+    Max_Ms_RadioBtn = Captioned<QRadioButton>(Exportation_File_Format_GroupBox, "Max_Ms_RadioBtn",
+                                              "3DSMax .Ms file format", 150, 20, 145, 17);
+    Autocad_Scr_RadioBtn->setChecked(true);
+    Export_Type_GroupBox = Group(Exportation_GroupBox, "Export_Type_GroupBox", "Exportation Type", 10, 70, 465, 75);
+    Label7 = Label(Export_Type_GroupBox, "Label7", "Layer-Object base name : ", 10, 50);
+    One_Ghost_RadioBtn = Captioned<QRadioButton>(Export_Type_GroupBox, "One_Ghost_RadioBtn", "Export in one object",
+                                                 10, 20, 127, 17);
+    Section_RadioBtn =
+        Captioned<QRadioButton>(Export_Type_GroupBox, "Section_RadioBtn", "Export by section", 150, 20, 113, 17);
+    One_Ghost_RadioBtn->setChecked(true);
+    Set_Tag(One_Ghost_RadioBtn, 0);
+    Set_Tag(Section_RadioBtn, 1);
+    Without_Section_CheckBox = Captioned<QCheckBox>(Export_Type_GroupBox, "Without_Section_CheckBox",
+                                                    "Do not include inter-sections", 290, 20, 167, 17);
+    Without_Section_CheckBox->setEnabled(false);
+    Base_Layer_Name_MEdit = Place<QLineEdit>(Export_Type_GroupBox, "Base_Layer_Name_MEdit", 140, 45, 181, 21);
+    Base_Layer_Name_MEdit->setValidator(new TTyped_Length_Validator(Base_Layer_Name_MEdit, Typed_Name_Limit));
+    Export_Ghost_BitBtn = Captioned<QPushButton>(Exportation_GroupBox, "Export_Ghost_BitBtn", "Export ghost", 10, 150, 465, 25);
+    Exportation_GroupBox->hide();
+
+    Show_Export_BitBtn = Captioned<QPushButton>(this, "Show_Export_BitBtn", "Show Export >>", 495, 385, 100, 25);
+    Set_Tag(Show_Export_BitBtn, 1);
+    Pilote_Car_GroupBox->hide();
+    Time_GroupBox->hide();
+    Show_Export_BitBtn->hide();
+
+    // One dialog for the whole run: it offers the last name and filter entry again. Qt's own
+    // dialog, so that its filters match any letter case and it behaves alike everywhere.
+    SEQ_Open_File_Dialog = new QFileDialog(this);
+    SEQ_Open_File_Dialog->setObjectName(QStringLiteral("SEQ_Open_File_Dialog"));
+    SEQ_Open_File_Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    SEQ_Open_File_Dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    SEQ_Open_File_Dialog->setFileMode(QFileDialog::AnyFile);
+
+    const auto on = [this](auto* control, auto signal, void (TSEQ_Reader::*handler)(QObject*)) {
+        connect(control, signal, this, [this, control, handler] { Guarded([&] { (this->*handler)(control); }); });
+    };
+    on(Show_Export_BitBtn, &QPushButton::clicked, &TSEQ_Reader::Show_Export_BitBtnClick);
+    on(SEQ_Source_File_Open, &QPushButton::clicked, &TSEQ_Reader::SEQ_Source_File_OpenClick);
+    on(Full_Time_CheckBox, &QCheckBox::clicked, &TSEQ_Reader::Full_Time_CheckBoxClick);
+    on(Copy_Clipboard_Btn, &QPushButton::clicked, &TSEQ_Reader::Copy_Clipboard_BtnClick);
+    on(Export_Ghost_BitBtn, &QPushButton::clicked, &TSEQ_Reader::Export_Ghost_BitBtnClick);
+    for (QRadioButton* type : {One_Ghost_RadioBtn, Section_RadioBtn})
+        connect(type, &QRadioButton::toggled, this, [this, type](bool selected) {
+            if (selected)
+                Guarded([&] { Exportation_Type_RadioBtnClick(type); });
+        });
+
+    FormCreate(this);
+}
+
+TSEQ_Reader::~TSEQ_Reader() = default;
+
+template <class Handler> void TSEQ_Reader::Guarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        Report_Unhandled_Error(interaction_, error);
+    }
+}
+
+std::array<std::array<QLineEdit*, 5>, 3> TSEQ_Reader::Lap_Fields() const {
+    return {{
+        {T1_Edit, T1S1_Edit, T1S2_Edit, T1S3_Edit, T1S4_Edit},
+        {T2_edit, T2S1_Edit, T2S2_Edit, T2S3_edit, T2S4_edit},
+        {T3_Edit, T3S1_edit, T3S2_Edit, T3S3_edit, T3S4_Edit},
+    }};
+}
+
+void TSEQ_Reader::Set_Client_Height(int height) { setFixedSize(Client_Width, height); }
+
+void TSEQ_Reader::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shown_before_) {
+        shown_before_ = true;
+        if (const QScreen* s = screen())
+            move(s->availableGeometry().center() - frameGeometry().center() + pos());
+    }
+}
+
+void TSEQ_Reader::FormCreate(QObject*) {
+    Last_Directory.clear();
+    Full_Time = false;
+    Show_Export_BitBtnClick(Show_Export_BitBtn);
+}
+
+void TSEQ_Reader::Show_Export_BitBtnClick(QObject* sender) {
+    auto* toggle = qobject_cast<QPushButton*>(sender);
+    if (Tag_Of(toggle) == 0) {
+        Exportation_GroupBox->show();
+        toggle->setText(Hide_Export_Caption);
+        Set_Tag(toggle, 1);
+        Set_Client_Height(Expanded_Height);
+    } else {
+        Exportation_GroupBox->hide();
+        toggle->setText(Show_Export_Caption);
+        Set_Tag(toggle, 0);
+        Set_Client_Height(Collapsed_Height);
+    }
+}
+
+void TSEQ_Reader::Windows_Panels_Visible(bool visible) {
+    Pilote_Car_GroupBox->setVisible(visible);
+    Time_GroupBox->setVisible(visible);
+    Show_Export_BitBtn->setVisible(visible);
+    Exportation_GroupBox->hide();
+    Show_Export_BitBtn->setText(Show_Export_Caption);
+    Set_Tag(Show_Export_BitBtn, 0);
+    Set_Client_Height(Collapsed_Height);
+}
+
+void TSEQ_Reader::Exportation_Type_RadioBtnClick(QObject* sender) {
+    if (Tag_Of(sender) != 0) {
+        Without_Section_CheckBox->setEnabled(true);
+    } else {
+        Without_Section_CheckBox->setChecked(false);
+        Without_Section_CheckBox->setEnabled(false);
+    }
+}
+
+void TSEQ_Reader::SEQ_Source_File_OpenClick(QObject* sender) {
+    QFileDialog& dialog = *SEQ_Open_File_Dialog;
+    const QString selected_filter = dialog.selectedNameFilter();
+    dialog.setNameFilters(Dialog_Filters(Open_Filter));
+    if (!selected_filter.isEmpty())
+        dialog.selectNameFilter(selected_filter);
+    if (Last_Directory.isEmpty())
+        Last_Directory = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    dialog.setDirectory(Last_Directory);
+
+    const std::optional<QString> chosen = interaction_.Choose_File(dialog);
+    if (!chosen) {
+        SEQ_Source_File_Edit->clear();
+        Windows_Panels_Visible(false);
+        return;
+    }
+    Last_Directory = chosen->left(chosen->lastIndexOf(QLatin1Char('/')) + 1);
+    SEQ_Source_File_Edit->setText(*chosen);
+
+    std::int32_t code;
+    try {
+        code = Open_Ghost_File(QFile::encodeName(SEQ_Source_File_Edit->text()).toStdString(), Ghost_Data, Is_GHT_File);
+    } catch (...) {
+        // No stale ghost over an empty image: the window shows none, and the error is reported.
+        Windows_Panels_Visible(false);
+        throw;
+    }
+    interaction_.Beep();
+    if (code != 0) {
+        interaction_.Show_Error(this, QStringLiteral("Error"),
+                                QStringLiteral("Erreur lecture du fichier. Code : ") + QString::number(code));
+        Windows_Panels_Visible(false);
+        return;
+    }
+    Windows_Panels_Visible(true);
+    SEQ_Read_Action(sender);
+}
+
+void TSEQ_Reader::SEQ_Read_Action(QObject*) {
+    const TGhost_Summary s =
+        Build_Ghost_Summary(Ghost_Data, Is_GHT_File, Full_Time, S(SEQ_Source_File_Edit->text()));
+    const auto laps = Lap_Fields();
+    Total_Ghost_Time_Edit->setText(Q(s.Total_Ghost_Time));
+    Total_Race_Time_Edit->setText(Q(s.Total_Race_Time));
+    Time_Before_Race_Edit->setText(Q(s.Time_Before_Race));
+    for (std::size_t lap = 0; lap < 3; ++lap) {
+        laps[lap][0]->setText(Q(s.Lap_Times[lap]));
+        for (std::size_t sector = 0; sector < 4; ++sector)
+            laps[lap][sector + 1]->setText(Q(s.Sector_Times[lap][sector]));
+    }
+    Used_Car_Edit->setText(Q(s.Used_Car));
+    Pilot_Name_Edit->setText(Q(s.Pilot_Name));
+    Car_Parameters_Edit->setText(Q(s.Car_Parameters));
+    Base_Layer_Name_MEdit->setText(Q(s.Base_Layer_Name));
+}
+
+void TSEQ_Reader::Full_Time_CheckBoxClick(QObject* sender) {
+    Full_Time = Full_Time_CheckBox->isChecked();
+    SEQ_Read_Action(sender);
+}
+
+void TSEQ_Reader::Copy_Clipboard_BtnClick(QObject*) {
+    TGhost_Summary shown;
+    shown.Pilot_Name = S(Pilot_Name_Edit->text());
+    shown.Used_Car = S(Used_Car_Edit->text());
+    shown.Car_Parameters = S(Car_Parameters_Edit->text());
+    shown.Total_Race_Time = S(Total_Race_Time_Edit->text());
+    const auto laps = Lap_Fields();
+    for (std::size_t lap = 0; lap < 3; ++lap) {
+        shown.Lap_Times[lap] = S(laps[lap][0]->text());
+        for (std::size_t sector = 0; sector < 4; ++sector)
+            shown.Sector_Times[lap][sector] = S(laps[lap][sector + 1]->text());
+    }
+    const QString report = Q(Build_Timing_Report(shown));
+    Copy_Edit->setText(report);
+    QGuiApplication::clipboard()->setText(report);
+}
+
+void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
+    TExport_Settings settings;
+    if (Autocad_Scr_RadioBtn->isChecked())
+        settings.Format = Find_Script_Format("scr");
+    else if (Max_Ms_RadioBtn->isChecked())
+        settings.Format = Find_Script_Format("ms");
+    else
+        return;
+    settings.By_Section = Section_RadioBtn->isChecked();
+    settings.Include_Inter_Sections = !Without_Section_CheckBox->isChecked();
+    settings.Base_Name = Base_Layer_Name_MEdit->text();
+    // A relative name lands beside the ghost shown, as the file dialog's folder once did.
+    Export_Ghost(Ghost_Data, Is_GHT_File, settings, QFileInfo(SEQ_Source_File_Edit->text()).absoluteDir());
+}
+
+} // namespace trailscope

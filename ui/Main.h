@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Base_Structure.h"
+#include "User_Interaction.h"
+
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace trailscope {
+
+// The one window: open a ghost, see its summary, copy the timing report, export the trajectory.
+class TSEQ_Reader : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int Client_Width = 600;
+    static constexpr int Collapsed_Height = 413; // the export toggle ends at 410
+    static constexpr int Expanded_Height = 570;
+
+    explicit TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent = nullptr);
+    ~TSEQ_Reader() override;
+
+    // Operations of the window; handlers take the control that raised the event.
+    void FormCreate(QObject* sender);
+    void Windows_Panels_Visible(bool visible);
+    void Show_Export_BitBtnClick(QObject* sender);
+    void Exportation_Type_RadioBtnClick(QObject* sender);
+    void SEQ_Source_File_OpenClick(QObject* sender);
+    void SEQ_Read_Action(QObject* sender);
+    void Full_Time_CheckBoxClick(QObject* sender);
+    void Copy_Clipboard_BtnClick(QObject* sender);
+    void Export_Ghost_BitBtnClick(QObject* sender);
+
+    // State of the run.
+    TFlexible_Byte_Array Ghost_Data;
+    bool Is_GHT_File = false;
+    QString Last_Directory;
+    bool Full_Time = false;
+
+    // Controls, by their names in the window.
+    QGroupBox* SEQ_Source_File_Panel;
+    QLineEdit* SEQ_Source_File_Edit;
+    QPushButton* SEQ_Source_File_Open;
+
+    QGroupBox* Pilote_Car_GroupBox;
+    QLabel *Label1, *Label2, *Label3;
+    QLineEdit *Pilot_Name_Edit, *Car_Parameters_Edit, *Used_Car_Edit;
+
+    QGroupBox* Time_GroupBox;
+    QLabel *Label5, *Label4, *Label6;
+    QLineEdit* Total_Race_Time_Edit;
+    QGroupBox *GroupBox3, *GroupBox4, *GroupBox5;
+    QLineEdit *T1_Edit, *T1S1_Edit, *T1S2_Edit, *T1S3_Edit, *T1S4_Edit;
+    QLineEdit *T2_edit, *T2S1_Edit, *T2S2_Edit, *T2S3_edit, *T2S4_edit;
+    QLineEdit *T3_Edit, *T3S1_edit, *T3S2_Edit, *T3S3_edit, *T3S4_Edit;
+    QPushButton* Copy_Clipboard_Btn;
+    QLineEdit *Total_Ghost_Time_Edit, *Time_Before_Race_Edit;
+    QLineEdit* Copy_Edit;
+    QCheckBox* Full_Time_CheckBox;
+
+    QGroupBox* Exportation_GroupBox;
+    QGroupBox* Exportation_File_Format_GroupBox;
+    QRadioButton *Autocad_Scr_RadioBtn, *Max_Ms_RadioBtn;
+    QGroupBox* Export_Type_GroupBox;
+    QLabel* Label7;
+    QRadioButton *One_Ghost_RadioBtn, *Section_RadioBtn;
+    QCheckBox* Without_Section_CheckBox;
+    QLineEdit* Base_Layer_Name_MEdit;
+    QPushButton* Export_Ghost_BitBtn;
+
+    QPushButton* Show_Export_BitBtn;
+    QFileDialog* SEQ_Open_File_Dialog;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    // Runs a handler; an error it raises ends it and is reported as the application's error.
+    template <class Handler> void Guarded(Handler&& handler);
+    void Set_Client_Height(int height);
+    // Each lap's time field, then its four sector fields.
+    std::array<std::array<QLineEdit*, 5>, 3> Lap_Fields() const;
+
+    TUser_Interaction& interaction_;
+    bool shown_before_ = false;
+};
+
+// The integer tag that a control carries for the window's own use.
+int Tag_Of(const QObject* control);
+void Set_Tag(QObject* control, int tag);
+
+} // namespace trailscope
