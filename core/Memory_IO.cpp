@@ -20,27 +20,32 @@ TIo_Error::TIo_Error(const std::string& file_name, const std::string& what_faile
 
 TLoad_Result Load_Source_To_Array(TBlock_Source& source, TFlexible_Byte_Array& image) {
     TLoad_Result code = Load_Ok;
-    // The image takes the size seen now and never grows, whatever the file does meanwhile.
-    image.assign(source.Size(), 0);
-    std::size_t written = 0;
-    while (source.Position() < source.Size()) {
-        if (written == image.size()) {
-            code = Load_Short_Block; // the file grew while we read it
-            break;
+    try {
+        // The image takes the size seen now and never grows, whatever the file does meanwhile.
+        image.assign(source.Size(), 0);
+        std::size_t written = 0;
+        while (source.Position() < source.Size()) {
+            if (written == image.size()) {
+                code = Load_Short_Block; // the file grew while we read it
+                break;
+            }
+            const std::size_t wanted = std::min(Load_Block_Size, image.size() - written);
+            const std::size_t came = source.Read(image.data() + written, wanted);
+            written += came;
+            if (came == 0) {
+                code = Load_Short_Block; // not at the end, yet nothing more comes
+                break;
+            }
+            if (came < Load_Block_Size && source.Position() < source.Size())
+                code = Load_Short_Block;
         }
-        const std::size_t wanted = std::min(Load_Block_Size, image.size() - written);
-        const std::size_t came = source.Read(image.data() + written, wanted);
-        written += came;
-        if (came == 0) {
-            code = Load_Short_Block; // not at the end, yet nothing more comes
-            break;
-        }
-        if (came < Load_Block_Size && source.Position() < source.Size())
+        // A file that shrank ends early: the image would hold zeros that the file never had.
+        if (written != image.size())
             code = Load_Short_Block;
+    } catch (...) {
+        image.clear(); // a failed load never leaves a partial ghost behind
+        throw;
     }
-    // A file that shrank ends early: the image would hold zeros that the file never had.
-    if (written != image.size())
-        code = Load_Short_Block;
     if (code != Load_Ok)
         image.clear();
     return code;
@@ -112,12 +117,11 @@ TLoad_Result Load_File_To_Array(const std::string& file_name, TFlexible_Byte_Arr
         return Load_No_Such_File;
 
     TFile_Source source(file_name);
-    TLoad_Result code;
+    const TLoad_Result code = Load_Source_To_Array(source, image);
     try {
-        code = Load_Source_To_Array(source, image);
         source.Close();
     } catch (...) {
-        image.clear(); // a failed load never leaves a partial ghost behind
+        image.clear();
         throw;
     }
     return code;

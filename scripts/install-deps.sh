@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only when one is missing.
+# Further packages may be named as arguments (the benchmarks do).
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,8 @@ packages=(
   qt6-base-dev libgl-dev       # Qt 6 Core, Gui, Widgets, Test
   libgtest-dev                 # GoogleTest
   fonts-liberation             # the window's font
+  clang libclang-rt-14-dev     # the fuzzer
+  "$@"
 )
 
 missing=()

@@ -110,6 +110,47 @@ TEST(Loader, source_that_stops_giving_bytes_ends_the_load) {
     EXPECT_TRUE(image.empty());
 }
 
+TEST(Loader, read_error_goes_up_and_leaves_no_partial_ghost) {
+    struct TFailing_Source : TScripted_Source {
+        TFailing_Source() : TScripted_Source(100000, {}) {}
+        std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+            if (position_ > 0)
+                throw TIo_Error("/x/ghost.SEQ", EIO, "Cannot read file");
+            return TScripted_Source::Read(buffer, count);
+        }
+    } source;
+    TFlexible_Byte_Array image;
+    EXPECT_THROW(Load_Source_To_Array(source, image), TIo_Error);
+    EXPECT_TRUE(image.empty());
+}
+
+// The system refuses to open it, even for root.
+TEST(Loader, file_that_cannot_be_opened_is_an_error_naming_it) {
+    TTemp_Dir dir;
+    const auto loop = dir / "loop.SEQ";
+    std::filesystem::create_symlink("loop.SEQ", loop);
+    TFlexible_Byte_Array image{1};
+    try {
+        Load_File_To_Array(loop.string(), image);
+        FAIL() << "loaded a symbolic link loop";
+    } catch (const TIo_Error& error) {
+        EXPECT_EQ(error.File_Name(), loop.string());
+        EXPECT_EQ(error.Error_Number(), ELOOP);
+        EXPECT_NE(std::string(error.what()).find(loop.string()), std::string::npos);
+    }
+    EXPECT_TRUE(image.empty());
+}
+
+// A sysfs attribute claims a page and gives a few bytes: a short block before the end.
+TEST(Loader, real_short_read_is_code_3) {
+    const std::filesystem::path attribute = "/sys/devices/system/cpu/online";
+    if (!std::filesystem::exists(attribute) || std::filesystem::file_size(attribute) <= 64)
+        GTEST_SKIP() << "no sysfs attribute here";
+    TFlexible_Byte_Array image;
+    EXPECT_EQ(Load_File_To_Array(attribute.string(), image), Load_Short_Block);
+    EXPECT_TRUE(image.empty());
+}
+
 TEST(Loader, io_error_names_the_file) {
     const TIo_Error error("/x/ghost.SEQ", EACCES, "Cannot open file");
     EXPECT_STREQ(error.what(), "Cannot open file \"/x/ghost.SEQ\": Permission denied");

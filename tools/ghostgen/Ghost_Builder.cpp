@@ -167,6 +167,34 @@ TGhost_Spec Large_Ghost(std::size_t records) {
     return g;
 }
 
+void Write_Seeds(const std::string& folder) {
+    const auto write = [&](const std::string& name, const TGhost_Spec& spec) {
+        Write_File(folder + "/" + name, Build_Ghost(spec));
+    };
+    TGhost_Spec lap7 = Lap7_Ghost();
+    write("lap7.seq", lap7);
+    for (const std::size_t cut : {0, 100, 172, 236, 294, 316, 379, 381}) {
+        TGhost_Spec cut_ghost = lap7;
+        cut_ghost.Truncate_To = cut;
+        write("lap7-cut-" + std::to_string(cut) + ".seq", cut_ghost);
+    }
+    TGhost_Spec odd = lap7;
+    odd.Trailing.assign(33, 0x5A);
+    write("lap7-odd.seq", odd);
+    TGhost_Spec late = lap7; // records at and past the sentinel, fourth sectors in every lap
+    late.Sectors = {{{131072, 131072, 131072, 65536}, {131072, 1, 0, 7}, {0xFFFFFFFF, 2, 3, 4}}};
+    late.Records.push_back({0x7FFFFFFF, -2147483647 - 1, 2147483647, -1});
+    late.Records.push_back({0xFFFFFFFF, 1, -4, 4});
+    write("lap7-late.seq", late);
+    lap7.Ght = true;
+    write("lap7.ght", lap7);
+    TGhost_Spec demo = Demo_Ghost();
+    write("demo.seq", demo);
+    TGhost_Spec large = Large_Ghost(3000);
+    large.Ght = true;
+    write("large.ght", large);
+}
+
 void Write_File(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

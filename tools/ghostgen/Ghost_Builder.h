@@ -48,6 +48,9 @@ TGhost_Spec Demo_Ghost();
 // A long ghost for benchmarks: records on a winding line, four sectors a lap.
 TGhost_Spec Large_Ghost(std::size_t records);
 
+// Seeds for the fuzzer in folder: short, truncated, odd-length, late and large ghosts of both kinds.
+void Write_Seeds(const std::string& folder);
+
 void Write_File(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace ghostgen

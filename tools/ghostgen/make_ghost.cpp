@@ -1,4 +1,5 @@
 // make-ghost demo|lap7|large N FILE: writes a synthetic ghost; a .GHT name gives a .GHT ghost.
+// make-ghost seeds FOLDER: writes the fuzzer's seed ghosts there.
 
 #include "Ghost_Builder.h"
 
@@ -9,9 +10,18 @@
 
 int main(int argc, char** argv) {
     const std::string kind = argc > 1 ? argv[1] : "";
+    if (kind == "seeds" && argc == 3) {
+        try {
+            ghostgen::Write_Seeds(argv[2]);
+        } catch (const std::exception& e) {
+            std::cerr << "make-ghost: " << e.what() << "\n";
+            return 74;
+        }
+        return 0;
+    }
     const int file_arg = kind == "large" ? 3 : 2;
     if (argc != file_arg + 1 || (kind != "demo" && kind != "lap7" && kind != "large")) {
-        std::cerr << "usage: make-ghost demo FILE | lap7 FILE | large RECORDS FILE\n";
+        std::cerr << "usage: make-ghost demo FILE | lap7 FILE | large RECORDS FILE | seeds FOLDER\n";
         return 64;
     }
     const std::string path = argv[file_arg];

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target with clang and runs it for a bounded time (seconds, default 60),
+# seeded from our ghost generator and the corpus kept in tests/fuzz/corpus. A crash fails the
+# run and prints the input that caused it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+scripts/install-deps.sh
+[ -f build-fuzz/CMakeCache.txt ] ||
+  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTRAILSCOPE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-fuzz
+
+work=build-fuzz/corpus
+mkdir -p "$work"
+build-fuzz/tools/make-ghost seeds "$work"
+rm -f build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-* build-fuzz/oom-*
+status=0
+build-fuzz/tests/fuzz/ghost_fuzz -max_total_time="$seconds" -max_len=262144 -timeout=20 \
+  -artifact_prefix=build-fuzz/ -print_final_stats=1 "$work" tests/fuzz/corpus || status=$?
+for input in build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-* build-fuzz/oom-*; do
+  [ -e "$input" ] || continue
+  echo "=== fuzzer input that failed: $input ($(stat -c %s "$input") bytes), base64:"
+  base64 "$input"
+  status=1
+done
+exit "$status"
