@@ -218,15 +218,18 @@ int Run(const QStringList& arguments) {
     settings.By_Section = parser.isSet(by_section);
     settings.Include_Inter_Sections = !settings.By_Section || !parser.isSet(no_inter);
     settings.Base_Name = parser.isSet(base_name) ? parser.value(base_name) : Q(summary.Base_Layer_Name);
-    const TText_List list = Build_Script(ghost.Image, ghost.Is_Ght, settings, System_Decimal_Separator());
     if (parser.value(output) == QLatin1String("-")) {
-        if (!Write_Stdout(list.Text())) {
+        bool written = true;
+        TText_List list([&written](std::string_view chunk) { written = written && Write_Stdout(chunk); });
+        Write_Script(ghost.Image, ghost.Is_Ght, settings, System_Decimal_Separator(), list);
+        if (!written) {
             std::cerr << "trailscope-cli: cannot write to standard output\n";
             return Exit_Io;
         }
         return 0;
     }
-    Save_Text(list.Text(), parser.isSet(output) ? parser.value(output) : Script_File_Path(settings, QDir::current()));
+    Save_Script(ghost.Image, ghost.Is_Ght, settings,
+                parser.isSet(output) ? parser.value(output) : Script_File_Path(settings, QDir::current()));
     return 0;
 }
 

@@ -22,7 +22,9 @@ TLoad_Result Load_Source_To_Array(TBlock_Source& source, TFlexible_Byte_Array& i
     TLoad_Result code = Load_Ok;
     try {
         // The image takes the size seen now and never grows, whatever the file does meanwhile.
-        image.assign(source.Size(), 0);
+        // Every byte is read into it before it counts as loaded, so it needs no zeroing first.
+        image.clear();
+        image.resize(source.Size());
         std::size_t written = 0;
         while (source.Position() < source.Size()) {
             if (written == image.size()) {

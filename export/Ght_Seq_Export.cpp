@@ -64,17 +64,6 @@ std::uint32_t Walk_Records(const TFlexible_Byte_Array& image, bool by_section, b
     return next_section;
 }
 
-// Room for the worst case, so that a large script is built without reallocation; pages that
-// stay unused cost no memory.
-void Reserve_For(TText_List& list, const TFlexible_Byte_Array& image, bool is_ght, std::size_t point_line,
-                 std::size_t section_lines, std::size_t section_bytes) {
-    const std::uint64_t records = Record_Count(image, is_ght);
-    constexpr std::uint64_t most_sections = 16; // the section table has at most 15 entries
-    // A point line per record and per inter-section point, CR LF after each.
-    list.Reserve(static_cast<std::size_t>((records + most_sections) * (point_line + 2) + most_sections * section_bytes),
-                 static_cast<std::size_t>(records + most_sections * (section_lines + 1) + 4));
-}
-
 // The three coordinates joined by commas.
 char* Put_Point(char* out, const TPoint& p, std::string_view separator) {
     out = Append_Coordinate(out, p.X, separator);
@@ -116,7 +105,6 @@ void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, bool by_
                    std::string_view decimal_separator) {
     const std::string layer = "_-Layer Make " + Safe_Layer_Name(base_name);
     list.Clear();
-    Reserve_For(list, image, is_ght, Point_Text_Size(decimal_separator), 4, layer.size() + 24);
     if (!by_section) {
         list.Add(layer);
         list.Add("");
@@ -144,7 +132,6 @@ void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, bool by_s
                   std::string_view decimal_separator) {
     const std::string name = Safe_Max_Name(base_name);
     list.Clear();
-    Reserve_For(list, image, is_ght, Point_Text_Size(decimal_separator) + 40, 6, name.size() + 180);
     list.Add("max create mode");
     std::string shape = "Ghost_0";
     if (!by_section) {

@@ -15,14 +15,23 @@ struct TExport_Settings {
     QString Base_Name; // the layer base name, as the user sees it
 };
 
-// The script of the ghost as its file holds it: names and separator as single bytes.
+// Fills the list with the script of the ghost as its file holds it: names and separator as
+// single bytes. A list with a sink passes the script on as it is made.
+void Write_Script(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
+                  const QString& decimal_separator, TText_List& list);
+
+// The whole script in memory.
 TText_List Build_Script(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
                         const QString& decimal_separator);
 
 // The base name followed by the format's suffix, relative to folder unless it is absolute.
 QString Script_File_Path(const TExport_Settings& settings, const QDir& folder);
 
-// Builds the script and saves it at Script_File_Path; returns that path. Throws TIo_Error.
+// Writes the script atomically as the file; the locale gives the decimal separator.
+void Save_Script(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
+                 const QString& file_name);
+
+// Saves the script at Script_File_Path and returns that path. Throws TIo_Error.
 QString Export_Ghost(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
                      const QDir& folder);
 

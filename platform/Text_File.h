@@ -1,13 +1,26 @@
 #pragma once
 
+#include <QSaveFile>
 #include <QString>
 #include <string_view>
 
 namespace trailscope {
 
-// Saves the bytes as the file, atomically: written beside it and put in its place only when
-// all is written, so a failure leaves an existing file exactly as it was and no partial file.
-// Throws TIo_Error, naming the file, on any failure.
+// A file written beside its target and put in its place only by Commit(), so that a failure
+// leaves an existing file exactly as it was and no partial file. Every failure throws
+// TIo_Error naming the file; one not committed is discarded.
+class TAtomic_File {
+  public:
+    explicit TAtomic_File(const QString& file_name);
+    void Write(std::string_view bytes);
+    void Commit();
+
+  private:
+    [[noreturn]] void Fail(const QString& reason);
+    QSaveFile file_;
+};
+
+// Saves the bytes as the file, atomically.
 void Save_Text(std::string_view bytes, const QString& file_name);
 
 // The decimal separator of the user's locale (LC_ALL, LC_NUMERIC, LANG), "." when none gives one.

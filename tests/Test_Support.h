@@ -10,7 +10,10 @@
 
 namespace trailscope::test {
 
-inline TFlexible_Byte_Array Image_Of(const ghostgen::TGhost_Spec& spec) { return ghostgen::Build_Ghost(spec); }
+inline TFlexible_Byte_Array Image_Of(const ghostgen::TGhost_Spec& spec) {
+    const auto bytes = ghostgen::Build_Ghost(spec);
+    return TFlexible_Byte_Array(bytes.begin(), bytes.end());
+}
 
 inline std::string Read_Whole(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -11,8 +11,8 @@ namespace {
 
 using test::TTemp_Dir;
 
-TFlexible_Byte_Array Pattern(std::size_t size) {
-    TFlexible_Byte_Array bytes(size);
+std::vector<std::uint8_t> Pattern(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     return bytes;
@@ -25,11 +25,11 @@ class Loader_Sizes : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(Loader_Sizes, loads_every_byte_of_the_file) {
     TTemp_Dir dir;
     const auto file = (dir / "ghost.SEQ").string();
-    const TFlexible_Byte_Array bytes = Pattern(GetParam());
+    const std::vector<std::uint8_t> bytes = Pattern(GetParam());
     ghostgen::Write_File(file, bytes);
     TFlexible_Byte_Array image{1, 2, 3};
     EXPECT_EQ(Load_File_To_Array(file, image), Load_Ok);
-    EXPECT_EQ(image, bytes);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), bytes.begin(), bytes.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Block_Boundaries, Loader_Sizes,

@@ -167,6 +167,23 @@ TEST(Writers, comma_separator_reaches_every_coordinate) {
               std::string::npos);
 }
 
+TEST(Writers, list_with_a_sink_passes_on_the_same_script_in_chunks) {
+    const auto image = Image_Of(ghostgen::Demo_Ghost());
+    for (const auto& format : Script_Formats) {
+        TText_List whole;
+        format.Write(image, whole, true, true, false, "D", ".");
+        std::string streamed;
+        std::size_t chunks = 0;
+        TText_List list([&](std::string_view chunk) { streamed += chunk, ++chunks; }, 4096);
+        format.Write(image, list, true, true, false, "D", ".");
+        EXPECT_LT(list.Text().size(), 4096u) << "no more than a chunk is held";
+        list.Flush();
+        EXPECT_EQ(streamed, whole.Text()) << format.Name;
+        EXPECT_EQ(list.Count(), whole.Count());
+        EXPECT_GT(chunks, whole.Text().size() / 4096 / 2) << "the text is passed on as it grows";
+    }
+}
+
 TEST(Writers, format_table) {
     EXPECT_EQ(Find_Script_Format("scr")->Suffix, "_Ght.Scr");
     EXPECT_EQ(Find_Script_Format("ms")->Suffix, "_Ght.Ms");

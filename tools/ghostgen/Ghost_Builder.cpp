@@ -1,5 +1,6 @@
 #include "Ghost_Builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -53,16 +54,14 @@ std::vector<std::uint8_t> Build_Ghost(const TGhost_Spec& spec) {
         Put_Dword(seq, at + 32, static_cast<std::uint32_t>(rec.Y));
         Put_Dword(seq, at + 36, static_cast<std::uint32_t>(rec.Z));
     }
-    seq.insert(seq.end(), spec.Trailing.begin(), spec.Trailing.end());
 
-    std::vector<std::uint8_t> file;
-    if (spec.Ght) {
-        // A .GHT ghost is a .SEQ ghost behind 28 more bytes.
-        file.resize(28);
-        for (auto& byte : file)
-            byte = static_cast<std::uint8_t>(noise());
-    }
-    file.insert(file.end(), seq.begin(), seq.end());
+    // A .GHT ghost is a .SEQ ghost behind 28 more bytes.
+    const std::size_t shift = spec.Ght ? 28 : 0;
+    std::vector<std::uint8_t> file(shift + seq.size() + spec.Trailing.size());
+    for (std::size_t i = 0; i < shift; ++i)
+        file[i] = static_cast<std::uint8_t>(noise());
+    std::copy(seq.begin(), seq.end(), file.begin() + std::ptrdiff_t(shift));
+    std::copy(spec.Trailing.begin(), spec.Trailing.end(), file.begin() + std::ptrdiff_t(shift + seq.size()));
     if (spec.Truncate_To && *spec.Truncate_To < file.size())
         file.resize(*spec.Truncate_To);
     return file;

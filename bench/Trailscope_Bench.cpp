@@ -1,0 +1,164 @@
+// Each figure is meant to be read against its baseline, measured side by side in the same run.
+// The ghost comes from TRAILSCOPE_BENCH_GHOST (a .SEQ file, made by bench/run).
+
+#include "Coordinate_Text.h"
+#include "Export_Command.h"
+#include "Memory_IO.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace trailscope;
+
+namespace {
+
+const std::vector<std::int32_t>& Stored_Coordinates() {
+    static const std::vector<std::int32_t> values = [] {
+        std::vector<std::int32_t> v(3000000);
+        std::mt19937 random(42);
+        // Track-sized coordinates (within a few kilometres) with every fraction.
+        std::uniform_int_distribution<std::int32_t> coordinate(-5000 * 65536, 5000 * 65536);
+        for (auto& x : v)
+            x = coordinate(random);
+        return v;
+    }();
+    return values;
+}
+
+void BM_Coordinate_Text(benchmark::State& state) {
+    char buffer[32];
+    for (auto _ : state)
+        for (const std::int32_t v : Stored_Coordinates()) {
+            char* end = Append_Coordinate(buffer, v, ".");
+            benchmark::DoNotOptimize(end);
+            benchmark::ClobberMemory();
+        }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(Stored_Coordinates().size()));
+}
+BENCHMARK(BM_Coordinate_Text)->Unit(benchmark::kMillisecond);
+
+void BM_Coordinate_Snprintf(benchmark::State& state) {
+    char buffer[64];
+    for (auto _ : state)
+        for (const std::int32_t v : Stored_Coordinates()) {
+            benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.13f", v / 65536.0));
+            benchmark::ClobberMemory();
+        }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(Stored_Coordinates().size()));
+}
+BENCHMARK(BM_Coordinate_Snprintf)->Unit(benchmark::kMillisecond);
+
+const std::string& Ghost_Path() {
+    static const std::string path = [] {
+        const char* p = std::getenv("TRAILSCOPE_BENCH_GHOST");
+        return std::string(p ? p : "");
+    }();
+    return path;
+}
+
+const TFlexible_Byte_Array& Ghost() {
+    static const TFlexible_Byte_Array image = [] {
+        TFlexible_Byte_Array i;
+        if (Load_File_To_Array(Ghost_Path(), i) != Load_Ok)
+            std::abort();
+        return i;
+    }();
+    return image;
+}
+
+void BM_Load(benchmark::State& state) {
+    for (auto _ : state) {
+        TFlexible_Byte_Array image;
+        if (Load_File_To_Array(Ghost_Path(), image) != Load_Ok)
+            state.SkipWithError("cannot load");
+        benchmark::DoNotOptimize(image.data());
+    }
+}
+
+// The limit: one read of the whole file into fresh memory.
+void BM_Load_Baseline_Plain_Read(benchmark::State& state) {
+    for (auto _ : state) {
+        const int fd = ::open(Ghost_Path().c_str(), O_RDONLY);
+        struct stat st {};
+        ::fstat(fd, &st);
+        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(st.st_size));
+        std::size_t got = 0;
+        while (got < std::size_t(st.st_size)) {
+            const ssize_t n = ::read(fd, buffer.get() + got, std::size_t(st.st_size) - got);
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.get());
+    }
+}
+
+void BM_Export(benchmark::State& state, const char* format) {
+    QTemporaryDir dir;
+    TExport_Settings settings;
+    settings.Format = Find_Script_Format(format);
+    settings.By_Section = true;
+    settings.Include_Inter_Sections = true;
+    settings.Base_Name = QStringLiteral("Bench_Bot");
+    Ghost();
+    for (auto _ : state)
+        Export_Ghost(Ghost(), false, settings, QDir(dir.path()));
+}
+
+// The limit: the finished bytes, ready in memory, written with one write; with_sync adds the
+// fdatasync that a durable atomic replacement needs before its rename.
+void BM_Export_Baseline(benchmark::State& state, const char* format, bool with_sync) {
+    QTemporaryDir dir;
+    TExport_Settings settings;
+    settings.Format = Find_Script_Format(format);
+    settings.By_Section = true;
+    const std::string bytes = Build_Script(Ghost(), false, settings, QStringLiteral(".")).Text();
+    const std::string path = dir.filePath(QStringLiteral("baseline")).toStdString();
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            state.SkipWithError("cannot write");
+        if (with_sync)
+            ::fdatasync(fd);
+        ::close(fd);
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+
+void Register() {
+    if (Ghost_Path().empty())
+        return;
+    benchmark::RegisterBenchmark("BM_Load", BM_Load)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Load_Baseline_Plain_Read", BM_Load_Baseline_Plain_Read)->Unit(benchmark::kMillisecond);
+    for (const char* format : {"scr", "ms"}) {
+        benchmark::RegisterBenchmark((std::string("BM_Export/") + format).c_str(), BM_Export, format)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Export_Baseline_One_Write/") + format).c_str(),
+                                     BM_Export_Baseline, format, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Export_Baseline_One_Write_Sync/") + format).c_str(),
+                                     BM_Export_Baseline, format, true)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
