@@ -107,7 +107,7 @@ void BM_Load_Baseline_Plain_Read(benchmark::State& state) {
 void BM_Export(benchmark::State& state, const char* format) {
     QTemporaryDir dir;
     TExport_Settings settings;
-    settings.Format = Find_Script_Format(format);
+    settings.Format = Find_Export_Format(format);
     settings.By_Section = true;
     settings.Include_Inter_Sections = true;
     settings.Base_Name = QStringLiteral("Bench_Bot");
@@ -121,7 +121,7 @@ void BM_Export(benchmark::State& state, const char* format) {
 void BM_Export_Baseline(benchmark::State& state, const char* format, bool with_sync) {
     QTemporaryDir dir;
     TExport_Settings settings;
-    settings.Format = Find_Script_Format(format);
+    settings.Format = Find_Export_Format(format);
     settings.By_Section = true;
     const std::string bytes = Build_Script(Ghost(), false, settings, QStringLiteral(".")).Text();
     const std::string path = dir.filePath(QStringLiteral("baseline")).toStdString();

@@ -26,7 +26,7 @@ std::string Read_String(const TFlexible_Byte_Array& image, TCursor cursor, std::
 
 namespace {
 
-void Append_Two_Digits(std::string& out, std::uint32_t n) {
+void Append_Two_Digits(std::string& out, std::uint64_t n) {
     if (n < 10)
         out += '0';
     out += std::to_string(n);
@@ -34,12 +34,14 @@ void Append_Two_Digits(std::string& out, std::uint32_t n) {
 
 } // namespace
 
-std::string Ghost_Time_To_String(std::uint32_t value, bool full) {
+std::string Ghost_Time_To_String(std::uint32_t value, bool full) { return Long_Time_To_String(value, full); }
+
+std::string Long_Time_To_String(std::uint64_t value, bool full) {
     if (value == 0)
         return {};
-    std::uint32_t seconds = value >> 16;
+    std::uint64_t seconds = value >> 16;
     // Hundredths = fraction * 100 / 65536 rounded to nearest, exact halves to even.
-    const std::uint32_t scaled = (value & 0xFFFFu) * 100u;
+    const auto scaled = static_cast<std::uint32_t>(value & 0xFFFFu) * 100u;
     std::uint32_t hundredths = scaled >> 16;
     const std::uint32_t rest = scaled & 0xFFFFu;
     if (rest > 0x8000u || (rest == 0x8000u && (hundredths & 1u)))

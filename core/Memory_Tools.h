@@ -27,4 +27,7 @@ inline std::uint8_t Read_Byte(const TFlexible_Byte_Array& image, std::uint64_t o
 // the full form followed by three spaces and the raw value in brackets. 0 gives the empty text.
 std::string Ghost_Time_To_String(std::uint32_t value, bool full);
 
+// The same for a sum of ghost times, which may pass 2^32 (minutes then grow past 1092).
+std::string Long_Time_To_String(std::uint64_t value, bool full);
+
 } // namespace trailscope

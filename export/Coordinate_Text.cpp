@@ -87,4 +87,32 @@ std::string Coordinate_To_String(std::int32_t stored, std::string_view decimal_s
     return text;
 }
 
+char* Append_Exact_Decimal(char* out, std::int64_t units) {
+    if (units < 0)
+        *out++ = '-';
+    const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    const std::string whole = std::to_string(magnitude >> 16);
+    std::memcpy(out, whole.data(), whole.size());
+    out += whole.size();
+    std::uint64_t decimals16 = (magnitude & 0xFFFFu) * 152587890625ull;
+    if (decimals16 == 0)
+        return out;
+    *out++ = '.';
+    char digits[16];
+    for (int i = 15; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + decimals16 % 10);
+        decimals16 /= 10;
+    }
+    int length = 16;
+    while (digits[length - 1] == '0')
+        --length;
+    std::memcpy(out, digits, static_cast<std::size_t>(length));
+    return out + length;
+}
+
+std::string Exact_Decimal(std::int64_t units) {
+    char buffer[Max_Exact_Digits + 24];
+    return std::string(buffer, Append_Exact_Decimal(buffer, units));
+}
+
 } // namespace trailscope

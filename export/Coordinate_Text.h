@@ -18,4 +18,13 @@ char* Append_Coordinate(char* out, std::int32_t stored, std::string_view decimal
 
 std::string Coordinate_To_String(std::int32_t stored, std::string_view decimal_separator);
 
+// The longest exact decimal text: "-4294967295" units is -65535.9999847412109375.
+inline constexpr std::size_t Max_Exact_Digits = 24;
+
+// units / 65536 exactly, in its shortest decimal form with "." (at most 16 decimals, none for a
+// whole number): 1.5, -0.0000152587890625, 12. For machine formats, whatever the locale.
+char* Append_Exact_Decimal(char* out, std::int64_t units);
+
+std::string Exact_Decimal(std::int64_t units);
+
 } // namespace trailscope

@@ -1,6 +1,7 @@
 #include "Ght_Seq_Export.h"
 
 #include "Coordinate_Text.h"
+#include "Record_Walk.h"
 #include "Ghost_Layout.h"
 #include "Memory_Tools.h"
 
@@ -26,43 +27,6 @@ TTime_Dword_Array Get_Section_Times(const TFlexible_Byte_Array& image, bool is_g
 }
 
 namespace {
-
-struct TPoint {
-    std::int32_t X, Y, Z;
-};
-
-// Visits the position records in file order: begin_section(s) when a record begins section s
-// (by section only), then point(p) for every point of the current object, the inter-section
-// point included. Returns the number of sections begun.
-template <class Begin_Section, class Point>
-std::uint32_t Walk_Records(const TFlexible_Byte_Array& image, bool by_section, bool include_inter_sections,
-                           bool is_ght, Begin_Section&& begin_section, Point&& point) {
-    const TTime_Dword_Array table = by_section ? Get_Section_Times(image, is_ght) : TTime_Dword_Array{};
-    const std::uint64_t count = Record_Count(image, is_ght);
-    const std::uint64_t start = Header_Offset(Seq_Offset::Records, is_ght);
-    std::uint32_t next_section = 0;
-    TPoint previous{};
-    for (std::uint64_t r = 0; r < count; ++r) {
-        const auto record = static_cast<TCursor>(start + Record_Size * r);
-        TCursor cursor = record;
-        const std::uint32_t time = Read_Dword(image, cursor);
-        // One section at most per record: after a jump in time the sections catch up one by one.
-        if (next_section < table.size() && time >= table[next_section]) {
-            begin_section(next_section);
-            ++next_section;
-            if (include_inter_sections && next_section > 1)
-                point(previous);
-        }
-        cursor = record + Record_X;
-        TPoint p;
-        p.X = static_cast<std::int32_t>(Read_Dword(image, cursor));
-        p.Y = static_cast<std::int32_t>(Read_Dword(image, cursor));
-        p.Z = static_cast<std::int32_t>(Read_Dword(image, cursor));
-        point(p);
-        previous = p;
-    }
-    return next_section;
-}
 
 // The three coordinates joined by commas.
 char* Put_Point(char* out, const TPoint& p, std::string_view separator) {
@@ -113,7 +77,7 @@ void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, bool by_
     std::string line(Point_Text_Size(decimal_separator), '\0');
     Walk_Records(
         image, by_section, include_inter_sections, is_ght,
-        [&](std::uint32_t section) {
+        [&](std::uint32_t section, std::uint32_t) {
             if (section > 0)
                 list.Add("");
             list.Add(layer + "_" + std::to_string(section));
@@ -149,7 +113,7 @@ void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, bool by_s
     set_knot_prefix();
     const std::uint32_t sections = Walk_Records(
         image, by_section, include_inter_sections, is_ght,
-        [&](std::uint32_t section) {
+        [&](std::uint32_t section, std::uint32_t) {
             if (section > 0) {
                 list.Add("UpdateShape " + shape);
                 list.Add("");
@@ -169,12 +133,6 @@ void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, bool by_s
     // By section with no record no shape exists to update.
     if (!by_section || sections > 0)
         list.Add("UpdateShape " + shape);
-}
-
-const TScript_Format* Find_Script_Format(std::string_view name) {
-    const auto it = std::find_if(Script_Formats.begin(), Script_Formats.end(),
-                                 [&](const TScript_Format& f) { return f.Name == name; });
-    return it == Script_Formats.end() ? nullptr : &*it;
 }
 
 } // namespace trailscope

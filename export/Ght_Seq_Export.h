@@ -2,7 +2,6 @@
 
 #include "Base_Structure.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,22 +35,5 @@ std::string Safe_Layer_Name(std::string_view name);
 
 // The name escaped for a MAXScript string literal.
 std::string Safe_Max_Name(std::string_view name);
-
-using TScript_Writer = void (*)(const TFlexible_Byte_Array&, TText_List&, bool, bool, bool, std::string_view,
-                                std::string_view);
-
-// Every script format, by the name the command line knows it by and the suffix of its file.
-struct TScript_Format {
-    std::string_view Name;
-    std::string_view Suffix;
-    TScript_Writer Write;
-};
-inline constexpr std::array<TScript_Format, 2> Script_Formats = {{
-    {"scr", "_Ght.Scr", &Export_To_Scr},
-    {"ms", "_Ght.Ms", &Export_To_Ms},
-}};
-
-// nullptr when no format has that name.
-const TScript_Format* Find_Script_Format(std::string_view name);
 
 } // namespace trailscope

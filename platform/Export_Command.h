@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base_Structure.h"
-#include "Ght_Seq_Export.h"
+#include "Export_Formats.h"
 
 #include <QDir>
 #include <QString>
@@ -9,7 +9,7 @@
 namespace trailscope {
 
 struct TExport_Settings {
-    const TScript_Format* Format = &Script_Formats[0];
+    const TExport_Format* Format = &Export_Formats[0];
     bool By_Section = false;
     bool Include_Inter_Sections = true;
     QString Base_Name; // the layer base name, as the user sees it

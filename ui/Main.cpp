@@ -369,9 +369,9 @@ void TSEQ_Reader::Copy_Clipboard_BtnClick(QObject*) {
 void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
     TExport_Settings settings;
     if (Autocad_Scr_RadioBtn->isChecked())
-        settings.Format = Find_Script_Format("scr");
+        settings.Format = Find_Export_Format("scr");
     else if (Max_Ms_RadioBtn->isChecked())
-        settings.Format = Find_Script_Format("ms");
+        settings.Format = Find_Export_Format("ms");
     else
         return;
     settings.By_Section = Section_RadioBtn->isChecked();

@@ -1,4 +1,4 @@
-#include "Ght_Seq_Export.h"
+#include "Export_Formats.h"
 #include "Test_Support.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 using ghostgen::TGhost_Spec;
 using test::Image_Of;
 
-std::string Script(const TScript_Format& format, const TFlexible_Byte_Array& image, bool by_section,
+std::string Script(const TExport_Format& format, const TFlexible_Byte_Array& image, bool by_section,
                    bool inter, bool ght, std::string_view base = "LAP7_Ann", std::string_view separator = ".") {
     TText_List list;
     list.Add("left over");
@@ -20,8 +20,8 @@ std::string Script(const TScript_Format& format, const TFlexible_Byte_Array& ima
     return list.Text();
 }
 
-const TScript_Format& Scr = *Find_Script_Format("scr");
-const TScript_Format& Ms = *Find_Script_Format("ms");
+const TExport_Format& Scr = *Find_Export_Format("scr");
+const TExport_Format& Ms = *Find_Export_Format("ms");
 
 struct TGolden_Case {
     const char* Name; // expected output in tests/data/LAP7~<name>
@@ -36,7 +36,7 @@ TEST_P(Golden_Scripts, match_whole_for_seq_and_ght) {
     const std::string expected = test::Read_Whole(test::Data_Dir() / (std::string("LAP7~") + c.Name));
     ASSERT_FALSE(expected.empty());
     TGhost_Spec spec = ghostgen::Lap7_Ghost();
-    const auto& format = *Find_Script_Format(c.Format);
+    const auto& format = *Find_Export_Format(c.Format);
     EXPECT_EQ(Script(format, Image_Of(spec), c.By_Section, c.Inter, false), expected);
     spec.Ght = true;
     EXPECT_EQ(Script(format, Image_Of(spec), c.By_Section, c.Inter, true), expected);
@@ -169,7 +169,7 @@ TEST(Writers, comma_separator_reaches_every_coordinate) {
 
 TEST(Writers, list_with_a_sink_passes_on_the_same_script_in_chunks) {
     const auto image = Image_Of(ghostgen::Demo_Ghost());
-    for (const auto& format : Script_Formats) {
+    for (const auto& format : Export_Formats) {
         TText_List whole;
         format.Write(image, whole, true, true, false, "D", ".");
         std::string streamed;
@@ -185,9 +185,13 @@ TEST(Writers, list_with_a_sink_passes_on_the_same_script_in_chunks) {
 }
 
 TEST(Writers, format_table) {
-    EXPECT_EQ(Find_Script_Format("scr")->Suffix, "_Ght.Scr");
-    EXPECT_EQ(Find_Script_Format("ms")->Suffix, "_Ght.Ms");
-    EXPECT_EQ(Find_Script_Format("dxf"), nullptr);
+    const std::pair<const char*, const char*> suffixes[] = {{"scr", "_Ght.Scr"}, {"ms", "_Ght.Ms"},
+                                                           {"dxf", "_Ght.dxf"}, {"svg", "_Ght.svg"},
+                                                           {"csv", "_Ght.csv"}, {"obj", "_Ght.obj"}};
+    for (const auto& [name, suffix] : suffixes)
+        EXPECT_EQ(Find_Export_Format(name)->Suffix, suffix);
+    EXPECT_EQ(Find_Export_Format("dwg"), nullptr);
+    EXPECT_EQ(Find_Export_Format("Scr"), nullptr);
 }
 
 } // namespace

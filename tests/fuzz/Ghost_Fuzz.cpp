@@ -2,7 +2,7 @@
 // reads an image. Sanitizers report any read outside the image, overflow or crash.
 
 #include "Ghost_Summary.h"
-#include "Ght_Seq_Export.h"
+#include "Export_Formats.h"
 #include "Memory_IO.h"
 #include "Single_Byte_Text.h"
 #include "Timing_Report.h"
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (table.size() < 12 || table.size() > 15 || table.back() != Section_Sentinel)
                 __builtin_trap();
             TText_List list;
-            for (const auto& format : Script_Formats)
+            for (const auto& format : Export_Formats)
                 for (const bool by_section : {false, true})
                     for (const bool inter : {false, true})
                         for (const char* separator : {".", ","}) {

@@ -67,7 +67,7 @@ TEST(Export_Command, names_the_file_from_the_base_name_and_writes_single_bytes) 
     const auto image = test::Image_Of(ghostgen::Lap7_Ghost());
     TExport_Settings settings;
     settings.Base_Name = QStringLiteral("LAP7_Ann");
-    for (const auto& format : Script_Formats) {
+    for (const auto& format : Export_Formats) {
         settings.Format = &format;
         const QString path = Export_Ghost(image, false, settings, QDir(Q(dir.Path())));
         EXPECT_EQ(path, Q(dir / ("LAP7_Ann" + std::string(format.Suffix))));
@@ -76,12 +76,12 @@ TEST(Export_Command, names_the_file_from_the_base_name_and_writes_single_bytes) 
     EXPECT_EQ(Read_Whole(dir / "LAP7_Ann_Ght.Ms"), Read_Whole(test::Data_Dir() / "LAP7~one.Ms"));
 
     // A name the user typed: the file keeps the characters, the script gets Windows-1252 bytes.
-    settings.Format = Find_Script_Format("ms");
+    settings.Format = Find_Export_Format("ms");
     settings.Base_Name = QString::fromUtf8("Ren\u00E9 \u0416");
     Export_Ghost(image, false, settings, QDir(Q(dir.Path())));
     EXPECT_NE(Read_Whole(dir / "Ren\u00E9 \u0416_Ght.Ms").find("Ghost_0.Name =  \"Ren\xE9 ?\"\r\n"), std::string::npos);
 
-    settings.Format = Find_Script_Format("scr");
+    settings.Format = Find_Export_Format("scr");
     settings.Base_Name.clear();
     EXPECT_EQ(Export_Ghost(image, false, settings, QDir(Q(dir.Path()))), Q(dir / "_Ght.Scr"));
 }

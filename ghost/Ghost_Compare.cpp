@@ -1,0 +1,80 @@
+#include "Ghost_Compare.h"
+
+#include "Memory_Tools.h"
+
+#include <algorithm>
+#include <array>
+
+namespace trailscope {
+
+std::uint64_t Ideal_Lap(const TGhost_Times& times) {
+    std::uint64_t ideal = 0;
+    for (std::size_t sector = 0; sector < 4; ++sector) {
+        std::uint32_t best = 0;
+        for (const auto& lap : times.Sectors)
+            if (lap[sector] != 0 && (best == 0 || lap[sector] < best))
+                best = lap[sector];
+        ideal += best;
+    }
+    return ideal;
+}
+
+TGhost_Comparison Compare_Ghosts(const TGhost_Times& reference, const TGhost_Times& other) {
+    TGhost_Comparison c;
+    const auto row = [&](std::string label, std::uint32_t a, std::uint32_t b) {
+        if (a != 0 || b != 0)
+            c.Rows.push_back({std::move(label), a, b});
+    };
+    row("Total race", reference.Total_Race, other.Total_Race);
+    for (std::size_t lap = 0; lap < 3; ++lap) {
+        row("Lap " + std::to_string(lap + 1), reference.Laps[lap], other.Laps[lap]);
+        for (std::size_t sector = 0; sector < 4; ++sector)
+            row("  Sector " + std::to_string(sector + 1), reference.Sectors[lap][sector], other.Sectors[lap][sector]);
+    }
+    c.Ideal_Lap = {"Ideal lap", Ideal_Lap(reference), Ideal_Lap(other)};
+    return c;
+}
+
+std::optional<std::int64_t> Delta(const TCompare_Row& row) {
+    if (row.Reference == 0 || row.Other == 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(row.Other) - static_cast<std::int64_t>(row.Reference);
+}
+
+std::string Delta_Text(std::int64_t units) {
+    const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    const std::uint64_t hundredths = (magnitude * 100 + 32768) >> 16;
+    std::string fraction = std::to_string(hundredths % 100);
+    if (fraction.size() < 2)
+        fraction.insert(0, "0");
+    return (units < 0 ? "-" : "+") + std::to_string(hundredths / 100) + "." + fraction;
+}
+
+std::string Comparison_Table(const TGhost_Comparison& comparison, bool full_time) {
+    std::vector<std::array<std::string, 4>> cells = {{"", "Reference", "Other", "Delta"}};
+    std::vector<TCompare_Row> rows = comparison.Rows;
+    rows.push_back(comparison.Ideal_Lap);
+    for (const TCompare_Row& row : rows) {
+        const auto delta = Delta(row);
+        cells.push_back({row.Label, Long_Time_To_String(row.Reference, full_time),
+                         Long_Time_To_String(row.Other, full_time), delta ? Delta_Text(*delta) : ""});
+    }
+    std::array<std::size_t, 4> width{};
+    for (const auto& line : cells)
+        for (std::size_t i = 0; i < 4; ++i)
+            width[i] = std::max(width[i], line[i].size());
+    std::string table;
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        if (r + 1 == cells.size())
+            table += std::string(width[0] + width[1] + width[2] + width[3] + 6, '-') + "\n";
+        std::string line;
+        for (std::size_t i = 0; i < 3; ++i)
+            line += cells[r][i] + std::string(width[i] - cells[r][i].size() + 2, ' ');
+        line += std::string(width[3] - cells[r][3].size(), ' ') + cells[r][3]; // deltas right-aligned
+        line.erase(line.find_last_not_of(' ') + 1);
+        table += line + "\n";
+    }
+    return table;
+}
+
+} // namespace trailscope

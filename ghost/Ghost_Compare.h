@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Ghost_Layout.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trailscope {
+
+// One line of a comparison; a time of 0 is absent.
+struct TCompare_Row {
+    std::string Label; // "Total race", "Lap 2", "  Sector 3"
+    std::uint64_t Reference = 0;
+    std::uint64_t Other = 0;
+};
+
+// The total race time, each lap and each sector that either ghost has, then the ideal laps.
+struct TGhost_Comparison {
+    std::vector<TCompare_Row> Rows;
+    TCompare_Row Ideal_Lap;
+};
+
+// The sum of the best time of each sector number over the three laps; a 0 is no time.
+std::uint64_t Ideal_Lap(const TGhost_Times& times);
+
+TGhost_Comparison Compare_Ghosts(const TGhost_Times& reference, const TGhost_Times& other);
+
+// other - reference in 1/65536 s, or nothing when either time is absent.
+std::optional<std::int64_t> Delta(const TCompare_Row& row);
+
+// A delta in seconds with its sign and hundredths, rounded half away from zero: +0.37, -1.05.
+std::string Delta_Text(std::int64_t units);
+
+// The comparison as a table for people, a line per row, "\n" after each.
+std::string Comparison_Table(const TGhost_Comparison& comparison, bool full_time);
+
+} // namespace trailscope
