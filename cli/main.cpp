@@ -268,16 +268,19 @@ int Run(const QStringList& arguments) {
     const QStringList ghosts = parser.positionalArguments();
     if (ghosts.isEmpty())
         return Usage_Error(QStringLiteral("give a ghost file"));
-    const bool full = parser.isSet(o.Full_Time);
+    // Only the options a command defines may be asked for.
+    const bool exporting = command == QLatin1String("export");
+    const bool full = !exporting && parser.isSet(o.Full_Time);
+    const bool json = (command == QLatin1String("info") || command == QLatin1String("compare")) && parser.isSet(o.Json);
 
     if (command == QLatin1String("compare")) {
         if (ghosts.size() != 2)
             return Usage_Error(QStringLiteral("compare takes two ghost files"));
-        return Compare(ghosts, full, parser.isSet(o.Json));
+        return Compare(ghosts, full, json);
     }
 
     const TExport_Format* format = nullptr;
-    if (command == QLatin1String("export")) {
+    if (exporting) {
         format = Find_Export_Format(parser.value(o.Format).toStdString());
         if (format == nullptr)
             return Usage_Error(QStringLiteral("unknown format '%1'").arg(parser.value(o.Format)));
@@ -301,14 +304,12 @@ int Run(const QStringList& arguments) {
             TLoaded_Ghost ghost;
             result = Load(file, ghost);
             if (result == 0) {
-                const bool summary_full = format == nullptr && full;
-                const TGhost_Summary summary =
-                    Build_Ghost_Summary(ghost.Image, ghost.Is_Ght, summary_full, ghost.File_Name);
+                const TGhost_Summary summary = Build_Ghost_Summary(ghost.Image, ghost.Is_Ght, full, ghost.File_Name);
                 if (format != nullptr)
                     result = Export_One(ghost, summary, parser, o, format);
                 else if (command == QLatin1String("report"))
                     result = Write_Stdout(Build_Timing_Report(summary)) ? 0 : Exit_Io;
-                else if (parser.isSet(o.Json))
+                else if (json)
                     infos.append(Info_Json(ghost, summary, full));
                 else
                     result = Write_Stdout(Info_Text(ghost, summary)) ? 0 : Exit_Io;
@@ -320,7 +321,7 @@ int Run(const QStringList& arguments) {
         if (status == 0)
             status = result;
     }
-    if (parser.isSet(o.Json) && !infos.isEmpty()) {
+    if (json && !infos.isEmpty()) {
         const QJsonDocument document = ghosts.size() == 1 ? QJsonDocument(infos.first().toObject()) : QJsonDocument(infos);
         const QByteArray text = document.toJson(QJsonDocument::Indented);
         if (!Write_Stdout(std::string_view(text.constData(), std::size_t(text.size()))) && status == 0)

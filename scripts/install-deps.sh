@@ -9,6 +9,7 @@ packages=(
   libgtest-dev                 # GoogleTest
   fonts-liberation             # the window's font
   clang libclang-rt-14-dev     # the fuzzer
+  python3 python3-ezdxf librecad librsvg2-bin libxml2-utils poppler-utils  # real readers of our formats
   "$@"
 )
 

@@ -14,6 +14,7 @@ TEST(Fixtures, committed_ghosts_come_from_the_generator) {
     } cases[] = {
         {test::Data_Dir() / "LAP7.SEQ", ghostgen::Lap7_Ghost()},
         {test::Data_Dir() / "LAP7.GHT", ghostgen::Lap7_Ghost()},
+        {test::Data_Dir() / "RIVAL.SEQ", ghostgen::Lap7_Rival()},
         {std::filesystem::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ", ghostgen::Demo_Ghost()},
     };
     for (auto& c : cases) {

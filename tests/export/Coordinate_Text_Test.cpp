@@ -39,6 +39,27 @@ TEST(Coordinate_Text, uses_the_separator_it_is_given) {
     EXPECT_EQ(Coordinate_To_String(688128, "\xB7"), "10\xB7" "5000000000000");
 }
 
+TEST(Coordinate_Text, exact_decimal_is_the_shortest_exact_form) {
+    struct {
+        std::int64_t units;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {65536, "1"},
+        {-98304, "-1.5"},
+        {1, "0.0000152587890625"},
+        {-1, "-0.0000152587890625"},
+        {688128, "10.5"},
+        {2147483647, "32767.9999847412109375"},
+        {-2147483648LL, "-32768"},
+        {4294967295LL, "65535.9999847412109375"},
+        {-4294967295LL, "-65535.9999847412109375"},
+        {6553601, "100.0000152587890625"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Exact_Decimal(c.units), c.text) << c.units;
+}
+
 // An independent exact model: the full decimal expansion n * 5^16 / 10^16 as digits, rounded
 // on the digits, half away from zero, to the decimals that 15 significant digits leave.
 std::string Exact_Model(std::int32_t stored) {

@@ -50,7 +50,48 @@ INSTANTIATE_TEST_SUITE_P(Lap7, Golden_Scripts,
                                            TGolden_Case{"one.Ms", "ms", false, true},
                                            TGolden_Case{"one.Ms", "ms", false, false},
                                            TGolden_Case{"section.Ms", "ms", true, true},
-                                           TGolden_Case{"section-nointer.Ms", "ms", true, false}));
+                                           TGolden_Case{"section-nointer.Ms", "ms", true, false},
+                                           TGolden_Case{"section.dxf", "dxf", true, true},
+                                           TGolden_Case{"section.svg", "svg", true, true},
+                                           TGolden_Case{"one.svg", "svg", false, true},
+                                           TGolden_Case{"section.csv", "csv", true, true},
+                                           TGolden_Case{"section.csv", "csv", true, false}, // no repeats in CSV
+                                           TGolden_Case{"section.obj", "obj", true, true},
+                                           TGolden_Case{"one.obj", "obj", false, false}));
+
+TEST(Writers, machine_formats_ignore_the_locale_separator) {
+    const auto image = Image_Of(ghostgen::Lap7_Ghost());
+    for (const char* name : {"dxf", "svg", "csv", "obj"}) {
+        const auto& format = *Find_Export_Format(name);
+        EXPECT_EQ(Script(format, image, true, true, false, "LAP7_Ann", ","),
+                  Script(format, image, true, true, false, "LAP7_Ann", "."))
+            << name;
+    }
+}
+
+TEST(Writers, machine_formats_without_records) {
+    const auto image = Image_Of(ghostgen::TGhost_Spec{});
+    EXPECT_EQ(Script(*Find_Export_Format("csv"), image, true, true, false), "record,section,time_raw,time_s,x,y,z\r\n");
+    const std::string obj = Script(*Find_Export_Format("obj"), image, false, true, false);
+    EXPECT_EQ(obj.find("\no "), std::string::npos) << obj;
+    const std::string dxf = Script(*Find_Export_Format("dxf"), image, true, true, false);
+    EXPECT_EQ(dxf.find("POLYLINE"), std::string::npos);
+    EXPECT_NE(dxf.find("ENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n"), std::string::npos);
+    const std::string svg = Script(*Find_Export_Format("svg"), image, true, true, false);
+    EXPECT_NE(svg.find("viewBox=\"0 0 1 1\""), std::string::npos);
+    EXPECT_EQ(svg.find("<polyline"), std::string::npos);
+}
+
+TEST(Writers, svg_and_dxf_names_are_escaped_and_safe) {
+    const auto image = Image_Of(ghostgen::Lap7_Ghost());
+    const std::string svg = Script(*Find_Export_Format("svg"), image, false, true, false, "A&B <\"x\"> \xE9\x80");
+    EXPECT_NE(svg.find("<title>A&amp;B &lt;&quot;x&quot;&gt; &#233;&#8364; (top view)</title>"), std::string::npos);
+    EXPECT_NE(svg.find(">A&amp;B___x___&#233;&#8364; 00' 00&quot; 50</text>"), std::string::npos) << svg;
+    const std::string dxf = Script(*Find_Export_Format("dxf"), image, false, true, false, "my race");
+    EXPECT_NE(dxf.find("\r\n  8\r\nmy_race\r\n"), std::string::npos);
+    EXPECT_NE(Script(*Find_Export_Format("dxf"), image, false, true, false, "").find("  2\r\n0\r\n"), std::string::npos)
+        << "an empty name draws on layer 0";
+}
 
 TEST(Writers, ghost_without_records) {
     const auto image = Image_Of(ghostgen::TGhost_Spec{});

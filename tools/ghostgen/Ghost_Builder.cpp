@@ -89,6 +89,20 @@ TGhost_Spec Lap7_Ghost() {
     return g;
 }
 
+TGhost_Spec Lap7_Rival() {
+    TGhost_Spec g = Lap7_Ghost();
+    g.Pilot = "Bob";
+    g.Sectors[0] = {98304, 147456, 131072, 0};
+    g.Sectors[1] = {131072, 131072, 131072, 32768};
+    g.Sectors[2] = {131072, Seconds(1.99), 131072, 0};
+    g.Total_Race = 0;
+    for (std::size_t lap = 0; lap < 3; ++lap) {
+        g.Laps[lap] = g.Sectors[lap][0] + g.Sectors[lap][1] + g.Sectors[lap][2] + g.Sectors[lap][3];
+        g.Total_Race += g.Laps[lap];
+    }
+    return g;
+}
+
 TGhost_Spec Demo_Ghost() {
     TGhost_Spec g;
     g.Car = "Corsa";

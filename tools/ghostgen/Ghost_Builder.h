@@ -41,6 +41,10 @@ std::int32_t Units(double u);
 // sectors 1 to 3 of every lap 2 s, fourth sectors 0, pilot "Ann".
 TGhost_Spec Lap7_Ghost();
 
+// LAP7's rival, for comparisons: lap 1 sectors 1.5 s, 2.25 s and 2 s, lap 2 with a fourth sector
+// of 0.5 s, lap 3 as LAP7 but sector 2 at 1.99 s; pilot "Bob".
+TGhost_Spec Lap7_Rival();
+
 // A three-lap loop with three sectors a lap, a few seconds on the grid before the start and a
 // few after the finish, sampled ten times a second.
 TGhost_Spec Demo_Ghost();
