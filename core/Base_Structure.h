@@ -48,16 +48,13 @@ class TText_List {
     // Empties the list; with a sink, what was passed on already stays passed on.
     void Clear() {
         text_.clear();
-        ends_.clear();
         count_ = 0;
     }
     void Add(std::string_view line) {
         text_.append(line);
         text_.append("\r\n");
         ++count_;
-        if (!sink_)
-            ends_.push_back(text_.size());
-        else if (text_.size() >= chunk_bytes_)
+        if (sink_ && text_.size() >= chunk_bytes_)
             Flush();
     }
     // Passes the text held on to the sink; without a sink it does nothing.
@@ -68,11 +65,6 @@ class TText_List {
         }
     }
     std::size_t Count() const { return count_; }
-    // Line i without its CR LF; for a list without a sink.
-    std::string_view Line(std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(text_).substr(begin, ends_[i] - 2 - begin);
-    }
     // The lines held, each followed by CR LF, the last one included.
     const std::string& Text() const { return text_; }
 
@@ -80,7 +72,6 @@ class TText_List {
     TSink sink_;
     std::size_t chunk_bytes_ = 0;
     std::string text_;
-    std::vector<std::size_t> ends_;
     std::size_t count_ = 0;
 };
 
