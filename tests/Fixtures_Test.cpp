@@ -10,7 +10,7 @@ namespace {
 TEST(Fixtures, committed_ghosts_come_from_the_generator) {
     struct {
         std::filesystem::path file;
-        ghostgen::TGhost_Spec spec;
+        ghostgen::TGhost_Plan plan;
     } cases[] = {
         {test::Data_Dir() / "LAP7.SEQ", ghostgen::Lap7_Ghost()},
         {test::Data_Dir() / "LAP7.GHT", ghostgen::Lap7_Ghost()},
@@ -18,8 +18,8 @@ TEST(Fixtures, committed_ghosts_come_from_the_generator) {
         {std::filesystem::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ", ghostgen::Demo_Ghost()},
     };
     for (auto& c : cases) {
-        c.spec.Ght = c.file.extension() == ".GHT";
-        const auto bytes = ghostgen::Build_Ghost(c.spec);
+        c.plan.Ght = c.file.extension() == ".GHT";
+        const auto bytes = ghostgen::Build_Ghost(c.plan);
         EXPECT_EQ(test::Read_Whole(c.file), std::string(bytes.begin(), bytes.end())) << c.file;
     }
 }

@@ -10,8 +10,8 @@
 
 namespace trailscope::test {
 
-inline TFlexible_Byte_Array Image_Of(const ghostgen::TGhost_Spec& spec) {
-    const auto bytes = ghostgen::Build_Ghost(spec);
+inline TFlexible_Byte_Array Image_Of(const ghostgen::TGhost_Plan& plan) {
+    const auto bytes = ghostgen::Build_Ghost(plan);
     return TFlexible_Byte_Array(bytes.begin(), bytes.end());
 }
 

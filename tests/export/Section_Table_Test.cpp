@@ -6,7 +6,7 @@
 namespace trailscope {
 namespace {
 
-using ghostgen::TGhost_Spec;
+using ghostgen::TGhost_Plan;
 using test::Image_Of;
 
 TEST(Section_Table, three_sector_laps) {
@@ -16,26 +16,26 @@ TEST(Section_Table, three_sector_laps) {
 }
 
 TEST(Section_Table, fourth_sectors_count_only_when_not_zero) {
-    TGhost_Spec spec;
-    spec.Before_Race = 10;
-    spec.Sectors = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}};
-    EXPECT_EQ(Get_Section_Times(Image_Of(spec), false),
+    TGhost_Plan plan;
+    plan.Before_Race = 10;
+    plan.Sectors = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}};
+    EXPECT_EQ(Get_Section_Times(Image_Of(plan), false),
               (TTime_Dword_Array{0, 10, 11, 13, 16, 20, 25, 31, 38, 46, 55, 65, 76, 88, 0x7FFFFFFF}));
-    spec.Sectors = {{{1, 2, 3, 0}, {5, 6, 7, 8}, {9, 0, 11, 0}}};
-    const TTime_Dword_Array only_lap_2 = Get_Section_Times(Image_Of(spec), false);
+    plan.Sectors = {{{1, 2, 3, 0}, {5, 6, 7, 8}, {9, 0, 11, 0}}};
+    const TTime_Dword_Array only_lap_2 = Get_Section_Times(Image_Of(plan), false);
     EXPECT_EQ(only_lap_2, (TTime_Dword_Array{0, 10, 11, 13, 16, 21, 27, 34, 42, 51, 51, 62, 0x7FFFFFFF}));
     EXPECT_EQ(only_lap_2[4], 16u) << "the start of lap 2";
     EXPECT_EQ(only_lap_2[8], 42u) << "the start of lap 3";
 }
 
 TEST(Section_Table, sums_wrap_and_laps_and_totals_play_no_part) {
-    TGhost_Spec spec;
-    spec.Before_Race = 0xFFFFFFF0u;
-    spec.Sectors = {{{0x20, 0, 0, 0}, {}, {}}};
-    spec.Laps = {1, 2, 3};
-    spec.Total_Race = 99;
-    spec.Total_Ghost = 98;
-    const TTime_Dword_Array table = Get_Section_Times(Image_Of(spec), false);
+    TGhost_Plan plan;
+    plan.Before_Race = 0xFFFFFFF0u;
+    plan.Sectors = {{{0x20, 0, 0, 0}, {}, {}}};
+    plan.Laps = {1, 2, 3};
+    plan.Total_Race = 99;
+    plan.Total_Ghost = 98;
+    const TTime_Dword_Array table = Get_Section_Times(Image_Of(plan), false);
     ASSERT_EQ(table.size(), 12u);
     EXPECT_EQ(table[1], 0xFFFFFFF0u);
     EXPECT_EQ(table[2], 0x10u);
@@ -43,10 +43,10 @@ TEST(Section_Table, sums_wrap_and_laps_and_totals_play_no_part) {
 }
 
 TEST(Section_Table, ght_reads_28_bytes_further_and_empty_images_give_zeros) {
-    TGhost_Spec spec = ghostgen::Demo_Ghost();
-    const TTime_Dword_Array seq = Get_Section_Times(Image_Of(spec), false);
-    spec.Ght = true;
-    EXPECT_EQ(Get_Section_Times(Image_Of(spec), true), seq);
+    TGhost_Plan plan = ghostgen::Demo_Ghost();
+    const TTime_Dword_Array seq = Get_Section_Times(Image_Of(plan), false);
+    plan.Ght = true;
+    EXPECT_EQ(Get_Section_Times(Image_Of(plan), true), seq);
     EXPECT_EQ(Get_Section_Times({}, false), (TTime_Dword_Array{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7FFFFFFF}));
 }
 

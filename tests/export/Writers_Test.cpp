@@ -9,7 +9,7 @@
 namespace trailscope {
 namespace {
 
-using ghostgen::TGhost_Spec;
+using ghostgen::TGhost_Plan;
 using test::Image_Of;
 
 std::string Script(const TExport_Format& format, const TFlexible_Byte_Array& image, bool by_section,
@@ -35,11 +35,11 @@ TEST_P(Golden_Scripts, match_whole_for_seq_and_ght) {
     const TGolden_Case& c = GetParam();
     const std::string expected = test::Read_Whole(test::Data_Dir() / (std::string("LAP7~") + c.Name));
     ASSERT_FALSE(expected.empty());
-    TGhost_Spec spec = ghostgen::Lap7_Ghost();
+    TGhost_Plan plan = ghostgen::Lap7_Ghost();
     const auto& format = *Find_Export_Format(c.Format);
-    EXPECT_EQ(Script(format, Image_Of(spec), c.By_Section, c.Inter, false), expected);
-    spec.Ght = true;
-    EXPECT_EQ(Script(format, Image_Of(spec), c.By_Section, c.Inter, true), expected);
+    EXPECT_EQ(Script(format, Image_Of(plan), c.By_Section, c.Inter, false), expected);
+    plan.Ght = true;
+    EXPECT_EQ(Script(format, Image_Of(plan), c.By_Section, c.Inter, true), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lap7, Golden_Scripts,
@@ -70,7 +70,7 @@ TEST(Writers, machine_formats_ignore_the_locale_separator) {
 }
 
 TEST(Writers, machine_formats_without_records) {
-    const auto image = Image_Of(ghostgen::TGhost_Spec{});
+    const auto image = Image_Of(ghostgen::TGhost_Plan{});
     EXPECT_EQ(Script(*Find_Export_Format("csv"), image, true, true, false), "record,section,time_raw,time_s,x,y,z\r\n");
     const std::string obj = Script(*Find_Export_Format("obj"), image, false, true, false);
     EXPECT_EQ(obj.find("\no "), std::string::npos) << obj;
@@ -94,7 +94,7 @@ TEST(Writers, svg_and_dxf_names_are_escaped_and_safe) {
 }
 
 TEST(Writers, ghost_without_records) {
-    const auto image = Image_Of(ghostgen::TGhost_Spec{});
+    const auto image = Image_Of(ghostgen::TGhost_Plan{});
     EXPECT_EQ(Script(Scr, image, false, true, false, "G"), "_-Layer Make G\r\n\r\n_line\r\n\r\n");
     EXPECT_EQ(Script(Scr, image, true, true, false, "G"), "\r\n");
     EXPECT_EQ(Script(Ms, image, false, true, false, "G"),
@@ -113,13 +113,13 @@ std::vector<std::string> Layers(const std::string& script) {
     return layers;
 }
 
-TGhost_Spec With_Times(std::initializer_list<std::uint32_t> times) {
-    TGhost_Spec spec = ghostgen::Lap7_Ghost();
-    spec.Records.clear();
+TGhost_Plan With_Times(std::initializer_list<std::uint32_t> times) {
+    TGhost_Plan plan = ghostgen::Lap7_Ghost();
+    plan.Records.clear();
     std::int32_t x = 0;
     for (const std::uint32_t t : times)
-        spec.Records.push_back({t, x += 65536, 0, 0});
-    return spec;
+        plan.Records.push_back({t, x += 65536, 0, 0});
+    return plan;
 }
 
 TEST(Writers, a_record_begins_at_most_one_section) {
@@ -186,7 +186,7 @@ TEST(Writers, names_are_made_safe_for_the_script) {
         {"Ren\xE9-#1.2", "Ren\xE9-#1.2", "Ren\xE9-#1.2"},
         {"", "", ""},
     };
-    const auto image = Image_Of(ghostgen::TGhost_Spec{});
+    const auto image = Image_Of(ghostgen::TGhost_Plan{});
     for (const auto& c : cases) {
         EXPECT_EQ(Script(Scr, image, false, true, false, c.base).substr(0, 13 + std::strlen(c.layer) + 2),
                   std::string("_-Layer Make ") + c.layer + "\r\n")

@@ -7,28 +7,28 @@
 namespace trailscope {
 namespace {
 
-using ghostgen::TGhost_Spec;
+using ghostgen::TGhost_Plan;
 using test::Image_Of;
 
 TEST(Layout, reads_every_header_field_at_its_offset) {
-    TGhost_Spec spec;
-    spec.Total_Ghost = 11, spec.Total_Race = 12, spec.Before_Race = 13;
-    spec.Laps = {21, 22, 23};
-    spec.Sectors = {{{31, 32, 33, 34}, {41, 42, 43, 44}, {51, 52, 53, 54}}};
-    spec.Car = "Velox", spec.Pilot = "Ann";
-    spec.Parameters = {1, 2, 3, 4, 5};
+    TGhost_Plan plan;
+    plan.Total_Ghost = 11, plan.Total_Race = 12, plan.Before_Race = 13;
+    plan.Laps = {21, 22, 23};
+    plan.Sectors = {{{31, 32, 33, 34}, {41, 42, 43, 44}, {51, 52, 53, 54}}};
+    plan.Car = "Velox", plan.Pilot = "Ann";
+    plan.Parameters = {1, 2, 3, 4, 5};
     for (const bool ght : {false, true}) {
-        spec.Ght = ght;
-        const TGhost_Header h = Read_Ghost_Header(Image_Of(spec), ght);
+        plan.Ght = ght;
+        const TGhost_Header h = Read_Ghost_Header(Image_Of(plan), ght);
         EXPECT_EQ(h.Times.Total_Ghost, 11u);
         EXPECT_EQ(h.Times.Total_Race, 12u);
         EXPECT_EQ(h.Times.Before_Race, 13u);
-        EXPECT_EQ(h.Times.Laps, spec.Laps);
-        EXPECT_EQ(h.Times.Sectors, spec.Sectors);
+        EXPECT_EQ(h.Times.Laps, plan.Laps);
+        EXPECT_EQ(h.Times.Sectors, plan.Sectors);
         EXPECT_EQ(h.Car_Name, "Velox");
         EXPECT_EQ(h.Pilot_Name, "Ann");
         ASSERT_TRUE(h.Parameters);
-        EXPECT_EQ(*h.Parameters, spec.Parameters);
+        EXPECT_EQ(*h.Parameters, plan.Parameters);
     }
 }
 
@@ -42,14 +42,14 @@ TEST(Layout, names_end_at_the_first_zero_byte_or_after_eight) {
         {"Ann", "Ann"},
     };
     for (const auto& c : cases) {
-        TGhost_Spec spec;
-        spec.Pilot = c.stored;
-        EXPECT_EQ(Read_Ghost_Header(Image_Of(spec), false).Pilot_Name, c.name);
+        TGhost_Plan plan;
+        plan.Pilot = c.stored;
+        EXPECT_EQ(Read_Ghost_Header(Image_Of(plan), false).Pilot_Name, c.name);
     }
 }
 
 TEST(Layout, stored_zero_parameters_show_the_masks) {
-    auto image = Image_Of(TGhost_Spec{});
+    auto image = Image_Of(TGhost_Plan{});
     for (std::size_t offset = 290; offset <= 294; ++offset)
         image[offset] = 0;
     EXPECT_EQ(Car_Parameters_Text(Read_Ghost_Header(image, false)),
@@ -58,12 +58,12 @@ TEST(Layout, stored_zero_parameters_show_the_masks) {
 
 TEST(Layout, record_count_takes_whole_records_only) {
     for (std::size_t k : {0, 1, 63}) {
-        TGhost_Spec spec;
-        spec.Records.resize(3);
-        spec.Trailing.assign(k, 0xAB);
-        EXPECT_EQ(Record_Count(Image_Of(spec), false), 3u) << k;
-        spec.Ght = true;
-        EXPECT_EQ(Record_Count(Image_Of(spec), true), 3u) << k;
+        TGhost_Plan plan;
+        plan.Records.resize(3);
+        plan.Trailing.assign(k, 0xAB);
+        EXPECT_EQ(Record_Count(Image_Of(plan), false), 3u) << k;
+        plan.Ght = true;
+        EXPECT_EQ(Record_Count(Image_Of(plan), true), 3u) << k;
     }
     EXPECT_EQ(Record_Count(TFlexible_Byte_Array(316), false), 0u);
     EXPECT_EQ(Record_Count(TFlexible_Byte_Array(379), false), 0u);
@@ -73,22 +73,22 @@ TEST(Layout, record_count_takes_whole_records_only) {
 
 // A short file shows empty fields for what lies beyond its end instead of reading past it.
 TEST(Layout, fields_beyond_a_short_image_read_as_empty) {
-    TGhost_Spec spec;
-    spec.Total_Ghost = 0x01020304, spec.Total_Race = 0x11121314;
-    spec.Pilot = "ABCDEFGH";
-    spec.Parameters = {1, 2, 3, 4, 5};
-    spec.Truncate_To = 236; // 4 bytes of the pilot name
-    const TGhost_Header h = Read_Ghost_Header(Image_Of(spec), false);
+    TGhost_Plan plan;
+    plan.Total_Ghost = 0x01020304, plan.Total_Race = 0x11121314;
+    plan.Pilot = "ABCDEFGH";
+    plan.Parameters = {1, 2, 3, 4, 5};
+    plan.Truncate_To = 236; // 4 bytes of the pilot name
+    const TGhost_Header h = Read_Ghost_Header(Image_Of(plan), false);
     EXPECT_EQ(h.Times.Total_Ghost, 0x01020304u);
     EXPECT_EQ(h.Pilot_Name, "ABCD");
     EXPECT_FALSE(h.Parameters);
 
-    spec.Truncate_To = 106; // half of the total race time
-    EXPECT_EQ(Read_Ghost_Header(Image_Of(spec), false).Times.Total_Race, 0x1314u);
-    spec.Truncate_To = 294; // all but the last parameter byte
-    EXPECT_FALSE(Read_Ghost_Header(Image_Of(spec), false).Parameters);
-    spec.Truncate_To = 295;
-    EXPECT_TRUE(Read_Ghost_Header(Image_Of(spec), false).Parameters);
+    plan.Truncate_To = 106; // half of the total race time
+    EXPECT_EQ(Read_Ghost_Header(Image_Of(plan), false).Times.Total_Race, 0x1314u);
+    plan.Truncate_To = 294; // all but the last parameter byte
+    EXPECT_FALSE(Read_Ghost_Header(Image_Of(plan), false).Parameters);
+    plan.Truncate_To = 295;
+    EXPECT_TRUE(Read_Ghost_Header(Image_Of(plan), false).Parameters);
 
     const TGhost_Summary empty = Build_Ghost_Summary({}, true, false, "/x/e.GHT");
     EXPECT_EQ(empty.Total_Ghost_Time, "");

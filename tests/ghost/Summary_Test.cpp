@@ -7,13 +7,13 @@
 namespace trailscope {
 namespace {
 
-using ghostgen::TGhost_Spec;
+using ghostgen::TGhost_Plan;
 using test::Image_Of;
 
 TEST(Summary, fills_every_text_in_the_chosen_form) {
-    TGhost_Spec spec = ghostgen::Lap7_Ghost();
-    spec.Sectors[1][3] = 65536;
-    const auto image = Image_Of(spec);
+    TGhost_Plan plan = ghostgen::Lap7_Ghost();
+    plan.Sectors[1][3] = 65536;
+    const auto image = Image_Of(plan);
     const TGhost_Summary s = Build_Ghost_Summary(image, false, false, "/races/LAP7.SEQ");
     EXPECT_EQ(s.Pilot_Name, "Ann");
     EXPECT_EQ(s.Used_Car, "Velox");
@@ -34,10 +34,10 @@ TEST(Summary, fills_every_text_in_the_chosen_form) {
 }
 
 TEST(Summary, ght_ghost_gives_the_same_summary_as_its_seq_bytes) {
-    TGhost_Spec spec = ghostgen::Demo_Ghost();
-    const auto seq = Image_Of(spec);
-    spec.Ght = true;
-    const auto ght = Image_Of(spec);
+    TGhost_Plan plan = ghostgen::Demo_Ghost();
+    const auto seq = Image_Of(plan);
+    plan.Ght = true;
+    const auto ght = Image_Of(plan);
     for (const bool full : {false, true}) {
         const TGhost_Summary a = Build_Ghost_Summary(seq, false, full, "r.seq");
         const TGhost_Summary b = Build_Ghost_Summary(ght, true, full, "r.ght");
@@ -49,10 +49,10 @@ TEST(Summary, ght_ghost_gives_the_same_summary_as_its_seq_bytes) {
 }
 
 TEST(Summary, names_are_read_as_windows_1252) {
-    TGhost_Spec spec;
-    spec.Pilot = "Ren\xE9";
-    spec.Car = "\x80uro";
-    const TGhost_Summary s = Build_Ghost_Summary(Image_Of(spec), false, false, "a.SEQ");
+    TGhost_Plan plan;
+    plan.Pilot = "Ren\xE9";
+    plan.Car = "\x80uro";
+    const TGhost_Summary s = Build_Ghost_Summary(Image_Of(plan), false, false, "a.SEQ");
     EXPECT_EQ(s.Pilot_Name, "Ren\u00E9");
     EXPECT_EQ(s.Used_Car, "\u20ACuro");
     EXPECT_EQ(s.Base_Layer_Name, "a_Ren\u00E9");

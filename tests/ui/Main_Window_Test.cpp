@@ -351,10 +351,10 @@ class Main_Window_Test : public QObject {
     }
 
     void extension_decides_the_kind() {
-        auto spec = ghostgen::Lap7_Ghost();
-        spec.Ght = true;
+        auto plan = ghostgen::Lap7_Ghost();
+        plan.Ght = true;
         const QString ght = Q(*dir / "race.final.gHt");
-        ghostgen::Write_File(ght.toStdString(), ghostgen::Build_Ghost(spec));
+        ghostgen::Write_File(ght.toStdString(), ghostgen::Build_Ghost(plan));
         Open(ght);
         QVERIFY(w->Is_GHT_File);
         QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("race.final_Ann"));
@@ -384,9 +384,9 @@ class Main_Window_Test : public QObject {
     }
 
     void full_time_twice_restores_every_text() {
-        auto spec = ghostgen::Demo_Ghost();
+        auto plan = ghostgen::Demo_Ghost();
         const QString demo = Q(*dir / "Demo_Loop.SEQ");
-        ghostgen::Write_File(demo.toStdString(), ghostgen::Build_Ghost(spec));
+        ghostgen::Write_File(demo.toStdString(), ghostgen::Build_Ghost(plan));
         Open(demo);
         const QStringList first = Texts();
         QTest::mouseClick(w->Full_Time_CheckBox, Qt::LeftButton);
@@ -482,9 +482,9 @@ class Main_Window_Test : public QObject {
     }
 
     void typed_name_is_limited_to_30_characters() {
-        auto spec = ghostgen::Lap7_Ghost();
+        auto plan = ghostgen::Lap7_Ghost();
         const QString long_name = Q(*dir / "a_file_name_of_forty_characters_long.SEQ");
-        ghostgen::Write_File(long_name.toStdString(), ghostgen::Build_Ghost(spec));
+        ghostgen::Write_File(long_name.toStdString(), ghostgen::Build_Ghost(plan));
         Open(long_name);
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
         QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("a_file_name_of_forty_characters_long_Ann"));

@@ -23,32 +23,32 @@ void Put_Name(std::vector<std::uint8_t>& b, std::size_t at, const std::string& n
 
 } // namespace
 
-std::vector<std::uint8_t> Build_Ghost(const TGhost_Spec& spec) {
+std::vector<std::uint8_t> Build_Ghost(const TGhost_Plan& plan) {
     constexpr std::size_t header = 316;
-    std::vector<std::uint8_t> seq(header + 64 * spec.Records.size());
-    std::mt19937 noise(spec.Noise_Seed);
+    std::vector<std::uint8_t> seq(header + 64 * plan.Records.size());
+    std::mt19937 noise(plan.Noise_Seed);
     for (auto& byte : seq)
         byte = static_cast<std::uint8_t>(noise());
 
-    Put_Dword(seq, 72, spec.Total_Ghost);
-    Put_Dword(seq, 104, spec.Total_Race);
-    Put_Dword(seq, 108, spec.Before_Race);
+    Put_Dword(seq, 72, plan.Total_Ghost);
+    Put_Dword(seq, 104, plan.Total_Race);
+    Put_Dword(seq, 108, plan.Before_Race);
     for (std::size_t lap = 0; lap < 3; ++lap) {
-        Put_Dword(seq, 112 + 4 * lap, spec.Laps[lap]);
+        Put_Dword(seq, 112 + 4 * lap, plan.Laps[lap]);
         for (std::size_t sector = 0; sector < 4; ++sector)
-            Put_Dword(seq, 124 + 16 * lap + 4 * sector, spec.Sectors[lap][sector]);
+            Put_Dword(seq, 124 + 16 * lap + 4 * sector, plan.Sectors[lap][sector]);
     }
-    Put_Name(seq, 196, spec.Car);
-    Put_Name(seq, 232, spec.Pilot);
+    Put_Name(seq, 196, plan.Car);
+    Put_Name(seq, 232, plan.Pilot);
     // Offset and mask of Accelerate, Brakes, Grip, Handling, Speed.
     constexpr std::array<std::pair<std::size_t, std::uint8_t>, 5> parameters = {
         {{294, 0x1E}, {293, 0xE0}, {290, 0x7C}, {292, 0x3A}, {291, 0xBD}}};
     for (std::size_t i = 0; i < 5; ++i)
-        seq[parameters[i].first] = spec.Parameters[i] ^ parameters[i].second;
+        seq[parameters[i].first] = plan.Parameters[i] ^ parameters[i].second;
 
-    for (std::size_t r = 0; r < spec.Records.size(); ++r) {
+    for (std::size_t r = 0; r < plan.Records.size(); ++r) {
         const std::size_t at = header + 64 * r;
-        const TRecord& rec = spec.Records[r];
+        const TRecord& rec = plan.Records[r];
         Put_Dword(seq, at, rec.Time);
         Put_Dword(seq, at + 28, static_cast<std::uint32_t>(rec.X));
         Put_Dword(seq, at + 32, static_cast<std::uint32_t>(rec.Y));
@@ -56,22 +56,22 @@ std::vector<std::uint8_t> Build_Ghost(const TGhost_Spec& spec) {
     }
 
     // A .GHT ghost is a .SEQ ghost behind 28 more bytes.
-    const std::size_t shift = spec.Ght ? 28 : 0;
-    std::vector<std::uint8_t> file(shift + seq.size() + spec.Trailing.size());
+    const std::size_t shift = plan.Ght ? 28 : 0;
+    std::vector<std::uint8_t> file(shift + seq.size() + plan.Trailing.size());
     for (std::size_t i = 0; i < shift; ++i)
         file[i] = static_cast<std::uint8_t>(noise());
     std::copy(seq.begin(), seq.end(), file.begin() + std::ptrdiff_t(shift));
-    std::copy(spec.Trailing.begin(), spec.Trailing.end(), file.begin() + std::ptrdiff_t(shift + seq.size()));
-    if (spec.Truncate_To && *spec.Truncate_To < file.size())
-        file.resize(*spec.Truncate_To);
+    std::copy(plan.Trailing.begin(), plan.Trailing.end(), file.begin() + std::ptrdiff_t(shift + seq.size()));
+    if (plan.Truncate_To && *plan.Truncate_To < file.size())
+        file.resize(*plan.Truncate_To);
     return file;
 }
 
 std::uint32_t Seconds(double s) { return static_cast<std::uint32_t>(std::llround(s * 65536.0)); }
 std::int32_t Units(double u) { return static_cast<std::int32_t>(std::llround(u * 65536.0)); }
 
-TGhost_Spec Lap7_Ghost() {
-    TGhost_Spec g;
+TGhost_Plan Lap7_Ghost() {
+    TGhost_Plan g;
     g.Before_Race = 98304;
     for (std::size_t lap = 0; lap < 3; ++lap) {
         g.Sectors[lap] = {131072, 131072, 131072, 0};
@@ -89,8 +89,8 @@ TGhost_Spec Lap7_Ghost() {
     return g;
 }
 
-TGhost_Spec Lap7_Rival() {
-    TGhost_Spec g = Lap7_Ghost();
+TGhost_Plan Lap7_Rival() {
+    TGhost_Plan g = Lap7_Ghost();
     g.Pilot = "Bob";
     g.Sectors[0] = {98304, 147456, 131072, 0};
     g.Sectors[1] = {131072, 131072, 131072, 32768};
@@ -103,8 +103,8 @@ TGhost_Spec Lap7_Rival() {
     return g;
 }
 
-TGhost_Spec Demo_Ghost() {
-    TGhost_Spec g;
+TGhost_Plan Demo_Ghost() {
+    TGhost_Plan g;
     g.Car = "Corsa";
     g.Pilot = "Ann";
     g.Parameters = {7, 6, 8, 5, 9};
@@ -158,8 +158,8 @@ TGhost_Spec Demo_Ghost() {
     return g;
 }
 
-TGhost_Spec Large_Ghost(std::size_t records) {
-    TGhost_Spec g;
+TGhost_Plan Large_Ghost(std::size_t records) {
+    TGhost_Plan g;
     g.Car = "Bench";
     g.Pilot = "Bot";
     const double lap = records / 3.0 / 20.0; // 20 records a second, three laps
@@ -181,29 +181,29 @@ TGhost_Spec Large_Ghost(std::size_t records) {
 }
 
 void Write_Seeds(const std::string& folder) {
-    const auto write = [&](const std::string& name, const TGhost_Spec& spec) {
-        Write_File(folder + "/" + name, Build_Ghost(spec));
+    const auto write = [&](const std::string& name, const TGhost_Plan& plan) {
+        Write_File(folder + "/" + name, Build_Ghost(plan));
     };
-    TGhost_Spec lap7 = Lap7_Ghost();
+    TGhost_Plan lap7 = Lap7_Ghost();
     write("lap7.seq", lap7);
     for (const std::size_t cut : {0, 100, 172, 236, 294, 316, 379, 381}) {
-        TGhost_Spec cut_ghost = lap7;
+        TGhost_Plan cut_ghost = lap7;
         cut_ghost.Truncate_To = cut;
         write("lap7-cut-" + std::to_string(cut) + ".seq", cut_ghost);
     }
-    TGhost_Spec odd = lap7;
+    TGhost_Plan odd = lap7;
     odd.Trailing.assign(33, 0x5A);
     write("lap7-odd.seq", odd);
-    TGhost_Spec late = lap7; // records at and past the sentinel, fourth sectors in every lap
+    TGhost_Plan late = lap7; // records at and past the sentinel, fourth sectors in every lap
     late.Sectors = {{{131072, 131072, 131072, 65536}, {131072, 1, 0, 7}, {0xFFFFFFFF, 2, 3, 4}}};
     late.Records.push_back({0x7FFFFFFF, -2147483647 - 1, 2147483647, -1});
     late.Records.push_back({0xFFFFFFFF, 1, -4, 4});
     write("lap7-late.seq", late);
     lap7.Ght = true;
     write("lap7.ght", lap7);
-    TGhost_Spec demo = Demo_Ghost();
+    TGhost_Plan demo = Demo_Ghost();
     write("demo.seq", demo);
-    TGhost_Spec large = Large_Ghost(3000);
+    TGhost_Plan large = Large_Ghost(3000);
     large.Ght = true;
     write("large.ght", large);
 }

@@ -16,7 +16,7 @@ struct TRecord {
     std::int32_t X = 0, Y = 0, Z = 0; // 1/65536 units
 };
 
-struct TGhost_Spec {
+struct TGhost_Plan {
     bool Ght = false;
     std::uint32_t Total_Ghost = 0, Total_Race = 0, Before_Race = 0;
     std::array<std::uint32_t, 3> Laps{};
@@ -30,7 +30,7 @@ struct TGhost_Spec {
     std::uint32_t Noise_Seed = 1;         // fills the bytes that nothing reads
 };
 
-std::vector<std::uint8_t> Build_Ghost(const TGhost_Spec& spec);
+std::vector<std::uint8_t> Build_Ghost(const TGhost_Plan& plan);
 
 // Seconds as a stored ghost time.
 std::uint32_t Seconds(double s);
@@ -39,18 +39,18 @@ std::int32_t Units(double u);
 
 // The four-record ghost "LAP7" used for the scripts' worked examples: time before race 1.5 s,
 // sectors 1 to 3 of every lap 2 s, fourth sectors 0, pilot "Ann".
-TGhost_Spec Lap7_Ghost();
+TGhost_Plan Lap7_Ghost();
 
 // LAP7's rival, for comparisons: lap 1 sectors 1.5 s, 2.25 s and 2 s, lap 2 with a fourth sector
 // of 0.5 s, lap 3 as LAP7 but sector 2 at 1.99 s; pilot "Bob".
-TGhost_Spec Lap7_Rival();
+TGhost_Plan Lap7_Rival();
 
 // A three-lap loop with three sectors a lap, a few seconds on the grid before the start and a
 // few after the finish, sampled ten times a second.
-TGhost_Spec Demo_Ghost();
+TGhost_Plan Demo_Ghost();
 
 // A long ghost for benchmarks: records on a winding line, four sectors a lap.
-TGhost_Spec Large_Ghost(std::size_t records);
+TGhost_Plan Large_Ghost(std::size_t records);
 
 // Seeds for the fuzzer in folder: short, truncated, odd-length, late and large ghosts of both kinds.
 void Write_Seeds(const std::string& folder);

@@ -25,13 +25,13 @@ int main(int argc, char** argv) {
         return 64;
     }
     const std::string path = argv[file_arg];
-    ghostgen::TGhost_Spec spec = kind == "demo"   ? ghostgen::Demo_Ghost()
+    ghostgen::TGhost_Plan plan = kind == "demo"   ? ghostgen::Demo_Ghost()
                                  : kind == "lap7" ? ghostgen::Lap7_Ghost()
                                  : kind == "rival" ? ghostgen::Lap7_Rival()
                                                   : ghostgen::Large_Ghost(std::strtoull(argv[2], nullptr, 10));
-    spec.Ght = path.size() >= 4 && (path.ends_with(".GHT") || path.ends_with(".ght"));
+    plan.Ght = path.size() >= 4 && (path.ends_with(".GHT") || path.ends_with(".ght"));
     try {
-        ghostgen::Write_File(path, ghostgen::Build_Ghost(spec));
+        ghostgen::Write_File(path, ghostgen::Build_Ghost(plan));
     } catch (const std::exception& e) {
         std::cerr << "make-ghost: " << e.what() << "\n";
         return 74;
