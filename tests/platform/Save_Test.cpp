@@ -62,6 +62,18 @@ TEST(Save_Text, old_file_stays_intact_when_saving_fails) {
     EXPECT_EQ(Read_Whole(dir / "keep.Scr"), "old");
 }
 
+TEST(Save_Text, a_save_given_up_midway_leaves_the_old_file_and_nothing_beside_it) {
+    // Runs as root too: a writer that throws part way never commits.
+    TTemp_Dir dir;
+    Save_Text("old", Q(dir / "keep.Scr"));
+    {
+        TAtomic_File file(Q(dir / "keep.Scr"));
+        file.Write("half of the new script");
+    }
+    EXPECT_EQ(Read_Whole(dir / "keep.Scr"), "old");
+    EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"keep.Scr"});
+}
+
 TEST(Export_Command, names_the_file_from_the_base_name_and_writes_single_bytes) {
     TTemp_Dir dir;
     const auto image = test::Image_Of(ghostgen::Lap7_Ghost());
