@@ -13,10 +13,6 @@ constexpr std::array<char32_t, 32> High_Block = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char32_t Byte_To_Code_Point(unsigned char byte) {
-    return byte >= 0x80 && byte < 0xA0 ? High_Block[byte - 0x80] : char32_t(byte);
-}
-
 void Append_Utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -72,11 +68,15 @@ std::size_t Decode_Utf8(std::string_view text, std::size_t i, char32_t& cp) {
 
 } // namespace
 
+char32_t Cp1252_Code_Point(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? High_Block[byte - 0x80] : char32_t(byte);
+}
+
 std::string Cp1252_To_Utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (const char c : bytes)
-        Append_Utf8(out, Byte_To_Code_Point(static_cast<unsigned char>(c)));
+        Append_Utf8(out, Cp1252_Code_Point(static_cast<unsigned char>(c)));
     return out;
 }
 

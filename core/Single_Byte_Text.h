@@ -8,6 +8,9 @@ namespace trailscope {
 // Ghost names are single bytes of the game's Windows code page. They are shown and printed as
 // Windows-1252 read into UTF-8, and written back to scripts as those same bytes.
 
+// The Unicode code point of a byte read as Windows-1252.
+char32_t Cp1252_Code_Point(unsigned char byte);
+
 // Every byte as its Windows-1252 character, in UTF-8. The five bytes that Windows-1252 leaves
 // undefined (81, 8D, 8F, 90, 9D) keep their own code point, as Windows itself maps them.
 std::string Cp1252_To_Utf8(std::string_view bytes);

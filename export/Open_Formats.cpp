@@ -158,10 +158,7 @@ std::string Xml_Text(std::string_view single_bytes) {
             } else if (byte < 32) {
                 out += ' '; // XML 1.0 has no control characters but tab, CR and LF
             } else {
-                const std::string utf8 = Cp1252_To_Utf8(std::string_view(&c, 1));
-                char32_t cp = utf8.size() == 2 ? ((utf8[0] & 0x1F) << 6) | (utf8[1] & 0x3F)
-                                               : ((utf8[0] & 0x0F) << 12) | ((utf8[1] & 0x3F) << 6) | (utf8[2] & 0x3F);
-                out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
+                out += "&#" + std::to_string(static_cast<std::uint32_t>(Cp1252_Code_Point(byte))) + ";";
             }
         }
     }
