@@ -39,7 +39,7 @@ void BM_Coordinate_Text(benchmark::State& state) {
     char buffer[32];
     for (auto _ : state)
         for (const std::int32_t v : Stored_Coordinates()) {
-            char* end = Append_Coordinate(buffer, v, ".");
+            char* end = Append_Coordinate(buffer, v);
             benchmark::DoNotOptimize(end);
             benchmark::ClobberMemory();
         }
@@ -123,7 +123,7 @@ void BM_Export_Baseline(benchmark::State& state, const char* format, bool with_s
     TExport_Settings settings;
     settings.Format = Find_Export_Format(format);
     settings.By_Section = true;
-    const std::string bytes = Build_Script(Ghost(), false, settings, QStringLiteral(".")).Text();
+    const std::string bytes = Build_Export(Ghost(), false, settings).Text();
     const std::string path = dir.filePath(QStringLiteral("baseline")).toStdString();
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

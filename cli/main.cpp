@@ -5,10 +5,10 @@
 #include "Ghost_Layout.h"
 #include "Ghost_Summary.h"
 #include "Export_Formats.h"
+#include "Ght_Seq_Export.h"
 #include "Memory_IO.h"
 #include "Memory_Tools.h"
 #include "Single_Byte_Text.h"
-#include "Text_File.h"
 #include "Timing_Report.h"
 
 #include <QCommandLineParser>
@@ -199,7 +199,7 @@ int Export_One(const TLoaded_Ghost& ghost, const TGhost_Summary& summary, const 
     if (parser.value(o.Output) == QLatin1String("-")) {
         bool written = true;
         TText_List list([&written](std::string_view chunk) { written = written && Write_Stdout(chunk); });
-        Write_Script(ghost.Image, ghost.Is_Ght, settings, System_Decimal_Separator(), list);
+        Write_Export(ghost.Image, ghost.Is_Ght, settings, list);
         if (!written) {
             std::cerr << "trailscope-cli: cannot write to standard output\n";
             return Exit_Io;
@@ -207,8 +207,8 @@ int Export_One(const TLoaded_Ghost& ghost, const TGhost_Summary& summary, const 
         return 0;
     }
     const QDir folder = parser.isSet(o.Output_Dir) ? QDir(parser.value(o.Output_Dir)) : QDir::current();
-    Save_Script(ghost.Image, ghost.Is_Ght, settings,
-                parser.isSet(o.Output) ? parser.value(o.Output) : Script_File_Path(settings, folder));
+    Save_Export(ghost.Image, ghost.Is_Ght, settings,
+                parser.isSet(o.Output) ? parser.value(o.Output) : Export_File_Path(settings, folder));
     return 0;
 }
 

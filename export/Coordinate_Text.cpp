@@ -54,7 +54,7 @@ template <std::uint64_t Unit, std::uint64_t Scale> inline std::uint64_t Round_To
 
 } // namespace
 
-char* Append_Coordinate(char* out, std::int32_t stored, std::string_view decimal_separator) {
+char* Append_Coordinate(char* out, std::int32_t stored) {
     const std::uint64_t magnitude = stored < 0 ? std::uint64_t(-std::int64_t(stored)) : std::uint64_t(stored);
     auto whole = static_cast<unsigned>(magnitude >> 16);
     // fraction / 65536 * 10^16 = fraction * 5^16: the fraction's sixteen decimals, exactly.
@@ -72,19 +72,22 @@ char* Append_Coordinate(char* out, std::int32_t stored, std::string_view decimal
     if (stored < 0)
         *out++ = '-';
     out = Put_Whole(out, whole);
-    if (decimal_separator.size() == 1) {
-        *out++ = decimal_separator[0];
-    } else {
-        std::memcpy(out, decimal_separator.data(), decimal_separator.size());
-        out += decimal_separator.size();
-    }
+    *out++ = '.';
     return Put_13_Digits(out, decimals13);
 }
 
-std::string Coordinate_To_String(std::int32_t stored, std::string_view decimal_separator) {
-    std::string text(Max_Coordinate_Digits + decimal_separator.size(), '\0');
-    text.resize(static_cast<std::size_t>(Append_Coordinate(text.data(), stored, decimal_separator) - text.data()));
+std::string Coordinate_To_String(std::int32_t stored) {
+    std::string text(Max_Coordinate_Digits, '\0');
+    text.resize(static_cast<std::size_t>(Append_Coordinate(text.data(), stored) - text.data()));
     return text;
+}
+
+char* Append_Script_Point(char* out, std::int32_t x, std::int32_t y, std::int32_t z) {
+    out = Append_Coordinate(out, x);
+    *out++ = ',';
+    out = Append_Coordinate(out, y);
+    *out++ = ',';
+    return Append_Coordinate(out, z);
 }
 
 char* Append_Exact_Decimal(char* out, std::int64_t units) {

@@ -1,33 +1,27 @@
 #pragma once
 
-#include "Base_Structure.h"
-#include "Ght_Seq_Export.h"
-#include "Open_Formats.h"
+// The table of every trajectory format: its name on the command line, the suffix of its file
+// and its writer. The window, the command line, the tests and the fuzzer all go through it.
 
-#include <array>
+#include "Base_Structure.h"
+#include "Export_Options.h"
+
+#include <span>
 #include <string_view>
 
 namespace trailscope {
 
-// Every writer takes the image, the list to fill, by section, include inter-sections, is GHT, the
-// base name and the decimal separator (which the machine formats do not use: they write ".").
-using TExport_Writer = void (*)(const TFlexible_Byte_Array&, TText_List&, bool, bool, bool, std::string_view,
-                                std::string_view);
+// A writer fills the list with the image's trajectory as the options ask.
+using TExport_Write = void(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options);
 
-// Every output format, by the name the command line knows it by and the suffix of its file.
 struct TExport_Format {
     std::string_view Name;
     std::string_view Suffix;
-    TExport_Writer Write;
+    TExport_Write* Write;
 };
-inline constexpr std::array<TExport_Format, 6> Export_Formats = {{
-    {"scr", "_Ght.Scr", &Export_To_Scr},
-    {"ms", "_Ght.Ms", &Export_To_Ms},
-    {"dxf", "_Ght.dxf", &Export_To_Dxf},
-    {"svg", "_Ght.svg", &Export_To_Svg},
-    {"csv", "_Ght.csv", &Export_To_Csv},
-    {"obj", "_Ght.obj", &Export_To_Obj},
-}};
+
+// In the order in which help texts list them; the first is the default.
+extern const std::span<const TExport_Format> Export_Formats;
 
 // nullptr when no format has that name.
 const TExport_Format* Find_Export_Format(std::string_view name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base_Structure.h"
+#include "Export_Options.h"
 
 #include <cstdint>
 #include <string>
@@ -17,18 +18,13 @@ TTime_Dword_Array Get_Section_Times(const TFlexible_Byte_Array& image, bool is_g
 
 // The writers fill the list with a script of the position records: one object, or one per
 // section of the section table, with the last point of a section repeated at the start of the
-// next when include_inter_sections. The base name and the separator are single-byte text, as
-// the script is; names are made safe for the script's syntax.
+// next when asked. Names are made safe for the script's syntax.
 
 // AutoCAD command script: a layer and a LINE chain per object.
-void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, bool by_section,
-                   bool include_inter_sections, bool is_ght, std::string_view base_name,
-                   std::string_view decimal_separator);
+void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options);
 
 // 3ds Max MAXScript: a spline shape of corner knots per object.
-void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, bool by_section,
-                  bool include_inter_sections, bool is_ght, std::string_view base_name,
-                  std::string_view decimal_separator);
+void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options);
 
 // "_" for every character that AutoCAD refuses in a layer name or reads as Enter.
 std::string Safe_Layer_Name(std::string_view name);

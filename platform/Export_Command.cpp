@@ -1,34 +1,40 @@
 #include "Export_Command.h"
 
+#include "Atomic_File.h"
 #include "Single_Byte_Text.h"
-#include "Text_File.h"
+
+#include <QFile>
 
 namespace trailscope {
 
-void Write_Script(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
-                  const QString& decimal_separator, TText_List& list) {
-    settings.Format->Write(image, list, settings.By_Section, settings.Include_Inter_Sections, is_ght,
-                           Utf8_To_Cp1252(settings.Base_Name.toStdString()),
-                           Utf8_To_Cp1252(decimal_separator.toStdString()));
+TExport_Options Export_Options_Of(const TExport_Settings& settings, bool is_ght) {
+    return {.Is_Ght = is_ght,
+            .By_Section = settings.By_Section,
+            .Include_Inter_Sections = settings.Include_Inter_Sections,
+            .Base_Name = Utf8_To_Cp1252(settings.Base_Name.toStdString())};
+}
+
+void Write_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings, TText_List& list) {
+    settings.Format->Write(image, list, Export_Options_Of(settings, is_ght));
     list.Flush();
 }
 
-TText_List Build_Script(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
-                        const QString& decimal_separator) {
+TText_List Build_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings) {
     TText_List list;
-    Write_Script(image, is_ght, settings, decimal_separator, list);
+    Write_Export(image, is_ght, settings, list);
     return list;
 }
 
-void Save_Script(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
+bool Save_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
                  const QString& file_name) {
-    TAtomic_File file(file_name);
+    TAtomic_File file(QFile::encodeName(file_name).toStdString());
     TText_List list([&file](std::string_view chunk) { file.Write(chunk); });
-    Write_Script(image, is_ght, settings, System_Decimal_Separator(), list);
+    Write_Export(image, is_ght, settings, list);
     file.Commit();
+    return file.Replaces();
 }
 
-QString Script_File_Path(const TExport_Settings& settings, const QDir& folder) {
+QString Export_File_Path(const TExport_Settings& settings, const QDir& folder) {
     const QString suffix = QString::fromUtf8(settings.Format->Suffix.data(),
                                              static_cast<qsizetype>(settings.Format->Suffix.size()));
     return folder.filePath(settings.Base_Name + suffix);
@@ -36,8 +42,8 @@ QString Script_File_Path(const TExport_Settings& settings, const QDir& folder) {
 
 QString Export_Ghost(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
                      const QDir& folder) {
-    const QString path = Script_File_Path(settings, folder);
-    Save_Script(image, is_ght, settings, path);
+    const QString path = Export_File_Path(settings, folder);
+    Save_Export(image, is_ght, settings, path);
     return path;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The export as the window and the command line run it: the user's settings (a format of the
+// table, the layer base name as the user sees it) turned into a file or a stream of bytes.
+
 #include "Base_Structure.h"
 #include "Export_Formats.h"
 
@@ -15,23 +18,24 @@ struct TExport_Settings {
     QString Base_Name; // the layer base name, as the user sees it
 };
 
-// Fills the list with the script of the ghost as its file holds it: names and separator as
-// single bytes. A list with a sink passes the script on as it is made.
-void Write_Script(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
-                  const QString& decimal_separator, TText_List& list);
+// The writer's options for a ghost of that kind: the base name as single bytes, as the
+// ghost's own names are.
+TExport_Options Export_Options_Of(const TExport_Settings& settings, bool is_ght);
 
-// The whole script in memory.
-TText_List Build_Script(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
-                        const QString& decimal_separator);
+// Fills the list with the export of the ghost; a list with a sink passes it on as it is made.
+void Write_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings, TText_List& list);
+
+// The whole export in memory.
+TText_List Build_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings);
 
 // The base name followed by the format's suffix, relative to folder unless it is absolute.
-QString Script_File_Path(const TExport_Settings& settings, const QDir& folder);
+QString Export_File_Path(const TExport_Settings& settings, const QDir& folder);
 
-// Writes the script atomically as the file; the locale gives the decimal separator.
-void Save_Script(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
+// Writes the export atomically as the file; returns whether a file was replaced. Throws TIo_Error.
+bool Save_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
                  const QString& file_name);
 
-// Saves the script at Script_File_Path and returns that path. Throws TIo_Error.
+// Saves the export at Export_File_Path and returns that path. Throws TIo_Error.
 QString Export_Ghost(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
                      const QDir& folder);
 

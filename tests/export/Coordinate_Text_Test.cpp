@@ -15,7 +15,7 @@ struct TCoordinate_Case {
 class Coordinate_Text : public ::testing::TestWithParam<TCoordinate_Case> {};
 
 TEST_P(Coordinate_Text, fixed_point_with_thirteen_decimals) {
-    EXPECT_EQ(Coordinate_To_String(GetParam().Stored, "."), GetParam().Text);
+    EXPECT_EQ(Coordinate_To_String(GetParam().Stored), GetParam().Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Coordinate_Text,
@@ -33,11 +33,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Coordinate_Text,
                                            TCoordinate_Case{6553599, "99.9999847412109"},
                                            TCoordinate_Case{655359999, "9999.9999847412100"},
                                            TCoordinate_Case{655360000, "10000.0000000000000"}));
-
-TEST(Coordinate_Text, uses_the_separator_it_is_given) {
-    EXPECT_EQ(Coordinate_To_String(-147456, ","), "-2,2500000000000");
-    EXPECT_EQ(Coordinate_To_String(688128, "\xB7"), "10\xB7" "5000000000000");
-}
 
 TEST(Coordinate_Text, exact_decimal_is_the_shortest_exact_form) {
     struct {
@@ -107,7 +102,7 @@ TEST(Coordinate_Text, matches_an_exact_model_where_the_kept_decimals_change_and_
     for (int i = 0; i < 1000000; ++i)
         values.push_back(any(random));
     for (const std::int32_t v : values)
-        ASSERT_EQ(Coordinate_To_String(v, "."), Exact_Model(v)) << "stored " << v;
+        ASSERT_EQ(Coordinate_To_String(v), Exact_Model(v)) << "stored " << v;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "Export_Formats.h"
+#include "Ght_Seq_Export.h"
 #include "Test_Support.h"
 
 #include <gtest/gtest.h>

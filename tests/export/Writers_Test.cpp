@@ -13,10 +13,11 @@ using ghostgen::TGhost_Plan;
 using test::Image_Of;
 
 std::string Script(const TExport_Format& format, const TFlexible_Byte_Array& image, bool by_section,
-                   bool inter, bool ght, std::string_view base = "LAP7_Ann", std::string_view separator = ".") {
+                   bool inter, bool ght, std::string base = "LAP7_Ann") {
     TText_List list;
     list.Add("left over");
-    format.Write(image, list, by_section, inter, ght, base, separator);
+    format.Write(image, list,
+                 {.Is_Ght = ght, .By_Section = by_section, .Include_Inter_Sections = inter, .Base_Name = base});
     return list.Text();
 }
 
@@ -58,16 +59,6 @@ INSTANTIATE_TEST_SUITE_P(Lap7, Golden_Scripts,
                                            TGolden_Case{"section.csv", "csv", true, false}, // no repeats in CSV
                                            TGolden_Case{"section.obj", "obj", true, true},
                                            TGolden_Case{"one.obj", "obj", false, false}));
-
-TEST(Writers, machine_formats_ignore_the_locale_separator) {
-    const auto image = Image_Of(ghostgen::Lap7_Ghost());
-    for (const char* name : {"dxf", "svg", "csv", "obj"}) {
-        const auto& format = *Find_Export_Format(name);
-        EXPECT_EQ(Script(format, image, true, true, false, "LAP7_Ann", ","),
-                  Script(format, image, true, true, false, "LAP7_Ann", "."))
-            << name;
-    }
-}
 
 TEST(Writers, machine_formats_without_records) {
     const auto image = Image_Of(ghostgen::TGhost_Plan{});
@@ -199,24 +190,16 @@ TEST(Writers, names_are_made_safe_for_the_script) {
     EXPECT_EQ(Layers(Script(Scr, lap7, true, true, false, "")), (std::vector<std::string>{"_0", "_1"}));
 }
 
-TEST(Writers, comma_separator_reaches_every_coordinate) {
-    const auto image = Image_Of(ghostgen::Lap7_Ghost());
-    EXPECT_NE(Script(Scr, image, false, true, false, "L", ",").find("\r\n10,5000000000000,-2,2500000000000,0,0000000000000\r\n"),
-              std::string::npos);
-    EXPECT_NE(Script(Ms, image, false, true, false, "L", ",")
-                  .find(" #line [10,5000000000000,-2,2500000000000,0,0000000000000]\r\n"),
-              std::string::npos);
-}
-
 TEST(Writers, list_with_a_sink_passes_on_the_same_script_in_chunks) {
     const auto image = Image_Of(ghostgen::Demo_Ghost());
     for (const auto& format : Export_Formats) {
         TText_List whole;
-        format.Write(image, whole, true, true, false, "D", ".");
+        const TExport_Options options{.By_Section = true, .Base_Name = "D"};
+        format.Write(image, whole, options);
         std::string streamed;
         std::size_t chunks = 0;
         TText_List list([&](std::string_view chunk) { streamed += chunk, ++chunks; }, 4096);
-        format.Write(image, list, true, true, false, "D", ".");
+        format.Write(image, list, options);
         EXPECT_LT(list.Text().size(), 4096u) << "no more than a chunk is held";
         list.Flush();
         EXPECT_EQ(streamed, whole.Text()) << format.Name;

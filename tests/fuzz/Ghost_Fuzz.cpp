@@ -71,19 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const TTime_Dword_Array table = Get_Section_Times(image, is_ght);
             if (table.size() < 12 || table.size() > 15 || table.back() != Section_Sentinel)
                 __builtin_trap();
-            // Only by-section mode has inter-section points and only the scripts use the separator;
-            // the other combinations repeat work that slows the fuzzer down on large inputs.
+            // Only by-section mode has inter-section points; the other combinations repeat work
+            // that slows the fuzzer down on large inputs.
             TText_List list;
             struct TMode { bool By_Section, Inter; };
             for (const auto& format : Export_Formats)
-                for (const TMode mode : {TMode{false, false}, TMode{true, false}, TMode{true, true}})
-                    for (const char* separator : {".", ","}) {
-                        if (separator[0] == ',' && format.Name != "scr" && format.Name != "ms")
-                            continue;
-                        format.Write(image, list, mode.By_Section, mode.Inter, is_ght, base, separator);
-                        if (list.Count() == 0 || list.Text().size() < list.Count() * 2)
-                            __builtin_trap();
-                    }
+                for (const TMode mode : {TMode{false, false}, TMode{true, false}, TMode{true, true}}) {
+                    format.Write(image, list,
+                                 {.Is_Ght = is_ght, .By_Section = mode.By_Section, .Include_Inter_Sections = mode.Inter,
+                                  .Base_Name = base});
+                    if (list.Count() == 0 || list.Text().size() < list.Count() * 2)
+                        __builtin_trap();
+                }
         }
     }
     (void)Utf8_To_Cp1252(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -1,0 +1,66 @@
+// 3ds Max MAXScript: a spline shape of corner knots per object.
+
+#include "Ght_Seq_Export.h"
+
+#include "Coordinate_Text.h"
+#include "Record_Walk.h"
+
+#include <string>
+
+namespace trailscope {
+
+std::string Safe_Max_Name(std::string_view name) {
+    std::string safe;
+    safe.reserve(name.size());
+    for (const char c : name) {
+        if (c == '\\' || c == '"')
+            safe += '\\', safe += c;
+        else
+            safe += static_cast<unsigned char>(c) < 32 ? '_' : c;
+    }
+    return safe;
+}
+
+void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options) {
+    const std::string name = Safe_Max_Name(options.Base_Name);
+    list.Clear();
+    list.Add("max create mode");
+    std::string shape = "Ghost_0";
+    if (!options.By_Section) {
+        list.Add(shape + " = splineShape isSelected:false steps:1 adaptive:false");
+        list.Add(shape + ".Name =  \"" + name + "\"");
+        list.Add("addNewSpline " + shape);
+    }
+    std::string line;
+    std::size_t knot_prefix = 0;
+    const auto set_knot_prefix = [&] {
+        line = "addKnot " + shape + " 1 #corner #line [";
+        knot_prefix = line.size();
+        line.resize(knot_prefix + Max_Script_Point_Digits + 1);
+    };
+    set_knot_prefix();
+    const std::uint32_t sections = Walk_Records(
+        image, options,
+        [&](std::uint32_t section, std::uint32_t) {
+            if (section > 0) {
+                list.Add("UpdateShape " + shape);
+                list.Add("");
+            }
+            const std::string number = std::to_string(section);
+            shape = "Ghost_" + number;
+            list.Add(shape + " = splineShape isSelected:false steps:1 adaptive:false");
+            list.Add(shape + ".Name = \"" + name + "_" + number + "\"");
+            list.Add("addNewSpline " + shape);
+            set_knot_prefix();
+        },
+        [&](const TPoint& p) {
+            char* end = Append_Script_Point(line.data() + knot_prefix, p.X, p.Y, p.Z);
+            *end++ = ']';
+            list.Add(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+        });
+    // By section with no record no shape exists to update.
+    if (!options.By_Section || sections > 0)
+        list.Add("UpdateShape " + shape);
+}
+
+} // namespace trailscope

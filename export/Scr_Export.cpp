@@ -1,0 +1,46 @@
+// AutoCAD command script: a layer and a LINE chain per object.
+
+#include "Ght_Seq_Export.h"
+
+#include "Coordinate_Text.h"
+#include "Record_Walk.h"
+
+#include <string>
+
+namespace trailscope {
+
+std::string Safe_Layer_Name(std::string_view name) {
+    static constexpr std::string_view refused = " <>/\\\":;?*|=`";
+    std::string safe(name);
+    for (char& c : safe)
+        if (static_cast<unsigned char>(c) < 32 || refused.find(c) != std::string_view::npos)
+            c = '_';
+    return safe;
+}
+
+void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options) {
+    const std::string layer = "_-Layer Make " + Safe_Layer_Name(options.Base_Name);
+    list.Clear();
+    if (!options.By_Section) {
+        list.Add(layer);
+        list.Add("");
+        list.Add("_line");
+    }
+    std::string line(Max_Script_Point_Digits, '\0');
+    Walk_Records(
+        image, options,
+        [&](std::uint32_t section, std::uint32_t) {
+            if (section > 0)
+                list.Add("");
+            list.Add(layer + "_" + std::to_string(section));
+            list.Add("");
+            list.Add("_line");
+        },
+        [&](const TPoint& p) {
+            char* end = Append_Script_Point(line.data(), p.X, p.Y, p.Z);
+            list.Add(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+        });
+    list.Add("");
+}
+
+} // namespace trailscope

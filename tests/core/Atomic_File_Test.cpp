@@ -1,0 +1,133 @@
+#include "Atomic_File.h"
+#include "Memory_IO.h"
+#include "Test_Support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace trailscope {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Read_Whole;
+using test::TTemp_Dir;
+
+std::vector<std::string> Names_In(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The message of the TIo_Error that saving there throws; empty when it saves.
+std::string Save_Error(std::string_view bytes, const fs::path& file) {
+    try {
+        Save_Text(bytes, file.string());
+    } catch (const TIo_Error& error) {
+        return error.what();
+    }
+    return {};
+}
+
+mode_t Mode_Of(const fs::path& file) {
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    return st.st_mode;
+}
+
+TEST(Save_Text, writes_the_bytes_exactly_and_replaces_an_old_file) {
+    TTemp_Dir dir;
+    const std::string bytes("a\r\n\xE9\0b\r\n", 8);
+    EXPECT_FALSE(Save_Text("old content", (dir / "out.Scr").string()));
+    EXPECT_TRUE(Save_Text(bytes, (dir / "out.Scr").string())) << "says that it replaced a file";
+    EXPECT_EQ(Read_Whole(dir / "out.Scr"), bytes);
+    EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"out.Scr"});
+}
+
+TEST(Save_Text, failure_names_the_file_and_leaves_no_partial_file) {
+    TTemp_Dir dir;
+    const auto missing = dir / "no_such_folder" / "x_Ght.Scr";
+    EXPECT_EQ(Save_Error("text", missing), "Cannot save file \"" + missing.string() + "\": No such file or directory");
+    // A folder in the way.
+    fs::create_directory(dir / "busy_Ght.Scr");
+    fs::create_directory(dir / "busy_Ght.Scr" / "inside");
+    EXPECT_NE(Save_Error("text", dir / "busy_Ght.Scr").find("Is a directory"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(dir / "busy_Ght.Scr" / "inside"));
+    EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"busy_Ght.Scr"}) << "no temporary file stays behind";
+}
+
+TEST(Save_Text, old_file_stays_intact_when_saving_fails) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    TTemp_Dir dir;
+    Save_Text("old", (dir / "keep.Scr").string());
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(Save_Text("new", (dir / "keep.Scr").string()), TIo_Error);
+    fs::permissions(dir.Path(), fs::perms::owner_all);
+    EXPECT_EQ(Read_Whole(dir / "keep.Scr"), "old");
+}
+
+TEST(Save_Text, a_save_given_up_midway_leaves_the_old_file_and_nothing_beside_it) {
+    // Runs as root too: a writer that throws part way never commits.
+    TTemp_Dir dir;
+    Save_Text("old", (dir / "keep.Scr").string());
+    {
+        TAtomic_File file((dir / "keep.Scr").string());
+        file.Write("half of the new script");
+    }
+    EXPECT_EQ(Read_Whole(dir / "keep.Scr"), "old");
+    EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"keep.Scr"});
+}
+
+TEST(Save_Text, a_read_only_file_is_refused_even_for_root) {
+    TTemp_Dir dir;
+    const auto file = dir / "locked.Scr";
+    Save_Text("old", file.string());
+    ::chmod(file.c_str(), 0444);
+    EXPECT_EQ(Save_Error("new", file), "Cannot save file \"" + file.string() + "\": Permission denied");
+    EXPECT_EQ(Read_Whole(file), "old");
+    EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"locked.Scr"});
+}
+
+TEST(Save_Text, a_replaced_file_keeps_its_permission_bits_and_links_stay_links) {
+    TTemp_Dir dir;
+    const auto file = dir / "shared.Scr";
+    Save_Text("old", file.string());
+    ::chmod(file.c_str(), 0640);
+    Save_Text("new", file.string());
+    EXPECT_EQ(Mode_Of(file) & 07777, 0640u);
+
+    fs::create_symlink("shared.Scr", dir / "link.Scr");
+    Save_Text("through the link", (dir / "link.Scr").string());
+    EXPECT_TRUE(fs::is_symlink(dir / "link.Scr"));
+    EXPECT_EQ(Read_Whole(file), "through the link");
+    EXPECT_EQ(Mode_Of(file) & 07777, 0640u);
+}
+
+TEST(Save_Text, a_fifo_is_written_in_place_not_replaced) {
+    TTemp_Dir dir;
+    const auto fifo = dir / "pipe.Scr";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(Save_Text("through the pipe", fifo.string()));
+    char buffer[64] = {};
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(std::string(buffer, n > 0 ? std::size_t(n) : 0), "through the pipe");
+    EXPECT_TRUE(S_ISFIFO(Mode_Of(fifo))) << "the FIFO is still there";
+    EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"pipe.Scr"});
+}
+
+TEST(Save_Text, a_full_disk_gives_the_systems_reason) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(Save_Error("text", "/dev/full"), "Cannot save file \"/dev/full\": No space left on device");
+}
+
+} // namespace
+} // namespace trailscope
