@@ -55,6 +55,18 @@ TLoad_Result Load_Source_To_Array(TBlock_Source& source, TFlexible_Byte_Array& i
 
 namespace {
 
+std::string Kind_Of_File(mode_t mode) {
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "of another kind";
+}
+
 class TFile_Source final : public TBlock_Source {
   public:
     explicit TFile_Source(const std::string& name) : name_(name) {
@@ -62,6 +74,15 @@ class TFile_Source final : public TBlock_Source {
         fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0)
             throw TIo_Error(name_, errno, "Cannot open file");
+        // A device, FIFO or socket may never end or may block; none is a ghost.
+        struct stat st {};
+        const int error = ::fstat(fd_, &st) != 0 ? errno : 0;
+        if (error != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            if (error != 0)
+                throw TIo_Error(name_, error, "Cannot open file");
+            throw TIo_Error(name_, "Cannot open file", "not a regular file (" + Kind_Of_File(st.st_mode) + ")");
+        }
     }
     ~TFile_Source() override {
         if (fd_ >= 0)
@@ -120,6 +141,12 @@ TLoad_Result Load_File_To_Array(const std::string& file_name, TFlexible_Byte_Arr
 
     TFile_Source source(file_name);
     const TLoad_Result code = Load_Source_To_Array(source, image);
+    // /proc and the like call their entries regular files of size 0 and then give text.
+    if (code == Load_Ok && image.empty()) {
+        std::uint8_t probe = 0;
+        if (source.Read(&probe, 1) > 0)
+            throw TIo_Error(file_name, "Cannot open file", "not a regular file (its size reads 0 yet it holds data)");
+    }
     try {
         source.Close();
     } catch (...) {

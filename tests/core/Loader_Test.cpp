@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <sys/stat.h>
 #include <numeric>
 
 namespace trailscope {
@@ -149,6 +150,33 @@ TEST(Loader, real_short_read_is_code_3) {
     TFlexible_Byte_Array image;
     EXPECT_EQ(Load_File_To_Array(attribute.string(), image), Load_Short_Block);
     EXPECT_TRUE(image.empty());
+}
+
+// Devices, FIFOs and /proc entries never end, block, or hold other than their size says.
+TEST(Loader, only_regular_files_are_ghosts) {
+    TTemp_Dir dir;
+    const auto fifo = dir / "pipe.SEQ";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        const char* why;
+    } cases[] = {
+        {fifo.string(), "not a regular file (a FIFO)"},
+        {"/dev/zero", "not a regular file (a character device)"},
+        {"/proc/self/status", "not a regular file (its size reads 0 yet it holds data)"},
+    };
+    for (const auto& c : cases) {
+        if (!std::filesystem::exists(c.file))
+            continue;
+        TFlexible_Byte_Array image{1};
+        try {
+            Load_File_To_Array(c.file, image); // must not block on the FIFO
+            ADD_FAILURE() << c.file << " loaded as a ghost";
+        } catch (const TIo_Error& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + c.file + "\": " + c.why);
+        }
+        EXPECT_TRUE(image.empty()) << c.file;
+    }
 }
 
 TEST(Loader, io_error_names_the_file) {
