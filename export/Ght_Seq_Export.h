@@ -26,7 +26,7 @@ void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, const TE
 // 3ds Max MAXScript: a spline shape of corner knots per object.
 void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options);
 
-// "_" for every character that AutoCAD refuses in a layer name or reads as Enter.
+// "_" for every character that AutoCAD refuses in a layer name or reads as Enter, and DEL.
 std::string Safe_Layer_Name(std::string_view name);
 
 // The name escaped for a MAXScript string literal.

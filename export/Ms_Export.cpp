@@ -16,7 +16,7 @@ std::string Safe_Max_Name(std::string_view name) {
         if (c == '\\' || c == '"')
             safe += '\\', safe += c;
         else
-            safe += static_cast<unsigned char>(c) < 32 ? '_' : c;
+            safe += static_cast<unsigned char>(c) < 32 || c == '\x7F' ? '_' : c;
     }
     return safe;
 }

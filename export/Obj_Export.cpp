@@ -4,7 +4,9 @@
 
 #include "Coordinate_Text.h"
 #include "Record_Walk.h"
+#include "Single_Byte_Text.h"
 
+#include <algorithm>
 #include <string>
 
 namespace trailscope {
@@ -15,7 +17,10 @@ void Export_To_Obj(const TFlexible_Byte_Array& image, TText_List& list, const TE
     std::uint64_t vertices = 0;
     bool object_has_vertex = false;
     const auto begin_object = [&](std::uint32_t s) {
-        list.Add("o " + Object_Name(options, s));
+        // OBJ readers expect UTF-8, and many take "#" anywhere as the start of a comment.
+        std::string name = Cp1252_To_Utf8(Object_Name(options, s));
+        std::replace(name.begin(), name.end(), '#', '_');
+        list.Add("o " + name);
         object_has_vertex = false;
     };
     if (!options.By_Section && Record_Count(image, options.Is_Ght) > 0)

@@ -13,7 +13,7 @@ std::string Safe_Layer_Name(std::string_view name) {
     static constexpr std::string_view refused = " <>/\\\":;?*|=`";
     std::string safe(name);
     for (char& c : safe)
-        if (static_cast<unsigned char>(c) < 32 || refused.find(c) != std::string_view::npos)
+        if (static_cast<unsigned char>(c) < 32 || c == '\x7F' || refused.find(c) != std::string_view::npos)
             c = '_';
     return safe;
 }

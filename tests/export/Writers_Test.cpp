@@ -73,7 +73,7 @@ TEST(Writers, machine_formats_without_records) {
     EXPECT_EQ(svg.find("<polyline"), std::string::npos);
 }
 
-TEST(Writers, svg_and_dxf_names_are_escaped_and_safe) {
+TEST(Writers, svg_dxf_and_obj_names_are_escaped_and_safe) {
     const auto image = Image_Of(ghostgen::Lap7_Ghost());
     const std::string svg = Script(*Find_Export_Format("svg"), image, false, true, false, "A&B <\"x\"> \xE9\x80");
     EXPECT_NE(svg.find("<title>A&amp;B &lt;&quot;x&quot;&gt; &#233;&#8364; (top view)</title>"), std::string::npos);
@@ -82,6 +82,9 @@ TEST(Writers, svg_and_dxf_names_are_escaped_and_safe) {
     EXPECT_NE(dxf.find("\r\n  8\r\nmy_race\r\n"), std::string::npos);
     EXPECT_NE(Script(*Find_Export_Format("dxf"), image, false, true, false, "").find("  2\r\n0\r\n"), std::string::npos)
         << "an empty name draws on layer 0";
+    // OBJ: UTF-8 as its readers expect, and no "#" that would start a comment.
+    const std::string obj = Script(*Find_Export_Format("obj"), image, true, true, false, "A#1 \xE9\x80");
+    EXPECT_NE(obj.find("\r\no A_1_\u00E9\u20AC_0\r\n"), std::string::npos) << obj;
 }
 
 TEST(Writers, ghost_without_records) {
@@ -175,6 +178,7 @@ TEST(Writers, names_are_made_safe_for_the_script) {
         {"a<b>c/d\\e\"f:g;h?i*j|k=l`m", "a_b_c_d_e_f_g_h_i_j_k_l_m", "a<b>c/d\\\\e\\\"f:g;h?i*j|k=l`m"},
         {"line\r\nbreak\ttab", "line__break_tab", "line__break_tab"},
         {"Ren\xE9-#1.2", "Ren\xE9-#1.2", "Ren\xE9-#1.2"},
+        {"del\x7F", "del_", "del_"},
         {"", "", ""},
     };
     const auto image = Image_Of(ghostgen::TGhost_Plan{});
