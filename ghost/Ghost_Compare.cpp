@@ -21,15 +21,18 @@ std::uint64_t Ideal_Lap(const TGhost_Times& times) {
 
 TGhost_Comparison Compare_Ghosts(const TGhost_Times& reference, const TGhost_Times& other) {
     TGhost_Comparison c;
-    const auto row = [&](std::string label, std::uint32_t a, std::uint32_t b) {
-        if (a != 0 || b != 0)
-            c.Rows.push_back({std::move(label), a, b});
-    };
-    row("Total race", reference.Total_Race, other.Total_Race);
-    for (std::size_t lap = 0; lap < 3; ++lap) {
-        row("Lap " + std::to_string(lap + 1), reference.Laps[lap], other.Laps[lap]);
-        for (std::size_t sector = 0; sector < 4; ++sector)
-            row("  Sector " + std::to_string(sector + 1), reference.Sectors[lap][sector], other.Sectors[lap][sector]);
+    if (reference.Total_Race != 0 || other.Total_Race != 0)
+        c.Rows.push_back({"Total race", reference.Total_Race, other.Total_Race});
+    for (int lap = 1; lap <= 3; ++lap) {
+        const auto& a = reference.Sectors[lap - 1];
+        const auto& b = other.Sectors[lap - 1];
+        std::vector<TCompare_Row> sectors;
+        for (int sector = 1; sector <= 4; ++sector)
+            if (a[sector - 1] != 0 || b[sector - 1] != 0)
+                sectors.push_back({"  Sector " + std::to_string(sector), a[sector - 1], b[sector - 1], lap, sector});
+        if (reference.Laps[lap - 1] != 0 || other.Laps[lap - 1] != 0 || !sectors.empty())
+            c.Rows.push_back({"Lap " + std::to_string(lap), reference.Laps[lap - 1], other.Laps[lap - 1], lap});
+        c.Rows.insert(c.Rows.end(), sectors.begin(), sectors.end());
     }
     c.Ideal_Lap = {"Ideal lap", Ideal_Lap(reference), Ideal_Lap(other)};
     return c;

@@ -14,9 +14,13 @@ struct TCompare_Row {
     std::string Label; // "Total race", "Lap 2", "  Sector 3"
     std::uint64_t Reference = 0;
     std::uint64_t Other = 0;
+    int Lap = 0;    // 1 to 3 on a lap's row and its sectors' rows, else 0
+    int Sector = 0; // 1 to 4 on a sector's row, else 0
 };
 
 // The total race time, each lap and each sector that either ghost has, then the ideal laps.
+// A lap with a sector to show has its row, even without times of its own, so that every
+// sector row stands under its own lap.
 struct TGhost_Comparison {
     std::vector<TCompare_Row> Rows;
     TCompare_Row Ideal_Lap;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace trailscope {
 namespace {
 
@@ -45,6 +47,25 @@ TEST(Compare, rows_for_what_either_ghost_has) {
                                                 "  Sector 4"}));
     EXPECT_FALSE(Delta(c.Rows[0])) << "a time of 0 is absent";
     EXPECT_EQ(Delta(c.Rows[3]), 1);
+}
+
+// Lap 1 and lap 3 have sector times but no lap time: their sectors still sit under them.
+TEST(Compare, every_sector_row_stands_under_its_own_lap) {
+    TGhost_Times a, b;
+    a.Laps = {0, 20, 0};
+    a.Sectors = {{{5, 6, 7, 0}, {8, 0, 0, 0}, {0, 0, 9, 0}}};
+    b.Sectors[2] = {0, 0, 10, 0};
+    std::vector<std::tuple<std::string, int, int>> rows;
+    for (const auto& row : Compare_Ghosts(a, b).Rows)
+        rows.emplace_back(row.Label, row.Lap, row.Sector);
+    EXPECT_EQ(rows, (std::vector<std::tuple<std::string, int, int>>{{"Lap 1", 1, 0},
+                                                                   {"  Sector 1", 1, 1},
+                                                                   {"  Sector 2", 1, 2},
+                                                                   {"  Sector 3", 1, 3},
+                                                                   {"Lap 2", 2, 0},
+                                                                   {"  Sector 1", 2, 1},
+                                                                   {"Lap 3", 3, 0},
+                                                                   {"  Sector 3", 3, 3}}));
 }
 
 } // namespace
