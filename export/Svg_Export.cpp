@@ -3,6 +3,7 @@
 #include "Export_Formats.h"
 
 #include "Coordinate_Text.h"
+#include "Ght_Seq_Export.h"
 #include "Record_Walk.h"
 #include "Single_Byte_Text.h"
 
@@ -79,19 +80,22 @@ void Export_To_Svg(const TFlexible_Byte_Array& image, TText_List& list, const TE
     list.Add("<g fill=\"none\" stroke-width=\"" + Exact_Decimal(std::max<std::int64_t>(extent / 400, 1)) +
              "\" stroke-linejoin=\"round\" stroke-linecap=\"round\">");
 
+    // Each object's start is its section's entry in the table (the recording's start for one
+    // object), not the time of its first record, which comes a step later.
+    const TTime_Dword_Array starts = Get_Section_Times(image, options.Is_Ght);
     std::vector<std::pair<std::string, std::uint32_t>> legend; // name and start time per object
     bool open = false;
-    const auto begin_polyline = [&](std::uint32_t s, std::uint32_t time) {
+    const auto begin_polyline = [&](std::uint32_t s) {
         if (open)
             list.Add("\"/>");
-        legend.emplace_back(Object_Name(options, s), time);
+        legend.emplace_back(Object_Name(options, s), starts[s]);
         list.Add(std::string("<polyline stroke=\"") + Svg_Colours[s % Svg_Colours.size()] + "\" points=\"");
         open = true;
     };
     char buffer[2 * Max_Exact_Digits + 2];
-    Walk_Records(image, options, begin_polyline, [&](const TPoint& p) {
+    Walk_Records(image, options, [&](std::uint32_t s, std::uint32_t) { begin_polyline(s); }, [&](const TPoint& p) {
         if (!open)
-            begin_polyline(0, p.Time);
+            begin_polyline(0);
         char* out = Append_Exact_Decimal(buffer, p.X);
         *out++ = ',';
         out = Append_Exact_Decimal(out, -std::int64_t(p.Y));

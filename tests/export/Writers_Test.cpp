@@ -77,7 +77,10 @@ TEST(Writers, svg_dxf_and_obj_names_are_escaped_and_safe) {
     const auto image = Image_Of(ghostgen::Lap7_Ghost());
     const std::string svg = Script(*Find_Export_Format("svg"), image, false, true, false, "A&B <\"x\"> \xE9\x80");
     EXPECT_NE(svg.find("<title>A&amp;B &lt;&quot;x&quot;&gt; &#233;&#8364; (top view)</title>"), std::string::npos);
-    EXPECT_NE(svg.find(">A&amp;B___x___&#233;&#8364; 00' 00&quot; 50</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">A&amp;B___x___&#233;&#8364; 00' 00&quot; 00</text>"), std::string::npos) << svg;
+    // XML 1.0 allows no control characters but tab, CR and LF, not even as references.
+    EXPECT_NE(Script(*Find_Export_Format("svg"), image, false, true, false, "a\x01\x1B").find("<title>a   (top view)"),
+              std::string::npos);
     const std::string dxf = Script(*Find_Export_Format("dxf"), image, false, true, false, "my race");
     EXPECT_NE(dxf.find("\r\n  8\r\nmy_race\r\n"), std::string::npos);
     EXPECT_NE(Script(*Find_Export_Format("dxf"), image, false, true, false, "").find("  2\r\n0\r\n"), std::string::npos)
