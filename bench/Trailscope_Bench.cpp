@@ -7,12 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <sys/stat.h>
@@ -21,6 +19,16 @@
 using namespace trailscope;
 
 namespace {
+
+// A fresh folder for one benchmark, removed with it.
+struct TBench_Dir {
+    std::string Path;
+    TBench_Dir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "trailscope-bench-XXXXXX").string();
+        Path = ::mkdtemp(pattern.data());
+    }
+    ~TBench_Dir() { std::filesystem::remove_all(Path); }
+};
 
 const std::vector<std::int32_t>& Stored_Coordinates() {
     static const std::vector<std::int32_t> values = [] {
@@ -105,26 +113,26 @@ void BM_Load_Baseline_Plain_Read(benchmark::State& state) {
 }
 
 void BM_Export(benchmark::State& state, const char* format) {
-    QTemporaryDir dir;
+    TBench_Dir dir;
     TExport_Settings settings;
     settings.Format = Find_Export_Format(format);
     settings.By_Section = true;
     settings.Include_Inter_Sections = true;
-    settings.Base_Name = QStringLiteral("Bench_Bot");
+    settings.Base_Name = "Bench_Bot";
     Ghost();
     for (auto _ : state)
-        Export_Ghost(Ghost(), false, settings, QDir(dir.path()));
+        Save_Export(Ghost(), false, settings, Export_File_Path(settings, dir.Path));
 }
 
 // The limit: the finished bytes, ready in memory, written with one write; with_sync adds the
 // fdatasync that a durable atomic replacement needs before its rename.
 void BM_Export_Baseline(benchmark::State& state, const char* format, bool with_sync) {
-    QTemporaryDir dir;
+    TBench_Dir dir;
     TExport_Settings settings;
     settings.Format = Find_Export_Format(format);
     settings.By_Section = true;
     const std::string bytes = Build_Export(Ghost(), false, settings).Text();
-    const std::string path = dir.filePath(QStringLiteral("baseline")).toStdString();
+    const std::string path = dir.Path + "/baseline";
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))

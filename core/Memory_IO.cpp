@@ -1,5 +1,7 @@
 #include "Memory_IO.h"
 
+#include "Single_Byte_Text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,12 +12,23 @@
 
 namespace trailscope {
 
+const char* Load_Result_Reason(TLoad_Result code) {
+    switch (code) {
+    case Load_Ok: return "loaded";
+    case Load_No_Such_File: return "no such file";
+    case Load_Short_Block: return "could not be read whole";
+    case Load_Bad_Extension: return "not a .seq or .ght file";
+    }
+    return "unknown result";
+}
+
 TIo_Error::TIo_Error(const std::string& file_name, int error_number, const std::string& what_failed)
-    : std::runtime_error(what_failed + " \"" + file_name + "\": " + std::strerror(error_number)),
-      file_name_(file_name), error_number_(error_number) {}
+    : TIo_Error(file_name, what_failed, std::strerror(error_number)) {
+    error_number_ = error_number;
+}
 
 TIo_Error::TIo_Error(const std::string& file_name, const std::string& what_failed, const std::string& reason)
-    : std::runtime_error(what_failed + " \"" + file_name + "\": " + reason), file_name_(file_name),
+    : std::runtime_error(what_failed + " \"" + Readable_Text(file_name) + "\": " + reason), file_name_(file_name),
       error_number_(0) {}
 
 TLoad_Result Load_Source_To_Array(TBlock_Source& source, TFlexible_Byte_Array& image) {

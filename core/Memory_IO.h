@@ -16,10 +16,13 @@ enum TLoad_Result : std::int32_t {
     Load_Bad_Extension = 10,
 };
 
+// The code in plain words, for the user beside the number: "no such file", ...
+const char* Load_Result_Reason(TLoad_Result code);
+
 inline constexpr std::size_t Load_Block_Size = 32762;
 
 // A failure that the operating system reported while reading or writing a file. Not a result
-// code: it ends the running command, and its text names the file.
+// code: it ends the running command, and its text names the file (see Readable_Text).
 class TIo_Error : public std::runtime_error {
   public:
     // "<what_failed> "<file name>": <the system's text for error_number>"

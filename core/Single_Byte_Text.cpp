@@ -1,5 +1,6 @@
 #include "Single_Byte_Text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -77,6 +78,30 @@ std::string Cp1252_To_Utf8(std::string_view bytes) {
     out.reserve(bytes.size());
     for (const char c : bytes)
         Append_Utf8(out, Cp1252_Code_Point(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Readable_Text(std::string_view bytes) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp;
+        const std::size_t length = Decode_Utf8(bytes, i, cp);
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+        if (length > 0 && !control) {
+            out.append(bytes.substr(i, length));
+            i += length;
+            continue;
+        }
+        // A control character shows each of its bytes; an invalid byte shows alone.
+        for (const std::size_t end = i + std::max<std::size_t>(length, 1); i < end; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            out += "\\x";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 15];
+        }
+    }
     return out;
 }
 

@@ -15,6 +15,11 @@ char32_t Cp1252_Code_Point(unsigned char byte);
 // undefined (81, 8D, 8F, 90, 9D) keep their own code point, as Windows itself maps them.
 std::string Cp1252_To_Utf8(std::string_view bytes);
 
+// Bytes as text that is safe to show anywhere, a file name or a ghost's name in a message or on
+// a terminal: valid UTF-8 stays as it is, and every control character (C0, DEL, C1) or byte
+// that is not valid UTF-8 is written "\xHH", so "lat\xE9.SEQ" or "a\x1B[2J".
+std::string Readable_Text(std::string_view bytes);
+
 // UTF-8 text as Windows-1252 bytes; a character that Windows-1252 cannot hold, or a byte that is
 // not valid UTF-8, becomes "?".
 std::string Utf8_To_Cp1252(std::string_view text);

@@ -1,6 +1,5 @@
 #include "Ghost_Layout.h"
 
-#include "Memory_IO.h"
 #include "Memory_Tools.h"
 
 #include <algorithm>
@@ -35,40 +34,10 @@ TGhost_Header Read_Ghost_Header(const TFlexible_Byte_Array& image, bool is_ght) 
     const TCursor pilot = Header_Offset(Seq_Offset::Pilot_Name, is_ght);
     header.Pilot_Name = Read_Name(image, pilot);
 
-    std::uint32_t last = 0;
-    for (const auto& p : Car_Parameters)
-        last = std::max(last, pilot + p.Distance);
-    if (last < image.size()) {
-        std::array<std::uint8_t, 5> values{};
-        for (std::size_t i = 0; i < Car_Parameters.size(); ++i)
-            values[i] = image[pilot + Car_Parameters[i].Distance] ^ Car_Parameters[i].Mask;
-        header.Parameters = values;
-    }
+    for (std::size_t i = 0; i < Car_Parameters.size(); ++i)
+        if (const std::uint32_t at = pilot + Car_Parameters[i].Distance; at < image.size())
+            header.Parameters[i] = image[at] ^ Car_Parameters[i].Mask;
     return header;
-}
-
-std::optional<bool> Ghost_Kind_Of(std::string_view file_name) {
-    const std::size_t dot = file_name.rfind('.');
-    if (dot == std::string_view::npos || file_name.find_first_of("/\\:", dot) != std::string_view::npos)
-        return std::nullopt;
-    std::string extension(file_name.substr(dot));
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    if (extension == ".seq")
-        return false;
-    if (extension == ".ght")
-        return true;
-    return std::nullopt;
-}
-
-std::int32_t Open_Ghost_File(const std::string& file_name, TFlexible_Byte_Array& image, bool& is_ght) {
-    image.clear();
-    const std::optional<bool> kind = Ghost_Kind_Of(file_name);
-    if (!kind)
-        return Load_Bad_Extension;
-    is_ght = *kind;
-    return Load_File_To_Array(file_name, image);
 }
 
 } // namespace trailscope

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace trailscope {
 
@@ -61,23 +60,14 @@ struct TGhost_Times {
 };
 
 // The header of a ghost as stored. Names are the stored bytes up to the first zero byte;
-// the parameters are absent when the image does not hold all five bytes.
+// a parameter is absent when the image ends before its byte.
 struct TGhost_Header {
     TGhost_Times Times;
     std::string Car_Name;
     std::string Pilot_Name;
-    std::optional<std::array<std::uint8_t, 5>> Parameters; // in the order of Car_Parameters
+    std::array<std::optional<std::uint8_t>, 5> Parameters; // in the order of Car_Parameters
 };
 
 TGhost_Header Read_Ghost_Header(const TFlexible_Byte_Array& image, bool is_ght);
-
-// The kind of ghost that a file name's extension names: false for ".seq", true for ".ght", in
-// any letter case; nothing for any other extension. The extension runs from the name's last
-// "." to its end, unless a path separator follows that ".".
-std::optional<bool> Ghost_Kind_Of(std::string_view file_name);
-
-// Opens a ghost as the window's open command does: empties the image, tests the extension
-// (Load_Bad_Extension, is_ght left as it was), sets is_ght and loads the file. Throws TIo_Error.
-std::int32_t Open_Ghost_File(const std::string& file_name, TFlexible_Byte_Array& image, bool& is_ght);
 
 } // namespace trailscope

@@ -7,14 +7,14 @@ namespace trailscope {
 
 std::string Car_Parameters_Text(const TGhost_Header& header) {
     std::string text;
-    if (!header.Parameters)
-        return text;
     for (std::size_t i = 0; i < Car_Parameters.size(); ++i) {
+        if (!header.Parameters[i])
+            return {};
         if (i > 0)
             text += " , ";
         text += Car_Parameters[i].Label;
         text += " : ";
-        text += std::to_string((*header.Parameters)[i]);
+        text += std::to_string(*header.Parameters[i]);
     }
     return text;
 }

@@ -9,6 +9,17 @@
 
 namespace trailscope {
 
+// The captions of the summary's values, as the window and the command line show them.
+namespace Summary_Label {
+inline constexpr std::string_view Pilot_Name = "Pilot Name :";
+inline constexpr std::string_view Used_Car = "Used car :";
+inline constexpr std::string_view Car_Parameters = "Car parameters :";
+inline constexpr std::string_view Total_Ghost_Time = "Total Ghost Time :";
+inline constexpr std::string_view Total_Race_Time = "Total Race Time :";
+inline constexpr std::string_view Time_Before_Race = "Time Before Race :";
+inline constexpr std::string_view Base_Layer_Name = "Layer-Object base name :";
+} // namespace Summary_Label
+
 // The texts that the window shows for one ghost, in UTF-8 (names read as Windows-1252).
 struct TGhost_Summary {
     std::string Pilot_Name;
@@ -22,7 +33,7 @@ struct TGhost_Summary {
     std::string Base_Layer_Name;
 };
 
-// "Accelerate : 30 , Brakes : 224 , ..."; empty when the parameters lie beyond the image.
+// "Accelerate : 30 , Brakes : 224 , ..."; empty when any parameter lies beyond the image.
 std::string Car_Parameters_Text(const TGhost_Header& header);
 
 // The file name of the path without its folder and its four-character extension, "_", and the

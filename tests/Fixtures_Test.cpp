@@ -15,6 +15,8 @@ TEST(Fixtures, committed_ghosts_come_from_the_generator) {
         {test::Data_Dir() / "LAP7.SEQ", ghostgen::Lap7_Ghost()},
         {test::Data_Dir() / "LAP7.GHT", ghostgen::Lap7_Ghost()},
         {test::Data_Dir() / "RIVAL.SEQ", ghostgen::Lap7_Rival()},
+        {test::Data_Dir() / "ODD.SEQ", ghostgen::Odd_Ghost()},
+        {test::Data_Dir() / "CUT.SEQ", ghostgen::Cut_Ghost()},
         {std::filesystem::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ", ghostgen::Demo_Ghost()},
     };
     for (auto& c : cases) {

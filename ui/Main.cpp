@@ -2,8 +2,11 @@
 
 #include "Application.h"
 #include "Export_Command.h"
-#include "Ghost_Layout.h"
+#include "Ghost_File.h"
 #include "Ghost_Summary.h"
+#include "Memory_IO.h"
+#include "Qt_Text.h"
+#include "Single_Byte_Text.h"
 #include "Timing_Report.h"
 
 #include <QApplication>
@@ -73,8 +76,8 @@ QGroupBox* Group(QWidget* parent, const char* name, const char* caption, int l, 
     return box;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const char* caption, int left, int top) {
-    auto* label = new QLabel(QLatin1String(caption), parent);
+QLabel* Label(QWidget* parent, const char* name, const QString& caption, int left, int top) {
+    auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     label->move(left, top);
     label->adjustSize();
@@ -102,9 +105,6 @@ template <class Button> Button* Captioned(QWidget* parent, const char* name, con
     return button;
 }
 
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-std::string S(const QString& text) { return text.toStdString(); }
-
 } // namespace
 
 TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
@@ -127,17 +127,17 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
         Captioned<QPushButton>(SEQ_Source_File_Panel, "SEQ_Source_File_Open", "Browse ...", 505, 16, 75, 20);
 
     Pilote_Car_GroupBox = Group(this, "Pilote_Car_GroupBox", "Pilot and Car informations", 5, 55, 590, 80);
-    Label1 = Label(Pilote_Car_GroupBox, "Label1", "Pilot Name :", 10, 25);
-    Label2 = Label(Pilote_Car_GroupBox, "Label2", "Used car :", 400, 25);
-    Label3 = Label(Pilote_Car_GroupBox, "Label3", "Car parameters :", 10, 50);
+    Label1 = Label(Pilote_Car_GroupBox, "Label1", Q(Summary_Label::Pilot_Name), 10, 25);
+    Label2 = Label(Pilote_Car_GroupBox, "Label2", Q(Summary_Label::Used_Car), 400, 25);
+    Label3 = Label(Pilote_Car_GroupBox, "Label3", Q(Summary_Label::Car_Parameters), 10, 50);
     Pilot_Name_Edit = Value(Pilote_Car_GroupBox, "Pilot_Name_Edit", 105, 20, 120, 21);
     Car_Parameters_Edit = Value(Pilote_Car_GroupBox, "Car_Parameters_Edit", 105, 48, 475, 21);
     Used_Car_Edit = Value(Pilote_Car_GroupBox, "Used_Car_Edit", 460, 20, 120, 21);
 
     Time_GroupBox = Group(this, "Time_GroupBox", "Ghost Time", 5, 140, 590, 235);
-    Label5 = Label(Time_GroupBox, "Label5", "Total Ghost Time : ", 10, 25);
-    Label4 = Label(Time_GroupBox, "Label4", "Total Race Time :", 10, 50);
-    Label6 = Label(Time_GroupBox, "Label6", "Time Before Race :", 245, 25);
+    Label5 = Label(Time_GroupBox, "Label5", Q(Summary_Label::Total_Ghost_Time) + QLatin1Char(' '), 10, 25);
+    Label4 = Label(Time_GroupBox, "Label4", Q(Summary_Label::Total_Race_Time), 10, 50);
+    Label6 = Label(Time_GroupBox, "Label6", Q(Summary_Label::Time_Before_Race), 245, 25);
     Total_Race_Time_Edit = Value(Time_GroupBox, "Total_Race_Time_Edit", 105, 45, 135, 21);
     const auto lap_box = [this](const char* name, const char* caption, int left,
                                 std::array<const char*, 5> fields) {
@@ -172,7 +172,7 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
                                               "3DSMax .Ms file format", 150, 20, 145, 17);
     Autocad_Scr_RadioBtn->setChecked(true);
     Export_Type_GroupBox = Group(Exportation_GroupBox, "Export_Type_GroupBox", "Exportation Type", 10, 70, 465, 75);
-    Label7 = Label(Export_Type_GroupBox, "Label7", "Layer-Object base name : ", 10, 50);
+    Label7 = Label(Export_Type_GroupBox, "Label7", Q(Summary_Label::Base_Layer_Name) + QLatin1Char(' '), 10, 50);
     One_Ghost_RadioBtn = Captioned<QRadioButton>(Export_Type_GroupBox, "One_Ghost_RadioBtn", "Export in one object",
                                                  10, 20, 127, 17);
     Section_RadioBtn =
@@ -307,9 +307,10 @@ void TSEQ_Reader::SEQ_Source_File_OpenClick(QObject* sender) {
     Last_Directory = chosen->left(chosen->lastIndexOf(QLatin1Char('/')) + 1);
     SEQ_Source_File_Edit->setText(*chosen);
 
-    std::int32_t code;
+    const std::string file_name = File_Bytes(SEQ_Source_File_Edit->text());
+    TLoad_Result code;
     try {
-        code = Open_Ghost_File(QFile::encodeName(SEQ_Source_File_Edit->text()).toStdString(), Ghost_Data, Is_GHT_File);
+        code = Open_Ghost_File(file_name, Ghost_Data, Is_GHT_File);
     } catch (...) {
         // No stale ghost over an empty image: the window shows none, and the error is reported.
         Windows_Panels_Visible(false);
@@ -318,7 +319,8 @@ void TSEQ_Reader::SEQ_Source_File_OpenClick(QObject* sender) {
     interaction_.Beep();
     if (code != 0) {
         interaction_.Show_Error(this, QStringLiteral("Error"),
-                                QStringLiteral("Erreur lecture du fichier. Code : ") + QString::number(code));
+                                QStringLiteral("Erreur lecture du fichier. Code : ") + QString::number(code),
+                                Q(Readable_Text(file_name) + ": " + Load_Result_Reason(code)));
         Windows_Panels_Visible(false);
         return;
     }
@@ -376,9 +378,10 @@ void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
         return;
     settings.By_Section = Section_RadioBtn->isChecked();
     settings.Include_Inter_Sections = !Without_Section_CheckBox->isChecked();
-    settings.Base_Name = Base_Layer_Name_MEdit->text();
+    settings.Base_Name = S(Base_Layer_Name_MEdit->text());
     // A relative name lands beside the ghost shown, as the file dialog's folder once did.
-    Export_Ghost(Ghost_Data, Is_GHT_File, settings, QFileInfo(SEQ_Source_File_Edit->text()).absoluteDir());
+    const std::string folder = File_Bytes(QFileInfo(SEQ_Source_File_Edit->text()).absolutePath());
+    Save_Export(Ghost_Data, Is_GHT_File, settings, Export_File_Path(settings, folder));
 }
 
 } // namespace trailscope

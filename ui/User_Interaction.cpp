@@ -13,8 +13,10 @@ std::optional<QString> TQt_User_Interaction::Choose_File(QFileDialog& dialog) {
     return dialog.selectedFiles().constFirst();
 }
 
-void TQt_User_Interaction::Show_Error(QWidget* parent, const QString& title, const QString& text) {
+void TQt_User_Interaction::Show_Error(QWidget* parent, const QString& title, const QString& text,
+                                      const QString& informative) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.setInformativeText(informative);
     box.adjustSize();
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         box.move(screen->availableGeometry().center() - box.rect().center());

@@ -26,5 +26,21 @@ TEST(Single_Byte_Text, what_windows_1252_cannot_hold_becomes_a_question_mark) {
     EXPECT_EQ(Utf8_To_Cp1252("\u20AC \u00E9"), "\x80 \xE9");
 }
 
+TEST(Single_Byte_Text, readable_text_shows_controls_and_stray_bytes_as_hex) {
+    const struct {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"Ren\u00E9 \u20AC.SEQ", "Ren\u00E9 \u20AC.SEQ"}, // valid UTF-8 stays
+        {"lat\xE9.SEQ", "lat\\xE9.SEQ"},                  // a Latin-1 file name
+        {"a\x1B[2Jb\r", "a\\x1B[2Jb\\x0D"},               // a terminal escape, a CR
+        {"del\x7F", "del\\x7F"},
+        {"\u009B1m", "\\xC2\\x9B1m"}, // a C1 control that some terminals obey
+        {"cut\xC3", "cut\\xC3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Readable_Text(c.bytes), c.shown) << c.bytes;
+}
+
 } // namespace
 } // namespace trailscope

@@ -1,3 +1,4 @@
+#include "Ghost_File.h"
 #include "Ghost_Layout.h"
 #include "Ghost_Summary.h"
 #include "Test_Support.h"
@@ -27,8 +28,8 @@ TEST(Layout, reads_every_header_field_at_its_offset) {
         EXPECT_EQ(h.Times.Sectors, plan.Sectors);
         EXPECT_EQ(h.Car_Name, "Velox");
         EXPECT_EQ(h.Pilot_Name, "Ann");
-        ASSERT_TRUE(h.Parameters);
-        EXPECT_EQ(*h.Parameters, plan.Parameters);
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(h.Parameters[i], plan.Parameters[i]);
     }
 }
 
@@ -81,14 +82,23 @@ TEST(Layout, fields_beyond_a_short_image_read_as_empty) {
     const TGhost_Header h = Read_Ghost_Header(Image_Of(plan), false);
     EXPECT_EQ(h.Times.Total_Ghost, 0x01020304u);
     EXPECT_EQ(h.Pilot_Name, "ABCD");
-    EXPECT_FALSE(h.Parameters);
+    EXPECT_FALSE(h.Parameters[0]);
 
     plan.Truncate_To = 106; // half of the total race time
     EXPECT_EQ(Read_Ghost_Header(Image_Of(plan), false).Times.Total_Race, 0x1314u);
-    plan.Truncate_To = 294; // all but the last parameter byte
-    EXPECT_FALSE(Read_Ghost_Header(Image_Of(plan), false).Parameters);
+    // Cut inside the parameter bytes: each present byte is read, the missing one is absent.
+    plan.Truncate_To = 294; // all but the last byte, Accelerate's
+    const auto cut = Read_Ghost_Header(Image_Of(plan), false);
+    EXPECT_FALSE(cut.Parameters[0]);
+    EXPECT_EQ(cut.Parameters[1], 2) << "Brakes";
+    EXPECT_EQ(cut.Parameters[4], 5) << "Speed";
+    EXPECT_EQ(Car_Parameters_Text(cut), "") << "the text needs all five";
+    plan.Truncate_To = 291; // Grip's byte only
+    const auto grip_only = Read_Ghost_Header(Image_Of(plan), false);
+    EXPECT_EQ(grip_only.Parameters[2], 3);
+    EXPECT_FALSE(grip_only.Parameters[4]);
     plan.Truncate_To = 295;
-    EXPECT_TRUE(Read_Ghost_Header(Image_Of(plan), false).Parameters);
+    EXPECT_NE(Car_Parameters_Text(Read_Ghost_Header(Image_Of(plan), false)), "");
 
     const TGhost_Summary empty = Build_Ghost_Summary({}, true, false, "/x/e.GHT");
     EXPECT_EQ(empty.Total_Ghost_Time, "");

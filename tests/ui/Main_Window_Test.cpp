@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace trailscope;
 namespace fs = std::filesystem;
@@ -29,6 +30,7 @@ class TFake_Interaction final : public TUser_Interaction {
     struct TError {
         QString Title, Text;
         int Beeps_Before;
+        QString Informative;
     };
     std::deque<std::optional<QString>> Answers;
     QStringList Dialog_Folders;
@@ -45,8 +47,8 @@ class TFake_Interaction final : public TUser_Interaction {
         Answers.pop_front();
         return answer;
     }
-    void Show_Error(QWidget*, const QString& title, const QString& text) override {
-        Errors << TError{title, text, Beeps};
+    void Show_Error(QWidget*, const QString& title, const QString& text, const QString& informative) override {
+        Errors << TError{title, text, Beeps, informative};
     }
     void Beep() override { ++Beeps; }
     void Reset() { *this = TFake_Interaction(); }
@@ -299,6 +301,10 @@ class Main_Window_Test : public QObject {
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Title, QStringLiteral("Error"));
         QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : %1").arg(code));
+        const QString reason = code == 1 ? QStringLiteral("no such file")
+                               : code == 3 ? QStringLiteral("could not be read whole")
+                                           : QStringLiteral("not a .seq or .ght file");
+        QCOMPARE(fake->Errors[0].Informative, path + QStringLiteral(": ") + reason);
         QCOMPARE(fake->Errors[0].Beeps_Before, 1);
         Expect_No_Ghost_Shown();
         QCOMPARE(w->SEQ_Source_File_Edit->text(), path);
@@ -306,15 +312,26 @@ class Main_Window_Test : public QObject {
         QCOMPARE(w->Last_Directory, Q(dir->Path()) + QLatin1Char('/'));
     }
 
+    void io_error_while_loading_is_reported_and_hides_the_ghost_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a link loop") << QStringLiteral("loop.SEQ") << QStringLiteral("Too many levels of symbolic links");
+        QTest::newRow("a FIFO, which must not block") << QStringLiteral("pipe.SEQ")
+                                                      << QStringLiteral("not a regular file (a FIFO)");
+    }
     void io_error_while_loading_is_reported_and_hides_the_ghost() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
         Open(lap7);
         fs::create_symlink("loop.SEQ", *dir / "loop.SEQ"); // the system cannot open it, even for root
+        QVERIFY(::mkfifo((*dir / "pipe.SEQ").c_str(), 0600) == 0);
         fake->Reset();
-        Open(Q(*dir / "loop.SEQ"));
+        const QString path = Q(*dir / name.toStdString());
+        Open(path);
         QCOMPARE(fake->Beeps, 0);
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Title, QStringLiteral("Trailscope V3.1"));
-        QVERIFY2(fake->Errors[0].Text.contains(Q(*dir / "loop.SEQ")), qPrintable(fake->Errors[0].Text));
+        QCOMPARE(fake->Errors[0].Text, QStringLiteral("Cannot open file \"%1\": %2").arg(path, reason));
         Expect_No_Ghost_Shown();
         QVERIFY(w->Ghost_Data.empty());
         // the program goes on

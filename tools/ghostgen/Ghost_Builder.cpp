@@ -103,6 +103,20 @@ TGhost_Plan Lap7_Rival() {
     return g;
 }
 
+TGhost_Plan Odd_Ghost() {
+    TGhost_Plan g = Lap7_Ghost();
+    g.Pilot = "A\x1B[2J\rB";
+    g.Laps[0] = g.Laps[2] = 0;
+    g.Sectors[2][3] = Seconds(0.25);
+    return g;
+}
+
+TGhost_Plan Cut_Ghost() {
+    TGhost_Plan g = Lap7_Ghost();
+    g.Truncate_To = 294;
+    return g;
+}
+
 TGhost_Plan Demo_Ghost() {
     TGhost_Plan g;
     g.Car = "Corsa";

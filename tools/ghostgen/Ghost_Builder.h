@@ -45,6 +45,13 @@ TGhost_Plan Lap7_Ghost();
 // of 0.5 s, lap 3 as LAP7 but sector 2 at 1.99 s; pilot "Bob".
 TGhost_Plan Lap7_Rival();
 
+// LAP7 as a careless or hostile recorder might leave it: an escape sequence and a CR in the
+// pilot's name, and no lap time for laps 1 and 3 although their sectors have times.
+TGhost_Plan Odd_Ghost();
+
+// LAP7 cut inside the car parameters: all but Accelerate's byte are there.
+TGhost_Plan Cut_Ghost();
+
 // A three-lap loop with three sectors a lap, a few seconds on the grid before the start and a
 // few after the finish, sampled ten times a second.
 TGhost_Plan Demo_Ghost();

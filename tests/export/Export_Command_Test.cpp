@@ -1,9 +1,6 @@
 #include "Export_Command.h"
-#include "Memory_IO.h"
 #include "Test_Support.h"
 
-#include <QDir>
-#include <QString>
 #include <gtest/gtest.h>
 
 namespace trailscope {
@@ -12,30 +9,33 @@ namespace {
 using test::Read_Whole;
 using test::TTemp_Dir;
 
-QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
 TEST(Export_Command, names_the_file_from_the_base_name_and_writes_single_bytes) {
     TTemp_Dir dir;
+    const std::string folder = dir.Path().string();
     const auto image = test::Image_Of(ghostgen::Lap7_Ghost());
     TExport_Settings settings;
-    settings.Base_Name = QStringLiteral("LAP7_Ann");
+    settings.Base_Name = "LAP7_Ann";
     for (const auto& format : Export_Formats) {
         settings.Format = &format;
-        const QString path = Export_Ghost(image, false, settings, QDir(Q(dir.Path())));
-        EXPECT_EQ(path, Q(dir / ("LAP7_Ann" + std::string(format.Suffix))));
+        const std::string path = Export_File_Path(settings, folder);
+        EXPECT_EQ(path, folder + "/LAP7_Ann" + std::string(format.Suffix));
+        EXPECT_FALSE(Save_Export(image, false, settings, path));
     }
     EXPECT_EQ(Read_Whole(dir / "LAP7_Ann_Ght.Scr"), Read_Whole(test::Data_Dir() / "LAP7~one.Scr"));
     EXPECT_EQ(Read_Whole(dir / "LAP7_Ann_Ght.Ms"), Read_Whole(test::Data_Dir() / "LAP7~one.Ms"));
+    EXPECT_TRUE(Save_Export(image, false, settings, Export_File_Path(settings, folder))) << "a replaced file says so";
 
     // A name the user typed: the file keeps the characters, the script gets Windows-1252 bytes.
     settings.Format = Find_Export_Format("ms");
-    settings.Base_Name = QString::fromUtf8("Ren\u00E9 \u0416");
-    Export_Ghost(image, false, settings, QDir(Q(dir.Path())));
+    settings.Base_Name = "Ren\u00E9 \u0416";
+    Save_Export(image, false, settings, Export_File_Path(settings, folder));
     EXPECT_NE(Read_Whole(dir / "Ren\u00E9 \u0416_Ght.Ms").find("Ghost_0.Name =  \"Ren\xE9 ?\"\r\n"), std::string::npos);
 
     settings.Format = Find_Export_Format("scr");
     settings.Base_Name.clear();
-    EXPECT_EQ(Export_Ghost(image, false, settings, QDir(Q(dir.Path()))), Q(dir / "_Ght.Scr"));
+    EXPECT_EQ(Export_File_Path(settings, folder), folder + "/_Ght.Scr");
+    settings.Base_Name = "/abs/name";
+    EXPECT_EQ(Export_File_Path(settings, folder), "/abs/name_Ght.Scr") << "an absolute name keeps its folder";
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 #pragma once
 
 // The export as the window and the command line run it: the user's settings (a format of the
-// table, the layer base name as the user sees it) turned into a file or a stream of bytes.
+// table, the layer base name as the user typed it) turned into a file or a stream of bytes.
 
 #include "Base_Structure.h"
 #include "Export_Formats.h"
 
-#include <QDir>
-#include <QString>
+#include <string>
 
 namespace trailscope {
 
@@ -15,11 +14,11 @@ struct TExport_Settings {
     const TExport_Format* Format = &Export_Formats[0];
     bool By_Section = false;
     bool Include_Inter_Sections = true;
-    QString Base_Name; // the layer base name, as the user sees it
+    std::string Base_Name; // the layer base name as the user sees it, UTF-8
 };
 
-// The writer's options for a ghost of that kind: the base name as single bytes, as the
-// ghost's own names are.
+// The writer's options for a ghost of that kind: the base name as single bytes, as the ghost's
+// own names are.
 TExport_Options Export_Options_Of(const TExport_Settings& settings, bool is_ght);
 
 // Fills the list with the export of the ghost; a list with a sink passes it on as it is made.
@@ -28,15 +27,11 @@ void Write_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_
 // The whole export in memory.
 TText_List Build_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings);
 
-// The base name followed by the format's suffix, relative to folder unless it is absolute.
-QString Export_File_Path(const TExport_Settings& settings, const QDir& folder);
+// The base name followed by the format's suffix, in folder unless the base name is absolute.
+std::string Export_File_Path(const TExport_Settings& settings, const std::string& folder);
 
 // Writes the export atomically as the file; returns whether a file was replaced. Throws TIo_Error.
 bool Save_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
-                 const QString& file_name);
-
-// Saves the export at Export_File_Path and returns that path. Throws TIo_Error.
-QString Export_Ghost(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
-                     const QDir& folder);
+                 const std::string& file_name);
 
 } // namespace trailscope

@@ -1,0 +1,29 @@
+#include "Ghost_File.h"
+
+namespace trailscope {
+
+std::optional<bool> Ghost_Kind_Of(std::string_view file_name) {
+    const std::size_t dot = file_name.rfind('.');
+    if (dot == std::string_view::npos || file_name.find_first_of("/\\:", dot) != std::string_view::npos)
+        return std::nullopt;
+    std::string extension(file_name.substr(dot));
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (extension == ".seq")
+        return false;
+    if (extension == ".ght")
+        return true;
+    return std::nullopt;
+}
+
+TLoad_Result Open_Ghost_File(const std::string& file_name, TFlexible_Byte_Array& image, bool& is_ght) {
+    image.clear();
+    const std::optional<bool> kind = Ghost_Kind_Of(file_name);
+    if (!kind)
+        return Load_Bad_Extension;
+    is_ght = *kind;
+    return Load_File_To_Array(file_name, image);
+}
+
+} // namespace trailscope

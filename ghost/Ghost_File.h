@@ -1,0 +1,24 @@
+#pragma once
+
+// Opening a ghost file: its kind from its name, then the load. For the window and the command
+// line alike.
+
+#include "Base_Structure.h"
+#include "Memory_IO.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trailscope {
+
+// The kind of ghost that a file name's extension names: false for ".seq", true for ".ght", in
+// any letter case; nothing for any other extension. The extension runs from the name's last
+// "." to its end, unless a path separator follows that ".".
+std::optional<bool> Ghost_Kind_Of(std::string_view file_name);
+
+// Opens a ghost as the window's open command does: empties the image, tests the extension
+// (Load_Bad_Extension, is_ght left as it was), sets is_ght and loads the file. Throws TIo_Error.
+TLoad_Result Open_Ghost_File(const std::string& file_name, TFlexible_Byte_Array& image, bool& is_ght);
+
+} // namespace trailscope
