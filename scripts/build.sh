@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Configures (once) and builds incrementally into build/.
+# Configures build/ when it is new or its options changed, and builds it incrementally.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-[ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
