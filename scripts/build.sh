@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures build/ when it is new or its options changed, and builds it incrementally.
+# Installs what is missing, configures build/ when needed and builds it incrementally.
+# Each step says what it does and is silent when there is nothing to do.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+scripts/compile.sh build
