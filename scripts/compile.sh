@@ -14,7 +14,7 @@ cols=$(tput cols 2>/dev/null || echo 80)
 # Ninja no longer sees a terminal through the pipe, so the rewritten line is drawn here.
 show() {
   local line open=false
-  while IFS= read -r line; do
+  while IFS= read -r line || [ -n "$line" ]; do
     case $line in
       # What ninja says on every run, work or not (the project globs its sources).
       "ninja: no work to do." | "building ("*") Re-checking globbed directories..."*) ;;

@@ -62,7 +62,7 @@ fi
 # with stdout going to the log, so what is left on stderr besides status lines are messages.
 progress() {
   local line rest pct desc
-  while IFS= read -r line; do
+  while IFS= read -r line || [ -n "$line" ]; do
     case $line in
       dlstatus:* | pmstatus:*)
         desc=${line##*:}
