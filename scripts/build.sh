@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures (once) and builds incrementally into build/.
+# Installs what is missing, configures build/ when needed and builds it incrementally.
+# Each step says what it does and is silent when there is nothing to do.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-[ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/compile.sh build

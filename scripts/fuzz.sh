@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 scripts/install-deps.sh
-[ -f build-fuzz/CMakeCache.txt ] ||
-  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTRAILSCOPE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CXX=clang++ scripts/configure.sh build-fuzz -DTRAILSCOPE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz
 
 work=build-fuzz/corpus

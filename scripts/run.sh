@@ -2,5 +2,5 @@
 # Installs what is missing, builds, and opens the window (the demo ghost is samples/Demo_Loop.SEQ).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh >/dev/null
+scripts/build.sh
 exec build/ui/trailscope "$@"
