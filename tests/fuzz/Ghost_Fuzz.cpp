@@ -3,6 +3,7 @@
 
 #include "Ghost_Summary.h"
 #include "Export_Formats.h"
+#include "Ght_Seq_Export.h"
 #include "Memory_IO.h"
 #include "Single_Byte_Text.h"
 #include "Timing_Report.h"
