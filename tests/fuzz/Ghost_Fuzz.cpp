@@ -176,6 +176,11 @@ void Check_File_Loader(const TInput& in) {
             loaded == in.Image);
     REQUIRE(Open_Ghost_File((Work_Folder / "ghost.txt").string(), loaded, is_ght) == Load_Bad_Extension &&
             loaded.empty());
+    // A folder or a missing file with a ghost's name is no ghost, and no error of the system.
+    for (const char* missing : {"folder.SEQ", "missing.GHT"})
+        REQUIRE(Open_Ghost_File((Work_Folder / missing).string(), loaded, is_ght) == Load_No_Such_File);
+    // Whatever the path before it, the last extension decides.
+    REQUIRE(Ghost_Kind_Of(in.Name + (in.Is_Ght ? ".gHt" : ".SeQ")) == in.Is_Ght);
 }
 
 } // namespace
@@ -192,6 +197,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::abort();
     Work_Folder = folder;
     std::atexit(Remove_Work_Folder);
+    std::filesystem::create_directory(Work_Folder / "folder.SEQ");
 
     // The checks must refuse what a reader refuses, or the fuzzer proves nothing.
     struct TCase {
@@ -282,10 +288,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   .By_Section = in.By_Section,
                                   .Include_Inter_Sections = in.Inter_Sections,
                                   .Base_Name = in.User_Name ? in.Name : default_base};
-    TText_List list;
+    REQUIRE(Find_Export_Format(format.Name) == &format);
+    // Streamed in small chunks, as files are written, so that every chunk boundary is met.
+    std::string text;
+    TText_List list([&](std::string_view chunk) { text += chunk; }, in.Full_Time ? 1 : 200);
     format.Write(in.Image, list, options);
-    REQUIRE(fuzz::Check_Of_Format(format.Name)(list.Text()));
-    const auto lines = static_cast<std::size_t>(std::count(list.Text().begin(), list.Text().end(), '\n'));
+    list.Flush();
+    REQUIRE(list.Text().empty() && fuzz::Check_Of_Format(format.Name)(text));
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     REQUIRE(lines == list.Count());
     if (format.Name == "csv")
         REQUIRE(lines == Record_Count(in.Image, in.Is_Ght) + 1);
