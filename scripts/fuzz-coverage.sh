@@ -15,7 +15,7 @@ cmake --build "$build"
 
 rm -rf "$build/corpus" "$build"/*.profraw
 mkdir -p "$build/corpus"
-"$build/tools/make-ghost" seeds "$build/corpus"
+LLVM_PROFILE_FILE=/dev/null "$build/tools/make-ghost" seeds "$build/corpus"
 LLVM_PROFILE_FILE="$build/fuzz.profraw" "$build/tests/fuzz/ghost_fuzz" -max_total_time="$seconds" \
   -max_len=4096 -timeout=20 -artifact_prefix="$build/" -print_final_stats=1 "$build/corpus" tests/fuzz/corpus || true
 llvm-profdata-14 merge -sparse "$build/fuzz.profraw" -o "$build/fuzz.profdata"
