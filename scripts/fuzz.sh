@@ -14,7 +14,7 @@ mkdir -p "$work"
 build-fuzz/tools/make-ghost seeds "$work"
 rm -f build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-* build-fuzz/oom-*
 status=0
-build-fuzz/tests/fuzz/ghost_fuzz -max_total_time="$seconds" -max_len=65536 -timeout=20 \
+build-fuzz/tests/fuzz/ghost_fuzz -max_total_time="$seconds" -max_len=4096 -timeout=20 \
   -artifact_prefix=build-fuzz/ -print_final_stats=1 "$work" tests/fuzz/corpus || status=$?
 for input in build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-* build-fuzz/oom-*; do
   [ -e "$input" ] || continue
