@@ -7,8 +7,10 @@
 // length, then that many bytes of a name (a user's base name, or the ghost's file path). They
 // stay part of the image too, so that seed ghosts keep their exact sizes.
 
+#include "Cli_Output.h"
 #include "Export_Formats.h"
 #include "Ghost_Compare.h"
+#include "Ghost_File.h"
 #include "Ghost_Summary.h"
 #include "Ght_Seq_Export.h"
 #include "Memory_IO.h"
@@ -104,10 +106,9 @@ TInput Read_Input(const std::uint8_t* data, std::size_t size) {
 
 // The window's base name must name a file in the ghost's folder, whatever the path and pilot.
 void Check_Default_Base_Name(std::string_view base) {
-    // Backslash left out until fixed: Default_Layer_Base_Name cuts the folder off at a slash only,
-    // so the path x\y.SEQ gives x\y_ although Ghost_Kind_Of takes a backslash for a separator.
-    constexpr std::string_view separators = "/"; // "/\\"
-    REQUIRE(base.find_first_of(separators) == std::string_view::npos && base != "." && base != "..");
+    // On POSIX a backslash is an ordinary character of a file name: x\y.SEQ gives x\y_, a file
+    // in the ghost's own folder.
+    REQUIRE(base.find('/') == std::string_view::npos && base != "." && base != "..");
 }
 
 // Signed hundredths of a second, rounded half away from zero.
@@ -132,11 +133,18 @@ void Check_Comparison(const TGhost_Times& reference, const TGhost_Times& other, 
     const TGhost_Comparison forward = Compare_Ghosts(reference, other);
     const TGhost_Comparison backward = Compare_Ghosts(other, reference);
     REQUIRE(forward.Rows.size() <= 16 && forward.Rows.size() == backward.Rows.size());
+    int lap = 0; // of the last lap row
     for (std::size_t i = 0; i < forward.Rows.size(); ++i) {
         const TCompare_Row& f = forward.Rows[i];
         const TCompare_Row& b = backward.Rows[i];
-        REQUIRE((f.Reference != 0 || f.Other != 0) && f.Label == b.Label && f.Reference == b.Other &&
-                f.Other == b.Reference);
+        REQUIRE(f.Label == b.Label && f.Reference == b.Other && f.Other == b.Reference);
+        // A row without times is only a lap's heading over its sectors.
+        const bool heading = f.Sector == 0 && f.Lap != 0 && i + 1 < forward.Rows.size() && forward.Rows[i + 1].Lap == f.Lap;
+        REQUIRE(f.Reference != 0 || f.Other != 0 || heading);
+        if (f.Sector == 0)
+            lap = f.Lap;
+        else
+            REQUIRE(f.Lap == lap); // every sector stands under its own lap
     }
     // A heading, a line per row, a rule and the ideal lap; a row with a delta ends with it.
     std::vector<const TCompare_Row*> row_of_line = {nullptr};
@@ -222,7 +230,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
          true},
         {"scr", "_-Layer Make a b\r\n", false},
         {"scr", "_-Layer Make \r\n", true},
-        // {"scr", "_-Layer Make a\x7F\r\n", false}, until DEL counts as a control again
+        {"scr", "_-Layer Make a\x7F\r\n", false},
         {"scr", "1.000000000000,0.0000000000000,0.0000000000000\r\n", false},
         {"scr", "1.0000000000000,0.0000000000000\r\n", false},
         {"scr", "_line\n", false},
@@ -254,6 +262,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+void Check_Json(const TInput& in, const TGhost_Header& header, const TGhost_Summary& summary,
+                const TGhost_Comparison& comparison) {
+    const TLoaded_Ghost loaded{in.Name, in.Image, in.Is_Ght};
+    const auto info = nlohmann::json::parse(Json_Text(Info_Json(loaded, summary, in.Full_Time)));
+    REQUIRE(info["file"] == Readable_Text(in.Name) && info["records"] == Record_Count(in.Image, in.Is_Ght));
+    REQUIRE(info["car_parameters"].size() == Car_Parameters.size());
+    for (std::size_t i = 0; i < Car_Parameters.size(); ++i) {
+        std::string key = Car_Parameters[i].Label;
+        key[0] = static_cast<char>(key[0] - 'A' + 'a');
+        const auto& value = info["car_parameters"][key];
+        REQUIRE(header.Parameters[i] ? value == *header.Parameters[i] : value.is_null());
+    }
+    const auto compared = nlohmann::json::parse(Json_Text(Compare_Json(in.Name, in.Name, comparison, in.Full_Time)));
+    REQUIRE(compared["rows"].size() == comparison.Rows.size());
+    for (std::size_t i = 0; i < comparison.Rows.size(); ++i)
+        REQUIRE(compared["rows"][i]["sector"].is_null() == (comparison.Rows[i].Sector == 0) &&
+                compared["rows"][i]["lap"].is_null() == (comparison.Rows[i].Lap == 0));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const TInput in = Read_Input(data, size);
     {
@@ -281,7 +308,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A second ghost cut from the input's second half.
     const TFlexible_Byte_Array other(in.Image.begin() + static_cast<std::ptrdiff_t>(size / 2),
                                      in.Image.end());
+    const TGhost_Comparison comparison = Compare_Ghosts(header.Times, Read_Ghost_Header(other, !in.Is_Ght).Times);
     Check_Comparison(header.Times, Read_Ghost_Header(other, !in.Is_Ght).Times, in.Full_Time);
+
+    // The command line's JSON parses back, names any file readably, and keeps every row; for a
+    // third of the inputs, as it costs more than the rest together.
+    if (in.Format % 3 == 0)
+        Check_Json(in, header, summary, comparison);
 
     const TExport_Format& format = Export_Formats[in.Format];
     const TExport_Options options{.Is_Ght = in.Is_Ght,

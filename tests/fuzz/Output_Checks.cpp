@@ -10,11 +10,7 @@ namespace trailscope::fuzz {
 
 namespace {
 
-// DEL (127) left out until fixed: Safe_Layer_Name and Safe_Max_Name pass it through, so the
-// base name "\x7F" reaches both scripts raw.
-bool Is_Control(char c) {
-    return static_cast<unsigned char>(c) < 32; // || c == 127
-}
+bool Is_Control(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
 
 bool Is_Digit(char c) {
     return c >= '0' && c <= '9';
