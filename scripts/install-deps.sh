@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev       # Qt 6 Core, Gui, Widgets, Test
   libgtest-dev                 # GoogleTest
+  nlohmann-json3-dev           # JSON for the command line
   fonts-liberation             # the window's font
   clang libclang-rt-14-dev     # the fuzzer
   python3 python3-ezdxf librecad librsvg2-bin libxml2-utils poppler-utils  # real readers of our formats
