@@ -3,6 +3,7 @@
 #include "Base_Structure.h"
 #include "Ghost_Builder.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,14 @@ inline std::string Read_Whole(const std::filesystem::path& path) {
 }
 
 inline std::filesystem::path Data_Dir() { return TRAILSCOPE_TEST_DATA; }
+
+// A parameterised row's name as ctest shows it: letters, digits and "_" only.
+inline std::string Row_Name(std::string text) {
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return text;
+}
 
 // A fresh empty folder for one test, removed with it.
 class TTemp_Dir {

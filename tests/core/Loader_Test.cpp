@@ -34,7 +34,8 @@ TEST_P(Loader_Sizes, loads_every_byte_of_the_file) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Block_Boundaries, Loader_Sizes,
-                         ::testing::Values(0, 1, 316, 32761, 32762, 32763, 65524, 65525, 200000));
+                         ::testing::Values(0, 1, 316, 32761, 32762, 32763, 65524, 65525, 200000),
+                         [](const auto& row) { return std::to_string(row.param) + "_bytes"; });
 
 TEST(Loader, missing_file_or_folder_is_code_1_with_an_empty_image) {
     TTemp_Dir dir;

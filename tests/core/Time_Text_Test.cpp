@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Time_Text,
                                            TTime_Case{65209, "00' 01\" 00"},        //
                                            TTime_Case{131071, "00' 02\" 00"},       //
                                            TTime_Case{3932159, "01' 00\" 00"},      //
-                                           TTime_Case{4294967295, "1092' 16\" 00"}));
+                                           TTime_Case{4294967295, "1092' 16\" 00"}),
+                         [](const auto& row) { return "raw_" + std::to_string(row.param.Value); });
 
 TEST(Time_Text, zero_is_empty_in_both_forms) {
     EXPECT_EQ(Ghost_Time_To_String(0, false), "");

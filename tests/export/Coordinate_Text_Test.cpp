@@ -32,7 +32,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Coordinate_Text,
                                            TCoordinate_Case{-2147483647 - 1, "-32768.0000000000000"},
                                            TCoordinate_Case{6553599, "99.9999847412109"},
                                            TCoordinate_Case{655359999, "9999.9999847412100"},
-                                           TCoordinate_Case{655360000, "10000.0000000000000"}));
+                                           TCoordinate_Case{655360000, "10000.0000000000000"}),
+                         [](const auto& row) {
+                             const std::int64_t stored = row.param.Stored;
+                             return (stored < 0 ? "stored_minus_" : "stored_") + std::to_string(stored < 0 ? -stored : stored);
+                         });
 
 TEST(Coordinate_Text, exact_decimal_is_the_shortest_exact_form) {
     struct {

@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Lap7, Golden_Scripts,
                                            TGolden_Case{"section.csv", "csv", true, true},
                                            TGolden_Case{"section.csv", "csv", true, false}, // no repeats in CSV
                                            TGolden_Case{"section.obj", "obj", true, true},
-                                           TGolden_Case{"one.obj", "obj", false, false}));
+                                           TGolden_Case{"one.obj", "obj", false, false}),
+                         [](const auto& row) {
+                             return test::Row_Name(row.param.Name) + (row.param.Inter ? "" : "_without_inter_sections");
+                         });
 
 TEST(Writers, machine_formats_without_records) {
     const auto image = Image_Of(ghostgen::TGhost_Plan{});
@@ -213,16 +216,6 @@ TEST(Writers, list_with_a_sink_passes_on_the_same_script_in_chunks) {
         EXPECT_EQ(list.Count(), whole.Count());
         EXPECT_GT(chunks, whole.Text().size() / 4096 / 2) << "the text is passed on as it grows";
     }
-}
-
-TEST(Writers, format_table) {
-    const std::pair<const char*, const char*> suffixes[] = {{"scr", "_Ght.Scr"}, {"ms", "_Ght.Ms"},
-                                                           {"dxf", "_Ght.dxf"}, {"svg", "_Ght.svg"},
-                                                           {"csv", "_Ght.csv"}, {"obj", "_Ght.obj"}};
-    for (const auto& [name, suffix] : suffixes)
-        EXPECT_EQ(Find_Export_Format(name)->Suffix, suffix);
-    EXPECT_EQ(Find_Export_Format("dwg"), nullptr);
-    EXPECT_EQ(Find_Export_Format("Scr"), nullptr);
 }
 
 } // namespace

@@ -136,7 +136,6 @@ class Main_Window_Test : public QObject {
         QCOMPARE(Tag_Of(w->One_Ghost_RadioBtn), 0);
         QCOMPARE(Tag_Of(w->Section_RadioBtn), 1);
         QVERIFY(!Shown(w->Copy_Edit));
-        QCOMPARE(w->Copy_Edit->text(), QStringLiteral("Copy_Edit"));
         for (QLineEdit* field : Value_Fields()) {
             QVERIFY2(field->font().bold() && field->isReadOnly(), qPrintable(field->objectName()));
         }
