@@ -1,5 +1,8 @@
 #pragma once
 
+// Loading a ghost file into its byte image, and the errors of reading and writing files. For the
+// window, the command line and the fuzzer alike.
+
 #include "Base_Structure.h"
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Reading dwords and names from a ghost image at a cursor, and ghost times as text. For the
+// layers above that read a ghost.
+
 #include "Base_Structure.h"
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Text between the ghost's single bytes (Windows-1252), UTF-8 and what a message or a terminal
+// can show safely.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Stored coordinates as decimal text: the scripts' fixed 13 decimals and the open formats' exact
+// shortest form. For the writers; fast, as an export writes millions of them.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,7 +32,7 @@ char* Append_Script_Point(char* out, std::int32_t x, std::int32_t y, std::int32_
 inline constexpr std::size_t Max_Exact_Digits = 24;
 
 // units / 65536 exactly, in its shortest decimal form with "." (at most 16 decimals, none for a
-// whole number): 1.5, -0.0000152587890625, 12. For machine formats, whatever the locale.
+// whole number): 1.5, -0.0000152587890625, 12. For the open formats.
 char* Append_Exact_Decimal(char* out, std::int64_t units);
 
 std::string Exact_Decimal(std::int64_t units);

@@ -4,6 +4,7 @@
 // table, the layer base name as the user typed it) turned into a file or a stream of bytes.
 
 #include "Base_Structure.h"
+#include "Text_List.h"
 #include "Export_Formats.h"
 
 #include <string>

@@ -4,6 +4,7 @@
 // and its writer. The window, the command line, the tests and the fuzzer all go through it.
 
 #include "Base_Structure.h"
+#include "Text_List.h"
 #include "Export_Options.h"
 
 #include <span>

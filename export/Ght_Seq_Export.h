@@ -1,6 +1,10 @@
 #pragma once
 
+// The section split table, and the two scripts' writers with their safe names, under the names the
+// window's export has always used.
+
 #include "Base_Structure.h"
+#include "Text_List.h"
 #include "Export_Options.h"
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Two ghosts' times side by side with their deltas and ideal laps, for the command line's compare
+// and the window.
+
 #include "Ghost_Layout.h"
 
 #include <cstdint>

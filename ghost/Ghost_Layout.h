@@ -1,5 +1,8 @@
 #pragma once
 
+// Where each field of a ghost file lies, and its header read into plain values. The one place
+// that knows the file's layout.
+
 #include "Base_Structure.h"
 
 #include <array>

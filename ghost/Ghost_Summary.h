@@ -1,5 +1,8 @@
 #pragma once
 
+// The texts that the window and the command line show for one ghost: times, names, car
+// parameters, the default layer base name, and their captions.
+
 #include "Base_Structure.h"
 #include "Ghost_Layout.h"
 

@@ -1,5 +1,7 @@
 #include "Timing_Report.h"
 
+#include "Text_List.h"
+
 namespace trailscope {
 
 std::string Build_Timing_Report(const TGhost_Summary& shown) {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The plain-text timing report that the window copies to the clipboard and `report` prints.
+
 #include "Ghost_Summary.h"
 
 #include <string>

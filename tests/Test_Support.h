@@ -1,5 +1,7 @@
 #pragma once
 
+// Helpers for the test suites: ghost images from plans, whole files, temporary folders.
+
 #include "Base_Structure.h"
 #include "Ghost_Builder.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The application object of the window: its title, look and the report of errors that escape
+// a handler.
+
 #include "User_Interaction.h"
 
 #include <QApplication>
@@ -7,7 +10,7 @@
 
 namespace trailscope {
 
-inline const QString Application_Title = QStringLiteral("Trailscope V3.1");
+inline const QString Application_Title = QStringLiteral("Trailscope V" TRAILSCOPE_VERSION);
 
 // Reports an error that a command raised and did not handle, as the application's error box.
 void Report_Unhandled_Error(TUser_Interaction& interaction, const std::exception& error);

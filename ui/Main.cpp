@@ -30,7 +30,7 @@ void Set_Tag(QObject* control, int tag) { control->setProperty("tag", tag); }
 
 namespace {
 
-const QString Caption = QStringLiteral("Trailscope - Velmora (Quintrel) V3.1");
+const QString Caption = QStringLiteral("Trailscope - Velmora (Quintrel) V" TRAILSCOPE_VERSION);
 const QString Show_Export_Caption = QStringLiteral("Show Export >>");
 const QString Hide_Export_Caption = QStringLiteral("<< Hide Export");
 const QString Open_Filter = QStringLiteral("Ghost Files|*.SEQ;*.GHT|SEQ Files|*.SEQ|GHT Files|*.GHT");

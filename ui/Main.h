@@ -1,5 +1,7 @@
 #pragma once
 
+// The one window, TSEQ_Reader: its controls at their pixel positions, its state and handlers.
+
 #include "Base_Structure.h"
 #include "User_Interaction.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The seam between the window and what is modal or noisy (file dialog, error box, beep), so
+// that tests can answer it.
+
 #include <QString>
 #include <optional>
 
