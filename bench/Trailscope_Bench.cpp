@@ -148,7 +148,8 @@ void Register() {
     if (Ghost_Path().empty())
         return;
     benchmark::RegisterBenchmark("BM_Load", BM_Load)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Load_Baseline_Plain_Read", BM_Load_Baseline_Plain_Read)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Load_Baseline_Plain_Read", BM_Load_Baseline_Plain_Read)
+        ->Unit(benchmark::kMillisecond);
     for (const char* format : {"scr", "ms"}) {
         benchmark::RegisterBenchmark((std::string("BM_Export/") + format).c_str(), BM_Export, format)
             ->Unit(benchmark::kMillisecond);

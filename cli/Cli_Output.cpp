@@ -70,7 +70,8 @@ json Info_Json(const TLoaded_Ghost& ghost, const TGhost_Summary& s, bool full_ti
     const TGhost_Times& t = header.Times;
     json parameters = json::object();
     for (std::size_t i = 0; i < Car_Parameters.size(); ++i)
-        parameters[Lower(Car_Parameters[i].Label)] = header.Parameters[i] ? json(*header.Parameters[i]) : json(nullptr);
+        parameters[Lower(Car_Parameters[i].Label)] =
+            header.Parameters[i] ? json(*header.Parameters[i]) : json(nullptr);
     json laps = json::array();
     for (std::size_t lap = 0; lap < 3; ++lap) {
         json entry = Time_Json(t.Laps[lap], full_time);

@@ -24,7 +24,8 @@ bool Parse_Arguments(const TCommand& command, std::span<const std::string> argum
         }
         const std::size_t dashes = argument[1] == '-' ? 2 : 1;
         const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(dashes, equals == std::string::npos ? std::string::npos : equals - dashes);
+        const std::string name =
+            argument.substr(dashes, equals == std::string::npos ? std::string::npos : equals - dashes);
         const auto option = std::find_if(command.Options.begin(), command.Options.end(),
                                          [&](const TOption& o) { return o.Name == name; });
         if (option == command.Options.end()) {
@@ -73,12 +74,14 @@ std::string Usage_Line(const TCommand& command, std::size_t name_width, std::siz
 }
 
 std::string Command_Help(const TCommand& command) {
-    std::string help = "Usage:\n" + Usage_Line(command, command.Name.size()) + "\n" + std::string(command.Help) + "\n";
+    std::string help =
+        "Usage:\n" + Usage_Line(command, command.Name.size()) + "\n" + std::string(command.Help) + "\n";
     if (command.Options.empty())
         return help;
     std::size_t width = 0;
     for (const TOption& option : command.Options)
-        width = std::max(width, option.Name.size() + (option.Value_Name.empty() ? 0 : option.Value_Name.size() + 1));
+        width = std::max(width,
+                         option.Name.size() + (option.Value_Name.empty() ? 0 : option.Value_Name.size() + 1));
     help += "\nOptions:\n";
     for (const TOption& option : command.Options) {
         std::string left = "--" + std::string(option.Name);

@@ -83,9 +83,10 @@ std::string Help_Text() {
             help += "           " + left + std::string(option.Help) + "\n";
         }
     }
-    return help + "\nExit status: 0 done; 1, 3, 10 a ghost could not be read (that code); 64 usage;\n"
-                  "74 a file or standard output could not be read or written. With several ghosts, the status\n"
-                  "of the first that failed.\n";
+    return help +
+           "\nExit status: 0 done; 1, 3, 10 a ghost could not be read (that code); 64 usage;\n"
+           "74 a file or standard output could not be read or written. With several ghosts, the status\n"
+           "of the first that failed.\n";
 }
 
 int Usage_Error(const std::string& message, const TCommand* command = nullptr) {
@@ -152,7 +153,8 @@ int Run_Info(const TArguments& arguments) {
     return Each_Ghost(arguments, [&](const TLoaded_Ghost& ghost) {
         const TGhost_Summary summary = Summary_Of(ghost, full);
         if (Out.Is_Terminal())
-            return Out.Write(Info_Text(Readable_Text(ghost.File_Name), Readable_Summary(summary))) ? 0 : Exit_Io;
+            return Out.Write(Info_Text(Readable_Text(ghost.File_Name), Readable_Summary(summary))) ? 0
+                                                                                                   : Exit_Io;
         return Out.Write(Info_Text(ghost.File_Name, summary)) ? 0 : Exit_Io;
     });
 }
@@ -178,7 +180,8 @@ int Run_Export(const TArguments& arguments) {
     const TCommand& command = Commands()[2];
     const TExport_Format* format = Find_Export_Format(arguments.Value("format", "scr"));
     if (format == nullptr)
-        return Usage_Error("unknown format '" + arguments.Value("format") + "' (" + Formats_List() + ")", &command);
+        return Usage_Error("unknown format '" + arguments.Value("format") + "' (" + Formats_List() + ")",
+                           &command);
     // One name for several ghosts would have each file replace the one before.
     if (arguments.Operands.size() > 1 && (arguments.Has("output") || arguments.Has("base-name")))
         return Usage_Error("--output and --base-name take one ghost; use --output-dir", &command);
@@ -207,8 +210,8 @@ int Run_Export(const TArguments& arguments) {
         const std::string path = arguments.Value("output", Export_File_Path(settings, folder));
         const auto [earlier, first] = written.emplace(Path_Key(path), ghost.File_Name);
         if (!first)
-            return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" would write \"" + Readable_Text(path) +
-                            "\", which \"" + Readable_Text(earlier->second) +
+            return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" would write \"" +
+                            Readable_Text(path) + "\", which \"" + Readable_Text(earlier->second) +
                             "\" wrote in this run; not written (give the ghosts other names or folders)");
         Save_Export(ghost.Image, ghost.Is_Ght, settings, path);
         return 0;
@@ -223,14 +226,16 @@ int Run_Compare(const TArguments& arguments) {
         if (const int code = Load(arguments.Operands[i], ghosts[i]); code != 0)
             return code;
     const bool full = arguments.Has("full-time");
-    const TGhost_Comparison comparison = Compare_Ghosts(Read_Ghost_Header(ghosts[0].Image, ghosts[0].Is_Ght).Times,
-                                                        Read_Ghost_Header(ghosts[1].Image, ghosts[1].Is_Ght).Times);
+    const TGhost_Comparison comparison =
+        Compare_Ghosts(Read_Ghost_Header(ghosts[0].Image, ghosts[0].Is_Ght).Times,
+                       Read_Ghost_Header(ghosts[1].Image, ghosts[1].Is_Ght).Times);
     if (arguments.Has("json"))
-        return Out.Write(Json_Text(Compare_Json(ghosts[0].File_Name, ghosts[1].File_Name, comparison, full))) ? 0
-                                                                                                            : Exit_Io;
+        return Out.Write(Json_Text(Compare_Json(ghosts[0].File_Name, ghosts[1].File_Name, comparison, full)))
+                   ? 0
+                   : Exit_Io;
     const auto name = [](const std::string& file) { return Out.Is_Terminal() ? Readable_Text(file) : file; };
-    return Out.Write("Reference: " + name(ghosts[0].File_Name) + "\nOther:     " + name(ghosts[1].File_Name) + "\n\n" +
-                     Comparison_Table(comparison, full))
+    return Out.Write("Reference: " + name(ghosts[0].File_Name) + "\nOther:     " + name(ghosts[1].File_Name) +
+                     "\n\n" + Comparison_Table(comparison, full))
                ? 0
                : Exit_Io;
 }
@@ -239,9 +244,15 @@ const std::vector<TCommand>& Commands() {
     static const std::string formats = Formats_List();
     static const TOption full_time{"full-time", "", "times with their raw values"};
     static const std::vector<TCommand> commands = {
-        {"info", "GHOST...", "the pilot, car, car parameters, times and default layer base name",
-         {full_time, {"json", "", "JSON (an array for several ghosts)"}}, &Run_Info},
-        {"report", "GHOST...", "the timing report that the window copies, CR LF after every line", {full_time},
+        {"info",
+         "GHOST...",
+         "the pilot, car, car parameters, times and default layer base name",
+         {full_time, {"json", "", "JSON (an array for several ghosts)"}},
+         &Run_Info},
+        {"report",
+         "GHOST...",
+         "the timing report that the window copies, CR LF after every line",
+         {full_time},
          &Run_Report},
         {"export",
          "GHOST...",
@@ -253,9 +264,11 @@ const std::vector<TCommand>& Commands() {
           {"output", "FILE|-", "write there instead, '-' for standard output (one ghost only)"},
           {"output-dir", "DIR", "write the files into DIR, made if missing"}},
          &Run_Export},
-        {"compare", "REFERENCE OTHER",
+        {"compare",
+         "REFERENCE OTHER",
          "total race, lap and sector times of two ghosts with deltas in seconds, and ideal laps",
-         {full_time, {"json", "", "JSON"}}, &Run_Compare},
+         {full_time, {"json", "", "JSON"}},
+         &Run_Compare},
     };
     return commands;
 }
@@ -268,13 +281,13 @@ int Run(const std::vector<std::string>& arguments) {
         return Out.Write(Help_Text()) ? 0 : Exit_Io;
     if (name == "--version")
         return Out.Write("trailscope-cli " TRAILSCOPE_VERSION "\n") ? 0 : Exit_Io;
-    const auto command = std::find_if(Commands().begin(), Commands().end(),
-                                      [&](const TCommand& c) { return c.Name == name; });
+    const auto command =
+        std::find_if(Commands().begin(), Commands().end(), [&](const TCommand& c) { return c.Name == name; });
     if (command == Commands().end())
         return Usage_Error("unknown command '" + Readable_Text(name) + "'");
     const std::span<const std::string> rest(arguments.begin() + 1, arguments.end());
-    if (std::find_if(rest.begin(), rest.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
-        rest.end())
+    if (std::find_if(rest.begin(), rest.end(),
+                     [](const std::string& a) { return a == "--help" || a == "-h"; }) != rest.end())
         return Out.Write(Command_Help(*command)) ? 0 : Exit_Io;
     TArguments parsed;
     std::string error;
@@ -296,7 +309,8 @@ int main(int argc, char** argv) {
         status = Io_Error(error.what());
     }
     if (Out.Error() != 0) {
-        std::cerr << "trailscope-cli: cannot write to standard output: " << std::strerror(Out.Error()) << "\n";
+        std::cerr << "trailscope-cli: cannot write to standard output: " << std::strerror(Out.Error())
+                  << "\n";
         if (status == 0)
             status = Exit_Io;
     }

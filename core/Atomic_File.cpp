@@ -75,7 +75,9 @@ TAtomic_File::TAtomic_File(std::string file_name) : name_(std::move(file_name)),
         Fail(errno);
 }
 
-TAtomic_File::~TAtomic_File() { Discard(); }
+TAtomic_File::~TAtomic_File() {
+    Discard();
+}
 
 void TAtomic_File::Discard() noexcept {
     if (fd_ >= 0)

@@ -13,9 +13,7 @@ namespace trailscope {
 // Leaves new elements uninitialised on resize: the loader overwrites every byte it allocates,
 // and on this kind of machine touching fresh memory twice costs more than reading the file.
 template <class T> struct TDefault_Init_Allocator : std::allocator<T> {
-    template <class U> struct rebind {
-        using other = TDefault_Init_Allocator<U>;
-    };
+    template <class U> struct rebind { using other = TDefault_Init_Allocator<U>; };
     TDefault_Init_Allocator() = default;
     template <class U> TDefault_Init_Allocator(const TDefault_Init_Allocator<U>&) noexcept {}
     template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }

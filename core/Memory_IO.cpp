@@ -14,10 +14,14 @@ namespace trailscope {
 
 const char* Load_Result_Reason(TLoad_Result code) {
     switch (code) {
-    case Load_Ok: return "loaded";
-    case Load_No_Such_File: return "no such file";
-    case Load_Short_Block: return "could not be read whole";
-    case Load_Bad_Extension: return "not a .seq or .ght file";
+    case Load_Ok:
+        return "loaded";
+    case Load_No_Such_File:
+        return "no such file";
+    case Load_Short_Block:
+        return "could not be read whole";
+    case Load_Bad_Extension:
+        return "not a .seq or .ght file";
     }
     return "unknown result";
 }
@@ -28,8 +32,8 @@ TIo_Error::TIo_Error(const std::string& file_name, int error_number, const std::
 }
 
 TIo_Error::TIo_Error(const std::string& file_name, const std::string& what_failed, const std::string& reason)
-    : std::runtime_error(what_failed + " \"" + Readable_Text(file_name) + "\": " + reason), file_name_(file_name),
-      error_number_(0) {}
+    : std::runtime_error(what_failed + " \"" + Readable_Text(file_name) + "\": " + reason),
+      file_name_(file_name), error_number_(0) {}
 
 TLoad_Result Load_Source_To_Array(TBlock_Source& source, TFlexible_Byte_Array& image) {
     TLoad_Result code = Load_Ok;
@@ -94,7 +98,8 @@ class TFile_Source final : public TBlock_Source {
             ::close(fd_);
             if (error != 0)
                 throw TIo_Error(name_, error, "Cannot open file");
-            throw TIo_Error(name_, "Cannot open file", "not a regular file (" + Kind_Of_File(st.st_mode) + ")");
+            throw TIo_Error(name_, "Cannot open file",
+                            "not a regular file (" + Kind_Of_File(st.st_mode) + ")");
         }
     }
     ~TFile_Source() override {
@@ -158,7 +163,8 @@ TLoad_Result Load_File_To_Array(const std::string& file_name, TFlexible_Byte_Arr
     if (code == Load_Ok && image.empty()) {
         std::uint8_t probe = 0;
         if (source.Read(&probe, 1) > 0)
-            throw TIo_Error(file_name, "Cannot open file", "not a regular file (its size reads 0 yet it holds data)");
+            throw TIo_Error(file_name, "Cannot open file",
+                            "not a regular file (its size reads 0 yet it holds data)");
     }
     try {
         source.Close();

@@ -6,8 +6,8 @@ std::uint32_t Read_Dword(const TFlexible_Byte_Array& image, TCursor& cursor) {
     const std::uint64_t c = cursor;
     std::uint32_t value;
     if (c + 4 <= image.size()) {
-        value = std::uint32_t(image[c]) | std::uint32_t(image[c + 1]) << 8 | std::uint32_t(image[c + 2]) << 16 |
-                std::uint32_t(image[c + 3]) << 24;
+        value = std::uint32_t(image[c]) | std::uint32_t(image[c + 1]) << 8 |
+                std::uint32_t(image[c + 2]) << 16 | std::uint32_t(image[c + 3]) << 24;
     } else {
         value = 0;
         for (unsigned i = 0; i < 4; ++i)
@@ -34,7 +34,9 @@ void Append_Two_Digits(std::string& out, std::uint64_t n) {
 
 } // namespace
 
-std::string Ghost_Time_To_String(std::uint32_t value, bool full) { return Long_Time_To_String(value, full); }
+std::string Ghost_Time_To_String(std::uint32_t value, bool full) {
+    return Long_Time_To_String(value, full);
+}
 
 std::string Long_Time_To_String(std::uint64_t value, bool full) {
     if (value == 0)

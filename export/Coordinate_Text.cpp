@@ -6,9 +6,10 @@ namespace trailscope {
 
 namespace {
 
-constexpr char Digit_Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
+constexpr char Digit_Pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 inline char* Put_Pair(char* out, unsigned value) {
     std::memcpy(out, Digit_Pairs + 2 * value, 2);
@@ -93,7 +94,8 @@ char* Append_Script_Point(char* out, std::int32_t x, std::int32_t y, std::int32_
 char* Append_Exact_Decimal(char* out, std::int64_t units) {
     if (units < 0)
         *out++ = '-';
-    const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    const std::uint64_t magnitude =
+        units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
     const std::string whole = std::to_string(magnitude >> 16);
     std::memcpy(out, whole.data(), whole.size());
     out += whole.size();

@@ -34,14 +34,16 @@ void Export_To_Dxf(const TFlexible_Byte_Array& image, TText_List& list, const TE
     pair(9, "$ACADVER"), pair(1, "AC1009");
     pair(9, "$DWGCODEPAGE"), pair(3, "ANSI_1252");
     pair(9, "$INSBASE"), pair(10, "0"), pair(20, "0"), pair(30, "0");
-    pair(9, "$EXTMIN"), pair(10, Exact_Decimal(b.Min_X)), pair(20, Exact_Decimal(b.Min_Y)), pair(30, Exact_Decimal(b.Min_Z));
-    pair(9, "$EXTMAX"), pair(10, Exact_Decimal(b.Max_X)), pair(20, Exact_Decimal(b.Max_Y)), pair(30, Exact_Decimal(b.Max_Z));
+    pair(9, "$EXTMIN"), pair(10, Exact_Decimal(b.Min_X)), pair(20, Exact_Decimal(b.Min_Y)),
+        pair(30, Exact_Decimal(b.Min_Z));
+    pair(9, "$EXTMAX"), pair(10, Exact_Decimal(b.Max_X)), pair(20, Exact_Decimal(b.Max_Y)),
+        pair(30, Exact_Decimal(b.Max_Z));
     pair(0, "ENDSEC");
 
     pair(0, "SECTION"), pair(2, "TABLES");
     pair(0, "TABLE"), pair(2, "LTYPE"), pair(70, "1");
-    pair(0, "LTYPE"), pair(2, "CONTINUOUS"), pair(70, "0"), pair(3, "Solid line"), pair(72, "65"), pair(73, "0"),
-        pair(40, "0");
+    pair(0, "LTYPE"), pair(2, "CONTINUOUS"), pair(70, "0"), pair(3, "Solid line"), pair(72, "65"),
+        pair(73, "0"), pair(40, "0");
     pair(0, "ENDTAB");
     std::vector<std::string> layers;
     for (std::uint32_t s = 0; s < objects; ++s)
@@ -49,7 +51,8 @@ void Export_To_Dxf(const TFlexible_Byte_Array& image, TText_List& list, const TE
     const bool has_layer_0 = std::find(layers.begin(), layers.end(), "0") != layers.end();
     pair(0, "TABLE"), pair(2, "LAYER"), pair(70, std::to_string(layers.size() + (has_layer_0 ? 0 : 1)));
     const auto layer_entry = [&](const std::string& name, int colour) {
-        pair(0, "LAYER"), pair(2, name), pair(70, "0"), pair(62, std::to_string(colour)), pair(6, "CONTINUOUS");
+        pair(0, "LAYER"), pair(2, name), pair(70, "0"), pair(62, std::to_string(colour)),
+            pair(6, "CONTINUOUS");
     };
     if (!has_layer_0)
         layer_entry("0", 7);
@@ -79,9 +82,12 @@ void Export_To_Dxf(const TFlexible_Byte_Array& image, TText_List& list, const TE
         },
         [&](const TPoint& p) {
             pair(0, "VERTEX"), pair(8, layer);
-            pair(10, std::string_view(buffer, static_cast<std::size_t>(Append_Exact_Decimal(buffer, p.X) - buffer)));
-            pair(20, std::string_view(buffer, static_cast<std::size_t>(Append_Exact_Decimal(buffer, p.Y) - buffer)));
-            pair(30, std::string_view(buffer, static_cast<std::size_t>(Append_Exact_Decimal(buffer, p.Z) - buffer)));
+            pair(10, std::string_view(buffer,
+                                      static_cast<std::size_t>(Append_Exact_Decimal(buffer, p.X) - buffer)));
+            pair(20, std::string_view(buffer,
+                                      static_cast<std::size_t>(Append_Exact_Decimal(buffer, p.Y) - buffer)));
+            pair(30, std::string_view(buffer,
+                                      static_cast<std::size_t>(Append_Exact_Decimal(buffer, p.Z) - buffer)));
             pair(70, "32"); // a 3D polyline vertex
         });
     if ((options.By_Section && begun > 0) || (!options.By_Section && objects > 0))

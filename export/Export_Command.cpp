@@ -12,7 +12,8 @@ TExport_Options Export_Options_Of(const TExport_Settings& settings, bool is_ght)
             .Base_Name = Utf8_To_Cp1252(settings.Base_Name)};
 }
 
-void Write_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings, TText_List& list) {
+void Write_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
+                  TText_List& list) {
     settings.Format->Write(image, list, Export_Options_Of(settings, is_ght));
     list.Flush();
 }

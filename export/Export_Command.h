@@ -4,8 +4,8 @@
 // table, the layer base name as the user typed it) turned into a file or a stream of bytes.
 
 #include "Base_Structure.h"
-#include "Text_List.h"
 #include "Export_Formats.h"
+#include "Text_List.h"
 
 #include <string>
 
@@ -23,7 +23,8 @@ struct TExport_Settings {
 TExport_Options Export_Options_Of(const TExport_Settings& settings, bool is_ght);
 
 // Fills the list with the export of the ghost; a list with a sink passes it on as it is made.
-void Write_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings, TText_List& list);
+void Write_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings,
+                  TText_List& list);
 
 // The whole export in memory.
 TText_List Build_Export(const TFlexible_Byte_Array& image, bool is_ght, const TExport_Settings& settings);

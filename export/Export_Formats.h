@@ -4,8 +4,8 @@
 // and its writer. The window, the command line, the tests and the fuzzer all go through it.
 
 #include "Base_Structure.h"
-#include "Text_List.h"
 #include "Export_Options.h"
+#include "Text_List.h"
 
 #include <span>
 #include <string_view>
@@ -13,7 +13,8 @@
 namespace trailscope {
 
 // A writer fills the list with the image's trajectory as the options ask.
-using TExport_Write = void(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options);
+using TExport_Write = void(const TFlexible_Byte_Array& image, TText_List& list,
+                           const TExport_Options& options);
 
 struct TExport_Format {
     std::string_view Name;

@@ -4,8 +4,8 @@
 // window's export has always used.
 
 #include "Base_Structure.h"
-#include "Text_List.h"
 #include "Export_Options.h"
+#include "Text_List.h"
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,8 @@
 // begins which section, which points each object holds), object names and the bounds.
 
 #include "Base_Structure.h"
-#include "Ghost_Layout.h"
 #include "Export_Options.h"
+#include "Ghost_Layout.h"
 #include "Ght_Seq_Export.h"
 #include "Memory_Tools.h"
 
@@ -64,8 +64,9 @@ std::uint32_t Walk_Records(const TFlexible_Byte_Array& image, const TExport_Opti
 inline std::uint32_t Count_Sections(const TFlexible_Byte_Array& image, const TExport_Options& options) {
     if (!options.By_Section)
         return Record_Count(image, options.Is_Ght) > 0 ? 1 : 0;
-    return Walk_Records(image, {.Is_Ght = options.Is_Ght, .By_Section = true, .Include_Inter_Sections = false},
-                        [](std::uint32_t, std::uint32_t) {}, [](const TPoint&) {});
+    return Walk_Records(
+        image, {.Is_Ght = options.Is_Ght, .By_Section = true, .Include_Inter_Sections = false},
+        [](std::uint32_t, std::uint32_t) {}, [](const TPoint&) {});
 }
 
 // The name of an object: the base name made safe as for AutoCAD layers, "_" and the section's

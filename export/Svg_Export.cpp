@@ -28,10 +28,18 @@ std::string Xml_Text(std::string_view single_bytes) {
     for (const char c : single_bytes) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             if (byte >= 32 && byte < 127) {
                 out += c;
@@ -65,18 +73,21 @@ void Export_To_Svg(const TFlexible_Byte_Array& image, TText_List& list, const TE
     const std::uint32_t objects = Count_Sections(image, options);
     const std::int64_t x0 = b.Min_X - margin, y0 = -b.Max_Y - margin;
     const std::int64_t width = b.Max_X - b.Min_X + 2 * margin + legend_width;
-    const std::int64_t height = std::max<std::int64_t>(b.Max_Y - b.Min_Y + 2 * margin, legend_line * (objects + 2));
+    const std::int64_t height =
+        std::max<std::int64_t>(b.Max_Y - b.Min_Y + 2 * margin, legend_line * (objects + 2));
     const double longest = static_cast<double>(std::max(width, height));
 
     list.Add("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
     list.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
              std::to_string(static_cast<long>(1000.0 * width / longest + 0.5)) + "\" height=\"" +
              std::to_string(static_cast<long>(1000.0 * height / longest + 0.5)) + "\" viewBox=\"" +
-             (empty ? std::string("0 0 1 1") : Exact_Decimal(x0) + " " + Exact_Decimal(y0) + " " + Exact_Decimal(width) + " " + Exact_Decimal(height)) +
+             (empty ? std::string("0 0 1 1")
+                    : Exact_Decimal(x0) + " " + Exact_Decimal(y0) + " " + Exact_Decimal(width) + " " +
+                          Exact_Decimal(height)) +
              "\">");
     list.Add("<title>" + Xml_Text(options.Base_Name) + " (top view)</title>");
-    list.Add("<rect x=\"" + Exact_Decimal(x0) + "\" y=\"" + Exact_Decimal(y0) + "\" width=\"" + Exact_Decimal(width) + "\" height=\"" +
-             Exact_Decimal(height) + "\" fill=\"white\"/>");
+    list.Add("<rect x=\"" + Exact_Decimal(x0) + "\" y=\"" + Exact_Decimal(y0) + "\" width=\"" +
+             Exact_Decimal(width) + "\" height=\"" + Exact_Decimal(height) + "\" fill=\"white\"/>");
     list.Add("<g fill=\"none\" stroke-width=\"" + Exact_Decimal(std::max<std::int64_t>(extent / 400, 1)) +
              "\" stroke-linejoin=\"round\" stroke-linecap=\"round\">");
 
@@ -93,14 +104,16 @@ void Export_To_Svg(const TFlexible_Byte_Array& image, TText_List& list, const TE
         open = true;
     };
     char buffer[2 * Max_Exact_Digits + 2];
-    Walk_Records(image, options, [&](std::uint32_t s, std::uint32_t) { begin_polyline(s); }, [&](const TPoint& p) {
-        if (!open)
-            begin_polyline(0);
-        char* out = Append_Exact_Decimal(buffer, p.X);
-        *out++ = ',';
-        out = Append_Exact_Decimal(out, -std::int64_t(p.Y));
-        list.Add(std::string_view(buffer, static_cast<std::size_t>(out - buffer)));
-    });
+    Walk_Records(
+        image, options, [&](std::uint32_t s, std::uint32_t) { begin_polyline(s); },
+        [&](const TPoint& p) {
+            if (!open)
+                begin_polyline(0);
+            char* out = Append_Exact_Decimal(buffer, p.X);
+            *out++ = ',';
+            out = Append_Exact_Decimal(out, -std::int64_t(p.Y));
+            list.Add(std::string_view(buffer, static_cast<std::size_t>(out - buffer)));
+        });
     if (open)
         list.Add("\"/>");
     list.Add("</g>");
@@ -108,8 +121,9 @@ void Export_To_Svg(const TFlexible_Byte_Array& image, TText_List& list, const TE
     list.Add("<g font-family=\"sans-serif\" font-size=\"" + Exact_Decimal(font) + "\">");
     const std::int64_t legend_x = b.Max_X + margin;
     for (std::size_t i = 0; i < legend.size(); ++i)
-        list.Add("<text x=\"" + Exact_Decimal(legend_x) + "\" y=\"" + Exact_Decimal(y0 + legend_line * std::int64_t(i + 1)) +
-                 "\" fill=\"" + Svg_Colours[i % Svg_Colours.size()] + "\">" + Xml_Text(legend[i].first) + " " +
+        list.Add("<text x=\"" + Exact_Decimal(legend_x) + "\" y=\"" +
+                 Exact_Decimal(y0 + legend_line * std::int64_t(i + 1)) + "\" fill=\"" +
+                 Svg_Colours[i % Svg_Colours.size()] + "\">" + Xml_Text(legend[i].first) + " " +
                  Xml_Text(Svg_Time(legend[i].second)) + "</text>");
     list.Add("</g>");
     list.Add("</svg>");

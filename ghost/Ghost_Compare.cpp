@@ -29,9 +29,11 @@ TGhost_Comparison Compare_Ghosts(const TGhost_Times& reference, const TGhost_Tim
         std::vector<TCompare_Row> sectors;
         for (int sector = 1; sector <= 4; ++sector)
             if (a[sector - 1] != 0 || b[sector - 1] != 0)
-                sectors.push_back({"  Sector " + std::to_string(sector), a[sector - 1], b[sector - 1], lap, sector});
+                sectors.push_back(
+                    {"  Sector " + std::to_string(sector), a[sector - 1], b[sector - 1], lap, sector});
         if (reference.Laps[lap - 1] != 0 || other.Laps[lap - 1] != 0 || !sectors.empty())
-            c.Rows.push_back({"Lap " + std::to_string(lap), reference.Laps[lap - 1], other.Laps[lap - 1], lap});
+            c.Rows.push_back(
+                {"Lap " + std::to_string(lap), reference.Laps[lap - 1], other.Laps[lap - 1], lap});
         c.Rows.insert(c.Rows.end(), sectors.begin(), sectors.end());
     }
     c.Ideal_Lap = {"Ideal lap", Ideal_Lap(reference), Ideal_Lap(other)};
@@ -45,7 +47,8 @@ std::optional<std::int64_t> Delta(const TCompare_Row& row) {
 }
 
 std::string Delta_Text(std::int64_t units) {
-    const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    const std::uint64_t magnitude =
+        units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
     const std::uint64_t hundredths = (magnitude * 100 + 32768) >> 16;
     std::string fraction = std::to_string(hundredths % 100);
     if (fraction.size() < 2)

@@ -11,10 +11,16 @@
 
 namespace trailscope {
 
-inline QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+inline QString Q(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
-inline std::string S(const QString& text) { return text.toStdString(); }
+inline std::string S(const QString& text) {
+    return text.toStdString();
+}
 
-inline std::string File_Bytes(const QString& file_name) { return QFile::encodeName(file_name).toStdString(); }
+inline std::string File_Bytes(const QString& file_name) {
+    return QFile::encodeName(file_name).toStdString();
+}
 
 } // namespace trailscope

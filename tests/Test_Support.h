@@ -23,7 +23,9 @@ inline std::string Read_Whole(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline std::filesystem::path Data_Dir() { return TRAILSCOPE_TEST_DATA; }
+inline std::filesystem::path Data_Dir() {
+    return TRAILSCOPE_TEST_DATA;
+}
 
 // A parameterised row's name as ctest shows it: letters, digits and "_" only.
 inline std::string Row_Name(std::string text) {

@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 // The icon lives in this static library; its resources must be registered by hand.
-static void Init_Resources() { Q_INIT_RESOURCE(trailscope); }
+static void Init_Resources() {
+    Q_INIT_RESOURCE(trailscope);
+}
 
 namespace trailscope {
 

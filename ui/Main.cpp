@@ -25,8 +25,12 @@
 
 namespace trailscope {
 
-int Tag_Of(const QObject* control) { return control->property("tag").toInt(); }
-void Set_Tag(QObject* control, int tag) { control->setProperty("tag", tag); }
+int Tag_Of(const QObject* control) {
+    return control->property("tag").toInt();
+}
+void Set_Tag(QObject* control, int tag) {
+    control->setProperty("tag", tag);
+}
 
 namespace {
 
@@ -41,8 +45,8 @@ QStringList Dialog_Filters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        entries << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                       QLatin1Char(')');
+        entries << parts[i] + QStringLiteral(" (") +
+                       QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
     return entries;
 }
 
@@ -63,7 +67,8 @@ class TTyped_Length_Validator final : public QValidator {
     qsizetype held_ = 0;
 };
 
-template <class Control> Control* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
+template <class Control>
+Control* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
     auto* control = new Control(parent);
     control->setObjectName(QLatin1String(name));
     control->setGeometry(left, top, width, height);
@@ -99,7 +104,8 @@ QLineEdit* Value(QWidget* parent, const char* name, int l, int t, int w, int h) 
     return edit;
 }
 
-template <class Button> Button* Captioned(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
+template <class Button>
+Button* Captioned(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
     auto* button = Place<Button>(parent, name, l, t, w, h);
     button->setText(QLatin1String(caption));
     return button;
@@ -116,9 +122,10 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     setFixedSize(Client_Width, Expanded_Height);
     // The caption sits on the frame line, as the layout's pixel positions expect: children
     // placed 15 pixels down are then below the frame's top edge, not across it.
-    setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-                                 "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                                 " left: 6px; padding: 0px 2px; }"));
+    setStyleSheet(
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                       " left: 6px; padding: 0px 2px; }"));
 
     // Children are made in their keyboard order.
     SEQ_Source_File_Panel = Group(this, "SEQ_Source_File_Panel", "Source SEQ and GHT File", 5, 5, 590, 45);
@@ -149,34 +156,41 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
         return std::pair{box, edits};
     };
     std::array<QLineEdit*, 5> lap;
-    std::tie(GroupBox3, lap) = lap_box("GroupBox3", "Lap 1", 5, {"T1_Edit", "T1S1_Edit", "T1S2_Edit", "T1S3_Edit", "T1S4_Edit"});
+    std::tie(GroupBox3, lap) =
+        lap_box("GroupBox3", "Lap 1", 5, {"T1_Edit", "T1S1_Edit", "T1S2_Edit", "T1S3_Edit", "T1S4_Edit"});
     std::tie(T1_Edit, T1S1_Edit, T1S2_Edit, T1S3_Edit, T1S4_Edit) = std::tuple_cat(lap);
-    std::tie(GroupBox4, lap) = lap_box("GroupBox4", "Lap 2", 200, {"T2_edit", "T2S1_Edit", "T2S2_Edit", "T2S3_edit", "T2S4_edit"});
+    std::tie(GroupBox4, lap) =
+        lap_box("GroupBox4", "Lap 2", 200, {"T2_edit", "T2S1_Edit", "T2S2_Edit", "T2S3_edit", "T2S4_edit"});
     std::tie(T2_edit, T2S1_Edit, T2S2_Edit, T2S3_edit, T2S4_edit) = std::tuple_cat(lap);
-    std::tie(GroupBox5, lap) = lap_box("GroupBox5", "Lap 3", 395, {"T3_Edit", "T3S1_edit", "T3S2_Edit", "T3S3_edit", "T3S4_Edit"});
+    std::tie(GroupBox5, lap) =
+        lap_box("GroupBox5", "Lap 3", 395, {"T3_Edit", "T3S1_edit", "T3S2_Edit", "T3S3_edit", "T3S4_Edit"});
     std::tie(T3_Edit, T3S1_edit, T3S2_Edit, T3S3_edit, T3S4_Edit) = std::tuple_cat(lap);
-    Copy_Clipboard_Btn = Captioned<QPushButton>(Time_GroupBox, "Copy_Clipboard_Btn", "Send Clipboard", 345, 50, 135, 20);
+    Copy_Clipboard_Btn =
+        Captioned<QPushButton>(Time_GroupBox, "Copy_Clipboard_Btn", "Send Clipboard", 345, 50, 135, 20);
     Total_Ghost_Time_Edit = Value(Time_GroupBox, "Total_Ghost_Time_Edit", 105, 20, 135, 21);
     Time_Before_Race_Edit = Value(Time_GroupBox, "Time_Before_Race_Edit", 345, 20, 135, 21);
     Copy_Edit = Place<QLineEdit>(Time_GroupBox, "Copy_Edit", 490, 20, 90, 21);
     Copy_Edit->setText(QStringLiteral("Copy_Edit"));
     Copy_Edit->hide();
-    Full_Time_CheckBox = Captioned<QCheckBox>(Time_GroupBox, "Full_Time_CheckBox", "Full Time", 490, 50, 90, 17);
+    Full_Time_CheckBox =
+        Captioned<QCheckBox>(Time_GroupBox, "Full_Time_CheckBox", "Full Time", 490, 50, 90, 17);
 
     Exportation_GroupBox = Group(this, "Exportation_GroupBox", "Ghost Exportation", 5, 380, 485, 185);
-    Exportation_File_Format_GroupBox =
-        Group(Exportation_GroupBox, "Exportation_File_Format_GroupBox", "Exportation File Format", 10, 15, 465, 50);
+    Exportation_File_Format_GroupBox = Group(Exportation_GroupBox, "Exportation_File_Format_GroupBox",
+                                             "Exportation File Format", 10, 15, 465, 50);
     Autocad_Scr_RadioBtn = Captioned<QRadioButton>(Exportation_File_Format_GroupBox, "Autocad_Scr_RadioBtn",
                                                    "Autocad .Scr file format", 10, 20, 145, 17);
     Max_Ms_RadioBtn = Captioned<QRadioButton>(Exportation_File_Format_GroupBox, "Max_Ms_RadioBtn",
                                               "3DSMax .Ms file format", 150, 20, 145, 17);
     Autocad_Scr_RadioBtn->setChecked(true);
-    Export_Type_GroupBox = Group(Exportation_GroupBox, "Export_Type_GroupBox", "Exportation Type", 10, 70, 465, 75);
-    Label7 = Label(Export_Type_GroupBox, "Label7", Q(Summary_Label::Base_Layer_Name) + QLatin1Char(' '), 10, 50);
-    One_Ghost_RadioBtn = Captioned<QRadioButton>(Export_Type_GroupBox, "One_Ghost_RadioBtn", "Export in one object",
-                                                 10, 20, 127, 17);
-    Section_RadioBtn =
-        Captioned<QRadioButton>(Export_Type_GroupBox, "Section_RadioBtn", "Export by section", 150, 20, 113, 17);
+    Export_Type_GroupBox =
+        Group(Exportation_GroupBox, "Export_Type_GroupBox", "Exportation Type", 10, 70, 465, 75);
+    Label7 =
+        Label(Export_Type_GroupBox, "Label7", Q(Summary_Label::Base_Layer_Name) + QLatin1Char(' '), 10, 50);
+    One_Ghost_RadioBtn = Captioned<QRadioButton>(Export_Type_GroupBox, "One_Ghost_RadioBtn",
+                                                 "Export in one object", 10, 20, 127, 17);
+    Section_RadioBtn = Captioned<QRadioButton>(Export_Type_GroupBox, "Section_RadioBtn", "Export by section",
+                                               150, 20, 113, 17);
     One_Ghost_RadioBtn->setChecked(true);
     Set_Tag(One_Ghost_RadioBtn, 0);
     Set_Tag(Section_RadioBtn, 1);
@@ -185,10 +199,12 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     Without_Section_CheckBox->setEnabled(false);
     Base_Layer_Name_MEdit = Place<QLineEdit>(Export_Type_GroupBox, "Base_Layer_Name_MEdit", 140, 45, 181, 21);
     Base_Layer_Name_MEdit->setValidator(new TTyped_Length_Validator(Base_Layer_Name_MEdit, Typed_Name_Limit));
-    Export_Ghost_BitBtn = Captioned<QPushButton>(Exportation_GroupBox, "Export_Ghost_BitBtn", "Export ghost", 10, 150, 465, 25);
+    Export_Ghost_BitBtn =
+        Captioned<QPushButton>(Exportation_GroupBox, "Export_Ghost_BitBtn", "Export ghost", 10, 150, 465, 25);
     Exportation_GroupBox->hide();
 
-    Show_Export_BitBtn = Captioned<QPushButton>(this, "Show_Export_BitBtn", "Show Export >>", 495, 385, 100, 25);
+    Show_Export_BitBtn =
+        Captioned<QPushButton>(this, "Show_Export_BitBtn", "Show Export >>", 495, 385, 100, 25);
     Set_Tag(Show_Export_BitBtn, 1);
     Pilote_Car_GroupBox->hide();
     Time_GroupBox->hide();
@@ -203,7 +219,8 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     SEQ_Open_File_Dialog->setFileMode(QFileDialog::AnyFile);
 
     const auto on = [this](auto* control, auto signal, void (TSEQ_Reader::*handler)(QObject*)) {
-        connect(control, signal, this, [this, control, handler] { Guarded([&] { (this->*handler)(control); }); });
+        connect(control, signal, this,
+                [this, control, handler] { Guarded([&] { (this->*handler)(control); }); });
     };
     on(Show_Export_BitBtn, &QPushButton::clicked, &TSEQ_Reader::Show_Export_BitBtnClick);
     on(SEQ_Source_File_Open, &QPushButton::clicked, &TSEQ_Reader::SEQ_Source_File_OpenClick);
@@ -237,7 +254,9 @@ std::array<std::array<QLineEdit*, 5>, 3> TSEQ_Reader::Lap_Fields() const {
     }};
 }
 
-void TSEQ_Reader::Set_Client_Height(int height) { setFixedSize(Client_Width, height); }
+void TSEQ_Reader::Set_Client_Height(int height) {
+    setFixedSize(Client_Width, height);
+}
 
 void TSEQ_Reader::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -23,6 +23,8 @@ void TQt_User_Interaction::Show_Error(QWidget* parent, const QString& title, con
     box.exec();
 }
 
-void TQt_User_Interaction::Beep() { QApplication::beep(); }
+void TQt_User_Interaction::Beep() {
+    QApplication::beep();
+}
 
 } // namespace trailscope

@@ -27,7 +27,8 @@ class TUser_Interaction {
 class TQt_User_Interaction final : public TUser_Interaction {
   public:
     std::optional<QString> Choose_File(QFileDialog& dialog) override;
-    void Show_Error(QWidget* parent, const QString& title, const QString& text, const QString& informative) override;
+    void Show_Error(QWidget* parent, const QString& title, const QString& text,
+                    const QString& informative) override;
     void Beep() override;
 };
 

@@ -51,13 +51,15 @@ TEST(Save_Text, writes_the_bytes_exactly_and_replaces_an_old_file) {
 TEST(Save_Text, failure_names_the_file_and_leaves_no_partial_file) {
     TTemp_Dir dir;
     const auto missing = dir / "no_such_folder" / "x_Ght.Scr";
-    EXPECT_EQ(Save_Error("text", missing), "Cannot save file \"" + missing.string() + "\": No such file or directory");
+    EXPECT_EQ(Save_Error("text", missing),
+              "Cannot save file \"" + missing.string() + "\": No such file or directory");
     // A folder in the way.
     fs::create_directory(dir / "busy_Ght.Scr");
     fs::create_directory(dir / "busy_Ght.Scr" / "inside");
     EXPECT_NE(Save_Error("text", dir / "busy_Ght.Scr").find("Is a directory"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(dir / "busy_Ght.Scr" / "inside"));
-    EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"busy_Ght.Scr"}) << "no temporary file stays behind";
+    EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"busy_Ght.Scr"})
+        << "no temporary file stays behind";
 }
 
 TEST(Save_Text, old_file_stays_intact_when_saving_fails) {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <sys/stat.h>
 #include <numeric>
+#include <sys/stat.h>
 
 namespace trailscope {
 namespace {
@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Block_Boundaries, Loader_Sizes,
 TEST(Loader, missing_file_or_folder_is_code_1_with_an_empty_image) {
     TTemp_Dir dir;
     ghostgen::Write_File((dir / "plain").string(), {1, 2});
-    for (const std::string& name : {(dir / "absent.SEQ").string(), dir.Path().string(), (dir / "plain/x.SEQ").string(),
-                                   std::string()}) {
+    for (const std::string& name : {(dir / "absent.SEQ").string(), dir.Path().string(),
+                                    (dir / "plain/x.SEQ").string(), std::string()}) {
         TFlexible_Byte_Array image{9};
         EXPECT_EQ(Load_File_To_Array(name, image), Load_No_Such_File) << name;
         EXPECT_TRUE(image.empty()) << name;
@@ -51,7 +51,8 @@ TEST(Loader, missing_file_or_folder_is_code_1_with_an_empty_image) {
 // A source that hands out a file's bytes in the block sizes it is given.
 class TScripted_Source : public TBlock_Source {
   public:
-    TScripted_Source(std::uint64_t size, std::deque<std::size_t> blocks) : size_(size), blocks_(std::move(blocks)) {}
+    TScripted_Source(std::uint64_t size, std::deque<std::size_t> blocks)
+        : size_(size), blocks_(std::move(blocks)) {}
     std::uint64_t Size() override { return size_; }
     std::uint64_t Position() override { return position_; }
     std::size_t Read(std::uint8_t* buffer, std::size_t count) override {

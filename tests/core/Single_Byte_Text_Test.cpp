@@ -18,11 +18,11 @@ TEST(Single_Byte_Text, reads_windows_1252) {
 }
 
 TEST(Single_Byte_Text, what_windows_1252_cannot_hold_becomes_a_question_mark) {
-    EXPECT_EQ(Utf8_To_Cp1252("\u0416x"), "?x");            // Cyrillic
-    EXPECT_EQ(Utf8_To_Cp1252("\U0001F600"), "?");           // outside the BMP
-    EXPECT_EQ(Utf8_To_Cp1252("\u0085"), "?");               // a C1 control that 1252 gives a character
-    EXPECT_EQ(Utf8_To_Cp1252("a\xC3"), "a?");               // cut sequence
-    EXPECT_EQ(Utf8_To_Cp1252("\xC0\xAF"), "??");            // overlong
+    EXPECT_EQ(Utf8_To_Cp1252("\u0416x"), "?x");   // Cyrillic
+    EXPECT_EQ(Utf8_To_Cp1252("\U0001F600"), "?"); // outside the BMP
+    EXPECT_EQ(Utf8_To_Cp1252("\u0085"), "?");     // a C1 control that 1252 gives a character
+    EXPECT_EQ(Utf8_To_Cp1252("a\xC3"), "a?");     // cut sequence
+    EXPECT_EQ(Utf8_To_Cp1252("\xC0\xAF"), "??");  // overlong
     EXPECT_EQ(Utf8_To_Cp1252("\u20AC \u00E9"), "\x80 \xE9");
 }
 

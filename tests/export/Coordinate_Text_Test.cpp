@@ -18,25 +18,22 @@ TEST_P(Coordinate_Text, fixed_point_with_thirteen_decimals) {
     EXPECT_EQ(Coordinate_To_String(GetParam().Stored), GetParam().Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Coordinate_Text,
-                         ::testing::Values(TCoordinate_Case{0, "0.0000000000000"},
-                                           TCoordinate_Case{1, "0.0000152587891"},
-                                           TCoordinate_Case{-1, "-0.0000152587891"},
-                                           TCoordinate_Case{4, "0.0000610351563"},   // a half, up
-                                           TCoordinate_Case{-4, "-0.0000610351563"}, // away from zero
-                                           TCoordinate_Case{65536, "1.0000000000000"},
-                                           TCoordinate_Case{-98304, "-1.5000000000000"},
-                                           TCoordinate_Case{6553601, "100.0000152587890"},
-                                           TCoordinate_Case{123456789, "1883.8011016845700"},
-                                           TCoordinate_Case{2147483647, "32767.9999847412000"},
-                                           TCoordinate_Case{-2147483647 - 1, "-32768.0000000000000"},
-                                           TCoordinate_Case{6553599, "99.9999847412109"},
-                                           TCoordinate_Case{655359999, "9999.9999847412100"},
-                                           TCoordinate_Case{655360000, "10000.0000000000000"}),
-                         [](const auto& row) {
-                             const std::int64_t stored = row.param.Stored;
-                             return (stored < 0 ? "stored_minus_" : "stored_") + std::to_string(stored < 0 ? -stored : stored);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Coordinate_Text,
+    ::testing::Values(
+        TCoordinate_Case{0, "0.0000000000000"}, TCoordinate_Case{1, "0.0000152587891"},
+        TCoordinate_Case{-1, "-0.0000152587891"}, TCoordinate_Case{4, "0.0000610351563"}, // a half, up
+        TCoordinate_Case{-4, "-0.0000610351563"},                                         // away from zero
+        TCoordinate_Case{65536, "1.0000000000000"}, TCoordinate_Case{-98304, "-1.5000000000000"},
+        TCoordinate_Case{6553601, "100.0000152587890"}, TCoordinate_Case{123456789, "1883.8011016845700"},
+        TCoordinate_Case{2147483647, "32767.9999847412000"},
+        TCoordinate_Case{-2147483647 - 1, "-32768.0000000000000"},
+        TCoordinate_Case{6553599, "99.9999847412109"}, TCoordinate_Case{655359999, "9999.9999847412100"},
+        TCoordinate_Case{655360000, "10000.0000000000000"}),
+    [](const auto& row) {
+        const std::int64_t stored = row.param.Stored;
+        return (stored < 0 ? "stored_minus_" : "stored_") + std::to_string(stored < 0 ? -stored : stored);
+    });
 
 TEST(Coordinate_Text, exact_decimal_is_the_shortest_exact_form) {
     struct {

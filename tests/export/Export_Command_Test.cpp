@@ -23,13 +23,15 @@ TEST(Export_Command, names_the_file_from_the_base_name_and_writes_single_bytes) 
     }
     EXPECT_EQ(Read_Whole(dir / "LAP7_Ann_Ght.Scr"), Read_Whole(test::Data_Dir() / "LAP7~one.Scr"));
     EXPECT_EQ(Read_Whole(dir / "LAP7_Ann_Ght.Ms"), Read_Whole(test::Data_Dir() / "LAP7~one.Ms"));
-    EXPECT_TRUE(Save_Export(image, false, settings, Export_File_Path(settings, folder))) << "a replaced file says so";
+    EXPECT_TRUE(Save_Export(image, false, settings, Export_File_Path(settings, folder)))
+        << "a replaced file says so";
 
     // A name the user typed: the file keeps the characters, the script gets Windows-1252 bytes.
     settings.Format = Find_Export_Format("ms");
     settings.Base_Name = "Ren\u00E9 \u0416";
     Save_Export(image, false, settings, Export_File_Path(settings, folder));
-    EXPECT_NE(Read_Whole(dir / "Ren\u00E9 \u0416_Ght.Ms").find("Ghost_0.Name =  \"Ren\xE9 ?\"\r\n"), std::string::npos);
+    EXPECT_NE(Read_Whole(dir / "Ren\u00E9 \u0416_Ght.Ms").find("Ghost_0.Name =  \"Ren\xE9 ?\"\r\n"),
+              std::string::npos);
 
     settings.Format = Find_Export_Format("scr");
     settings.Base_Name.clear();

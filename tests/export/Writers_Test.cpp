@@ -16,8 +16,9 @@ std::string Script(const TExport_Format& format, const TFlexible_Byte_Array& ima
                    bool inter, bool ght, std::string base = "LAP7_Ann") {
     TText_List list;
     list.Add("left over");
-    format.Write(image, list,
-                 {.Is_Ght = ght, .By_Section = by_section, .Include_Inter_Sections = inter, .Base_Name = base});
+    format.Write(
+        image, list,
+        {.Is_Ght = ght, .By_Section = by_section, .Include_Inter_Sections = inter, .Base_Name = base});
     return list.Text();
 }
 
@@ -43,29 +44,27 @@ TEST_P(Golden_Scripts, match_whole_for_seq_and_ght) {
     EXPECT_EQ(Script(format, Image_Of(plan), c.By_Section, c.Inter, true), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lap7, Golden_Scripts,
-                         ::testing::Values(TGolden_Case{"one.Scr", "scr", false, true},
-                                           TGolden_Case{"one.Scr", "scr", false, false}, // no effect in one object
-                                           TGolden_Case{"section.Scr", "scr", true, true},
-                                           TGolden_Case{"section-nointer.Scr", "scr", true, false},
-                                           TGolden_Case{"one.Ms", "ms", false, true},
-                                           TGolden_Case{"one.Ms", "ms", false, false},
-                                           TGolden_Case{"section.Ms", "ms", true, true},
-                                           TGolden_Case{"section-nointer.Ms", "ms", true, false},
-                                           TGolden_Case{"section.dxf", "dxf", true, true},
-                                           TGolden_Case{"section.svg", "svg", true, true},
-                                           TGolden_Case{"one.svg", "svg", false, true},
-                                           TGolden_Case{"section.csv", "csv", true, true},
-                                           TGolden_Case{"section.csv", "csv", true, false}, // no repeats in CSV
-                                           TGolden_Case{"section.obj", "obj", true, true},
-                                           TGolden_Case{"one.obj", "obj", false, false}),
-                         [](const auto& row) {
-                             return test::Row_Name(row.param.Name) + (row.param.Inter ? "" : "_without_inter_sections");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lap7, Golden_Scripts,
+    ::testing::Values(
+        TGolden_Case{"one.Scr", "scr", false, true},
+        TGolden_Case{"one.Scr", "scr", false, false}, // no effect in one object
+        TGolden_Case{"section.Scr", "scr", true, true},
+        TGolden_Case{"section-nointer.Scr", "scr", true, false}, TGolden_Case{"one.Ms", "ms", false, true},
+        TGolden_Case{"one.Ms", "ms", false, false}, TGolden_Case{"section.Ms", "ms", true, true},
+        TGolden_Case{"section-nointer.Ms", "ms", true, false}, TGolden_Case{"section.dxf", "dxf", true, true},
+        TGolden_Case{"section.svg", "svg", true, true}, TGolden_Case{"one.svg", "svg", false, true},
+        TGolden_Case{"section.csv", "csv", true, true},
+        TGolden_Case{"section.csv", "csv", true, false}, // no repeats in CSV
+        TGolden_Case{"section.obj", "obj", true, true}, TGolden_Case{"one.obj", "obj", false, false}),
+    [](const auto& row) {
+        return test::Row_Name(row.param.Name) + (row.param.Inter ? "" : "_without_inter_sections");
+    });
 
 TEST(Writers, machine_formats_without_records) {
     const auto image = Image_Of(ghostgen::TGhost_Plan{});
-    EXPECT_EQ(Script(*Find_Export_Format("csv"), image, true, true, false), "record,section,time_raw,time_s,x,y,z\r\n");
+    EXPECT_EQ(Script(*Find_Export_Format("csv"), image, true, true, false),
+              "record,section,time_raw,time_s,x,y,z\r\n");
     const std::string obj = Script(*Find_Export_Format("obj"), image, false, true, false);
     EXPECT_EQ(obj.find("\no "), std::string::npos) << obj;
     const std::string dxf = Script(*Find_Export_Format("dxf"), image, true, true, false);
@@ -78,15 +77,19 @@ TEST(Writers, machine_formats_without_records) {
 
 TEST(Writers, svg_dxf_and_obj_names_are_escaped_and_safe) {
     const auto image = Image_Of(ghostgen::Lap7_Ghost());
-    const std::string svg = Script(*Find_Export_Format("svg"), image, false, true, false, "A&B <\"x\"> \xE9\x80");
-    EXPECT_NE(svg.find("<title>A&amp;B &lt;&quot;x&quot;&gt; &#233;&#8364; (top view)</title>"), std::string::npos);
+    const std::string svg =
+        Script(*Find_Export_Format("svg"), image, false, true, false, "A&B <\"x\"> \xE9\x80");
+    EXPECT_NE(svg.find("<title>A&amp;B &lt;&quot;x&quot;&gt; &#233;&#8364; (top view)</title>"),
+              std::string::npos);
     EXPECT_NE(svg.find(">A&amp;B___x___&#233;&#8364; 00' 00&quot; 00</text>"), std::string::npos) << svg;
     // XML 1.0 allows no control characters but tab, CR and LF, not even as references.
-    EXPECT_NE(Script(*Find_Export_Format("svg"), image, false, true, false, "a\x01\x1B").find("<title>a   (top view)"),
+    EXPECT_NE(Script(*Find_Export_Format("svg"), image, false, true, false, "a\x01\x1B")
+                  .find("<title>a   (top view)"),
               std::string::npos);
     const std::string dxf = Script(*Find_Export_Format("dxf"), image, false, true, false, "my race");
     EXPECT_NE(dxf.find("\r\n  8\r\nmy_race\r\n"), std::string::npos);
-    EXPECT_NE(Script(*Find_Export_Format("dxf"), image, false, true, false, "").find("  2\r\n0\r\n"), std::string::npos)
+    EXPECT_NE(Script(*Find_Export_Format("dxf"), image, false, true, false, "").find("  2\r\n0\r\n"),
+              std::string::npos)
         << "an empty name draws on layer 0";
     // OBJ: UTF-8 as its readers expect, and no "#" that would start a comment.
     const std::string obj = Script(*Find_Export_Format("obj"), image, true, true, false, "A#1 \xE9\x80");
@@ -126,11 +129,12 @@ TEST(Writers, a_record_begins_at_most_one_section) {
     // table 0, 1.5 s, 3.5 s, ...: the record at 4.0 s begins section 1, the next one section 2
     const std::string script =
         Script(Scr, Image_Of(With_Times({32768, 262144, 294912})), true, true, false, "L");
-    EXPECT_EQ(script, "_-Layer Make L_0\r\n\r\n_line\r\n1.0000000000000,0.0000000000000,0.0000000000000\r\n\r\n"
-                      "_-Layer Make L_1\r\n\r\n_line\r\n1.0000000000000,0.0000000000000,0.0000000000000\r\n"
-                      "2.0000000000000,0.0000000000000,0.0000000000000\r\n\r\n"
-                      "_-Layer Make L_2\r\n\r\n_line\r\n2.0000000000000,0.0000000000000,0.0000000000000\r\n"
-                      "3.0000000000000,0.0000000000000,0.0000000000000\r\n\r\n");
+    EXPECT_EQ(script,
+              "_-Layer Make L_0\r\n\r\n_line\r\n1.0000000000000,0.0000000000000,0.0000000000000\r\n\r\n"
+              "_-Layer Make L_1\r\n\r\n_line\r\n1.0000000000000,0.0000000000000,0.0000000000000\r\n"
+              "2.0000000000000,0.0000000000000,0.0000000000000\r\n\r\n"
+              "_-Layer Make L_2\r\n\r\n_line\r\n2.0000000000000,0.0000000000000,0.0000000000000\r\n"
+              "3.0000000000000,0.0000000000000,0.0000000000000\r\n\r\n");
 }
 
 TEST(Writers, sections_follow_the_record_times) {
@@ -141,21 +145,23 @@ TEST(Writers, sections_follow_the_record_times) {
     } cases[] = {
         {"all before the race", {0, 10, 20}, {"L_0"}},
         {"equal to an entry", {0, 98304, 229376}, {"L_0", "L_1", "L_2"}},
-        {"a jump past several entries catches up one a record", {0, 98304, 1300000, 1300001, 1400000},
+        {"a jump past several entries catches up one a record",
+         {0, 98304, 1300000, 1300001, 1400000},
          {"L_0", "L_1", "L_2", "L_3", "L_4"}},
         {"after the finish (entry 10)",
-         {0, 98304, 229376, 360448, 491520, 622592, 753664, 884736, 1015808, 1146880, 1277952, 1300000, 1400000},
+         {0, 98304, 229376, 360448, 491520, 622592, 753664, 884736, 1015808, 1146880, 1277952, 1300000,
+          1400000},
          {"L_0", "L_1", "L_2", "L_3", "L_4", "L_5", "L_6", "L_7", "L_8", "L_9", "L_10"}},
-        {"the sentinel is the last", {0, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
-         {"L_0", "L_1", "L_2", "L_3"}},
+        {"the sentinel is the last", {0, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {"L_0", "L_1", "L_2", "L_3"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Layers(Script(Scr, Image_Of(With_Times(c.times)), true, true, false, "L")), c.layers) << c.what;
+        EXPECT_EQ(Layers(Script(Scr, Image_Of(With_Times(c.times)), true, true, false, "L")), c.layers)
+            << c.what;
 
     // Far past the finish the sections catch up one a record, up to the sentinel's index 11.
-    std::initializer_list<std::uint32_t> late = {0, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
+    std::initializer_list<std::uint32_t> late = {0,          0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
                                                  0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
-                                                 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+                                                 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
     const auto layers = Layers(Script(Scr, Image_Of(With_Times(late)), true, true, false, "L"));
     ASSERT_EQ(layers.size(), 12u);
     EXPECT_EQ(layers.back(), "L_11");
@@ -165,7 +171,9 @@ TEST(Writers, line_counts_follow_records_and_sections) {
     const auto image = Image_Of(ghostgen::Demo_Ghost());
     const std::size_t n = ghostgen::Demo_Ghost().Records.size();
     const std::size_t sections = 11; // before the race, nine sectors, after the finish
-    const auto lines = [](const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); };
+    const auto lines = [](const std::string& s) {
+        return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+    };
     EXPECT_EQ(lines(Script(Scr, image, false, true, false)), n + 4);
     EXPECT_EQ(lines(Script(Scr, image, true, false, false)), n + 4 * sections);
     EXPECT_EQ(lines(Script(Scr, image, true, true, false)), n + 4 * sections + sections - 1);
@@ -192,7 +200,8 @@ TEST(Writers, names_are_made_safe_for_the_script) {
         EXPECT_EQ(Script(Scr, image, false, true, false, c.base).substr(0, 13 + std::strlen(c.layer) + 2),
                   std::string("_-Layer Make ") + c.layer + "\r\n")
             << c.base;
-        EXPECT_NE(Script(Ms, image, false, true, false, c.base).find(std::string("Ghost_0.Name =  \"") + c.max + "\"\r\n"),
+        EXPECT_NE(Script(Ms, image, false, true, false, c.base)
+                      .find(std::string("Ghost_0.Name =  \"") + c.max + "\"\r\n"),
                   std::string::npos)
             << c.base;
     }

@@ -139,7 +139,8 @@ void Check_Comparison(const TGhost_Times& reference, const TGhost_Times& other, 
         const TCompare_Row& b = backward.Rows[i];
         REQUIRE(f.Label == b.Label && f.Reference == b.Other && f.Other == b.Reference);
         // A row without times is only a lap's heading over its sectors.
-        const bool heading = f.Sector == 0 && f.Lap != 0 && i + 1 < forward.Rows.size() && forward.Rows[i + 1].Lap == f.Lap;
+        const bool heading =
+            f.Sector == 0 && f.Lap != 0 && i + 1 < forward.Rows.size() && forward.Rows[i + 1].Lap == f.Lap;
         REQUIRE(f.Reference != 0 || f.Other != 0 || heading);
         if (f.Sector == 0)
             lap = f.Lap;
@@ -274,7 +275,8 @@ void Check_Json(const TInput& in, const TGhost_Header& header, const TGhost_Summ
         const auto& value = info["car_parameters"][key];
         REQUIRE(header.Parameters[i] ? value == *header.Parameters[i] : value.is_null());
     }
-    const auto compared = nlohmann::json::parse(Json_Text(Compare_Json(in.Name, in.Name, comparison, in.Full_Time)));
+    const auto compared =
+        nlohmann::json::parse(Json_Text(Compare_Json(in.Name, in.Name, comparison, in.Full_Time)));
     REQUIRE(compared["rows"].size() == comparison.Rows.size());
     for (std::size_t i = 0; i < comparison.Rows.size(); ++i)
         REQUIRE(compared["rows"][i]["sector"].is_null() == (comparison.Rows[i].Sector == 0) &&
@@ -308,7 +310,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A second ghost cut from the input's second half.
     const TFlexible_Byte_Array other(in.Image.begin() + static_cast<std::ptrdiff_t>(size / 2),
                                      in.Image.end());
-    const TGhost_Comparison comparison = Compare_Ghosts(header.Times, Read_Ghost_Header(other, !in.Is_Ght).Times);
+    const TGhost_Comparison comparison =
+        Compare_Ghosts(header.Times, Read_Ghost_Header(other, !in.Is_Ght).Times);
     Check_Comparison(header.Times, Read_Ghost_Header(other, !in.Is_Ght).Times, in.Full_Time);
 
     // The command line's JSON parses back, names any file readably, and keeps every row; for a

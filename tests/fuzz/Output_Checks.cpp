@@ -10,7 +10,9 @@ namespace trailscope::fuzz {
 
 namespace {
 
-bool Is_Control(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+bool Is_Control(char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
+}
 
 bool Is_Digit(char c) {
     return c >= '0' && c <= '9';

@@ -12,9 +12,9 @@ TEST(Compare, delta_text_has_a_sign_and_hundredths) {
         std::int64_t units;
         const char* text;
     } cases[] = {
-        {0, "+0.00"},          {24248, "+0.37"},     {-68813, "-1.05"},    {327, "+0.00"},
-        {328, "+0.01"},        {-328, "-0.01"},      {65536 * 61, "+61.00"}, {32768, "+0.50"},
-        {-4294967295LL, "-65536.00"},
+        {0, "+0.00"},           {24248, "+0.37"}, {-68813, "-1.05"},
+        {327, "+0.00"},         {328, "+0.01"},   {-328, "-0.01"},
+        {65536 * 61, "+61.00"}, {32768, "+0.50"}, {-4294967295LL, "-65536.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Delta_Text(c.units), c.text) << c.units;
@@ -59,13 +59,13 @@ TEST(Compare, every_sector_row_stands_under_its_own_lap) {
     for (const auto& row : Compare_Ghosts(a, b).Rows)
         rows.emplace_back(row.Label, row.Lap, row.Sector);
     EXPECT_EQ(rows, (std::vector<std::tuple<std::string, int, int>>{{"Lap 1", 1, 0},
-                                                                   {"  Sector 1", 1, 1},
-                                                                   {"  Sector 2", 1, 2},
-                                                                   {"  Sector 3", 1, 3},
-                                                                   {"Lap 2", 2, 0},
-                                                                   {"  Sector 1", 2, 1},
-                                                                   {"Lap 3", 3, 0},
-                                                                   {"  Sector 3", 3, 3}}));
+                                                                    {"  Sector 1", 1, 1},
+                                                                    {"  Sector 2", 1, 2},
+                                                                    {"  Sector 3", 1, 3},
+                                                                    {"Lap 2", 2, 0},
+                                                                    {"  Sector 1", 2, 1},
+                                                                    {"Lap 3", 3, 0},
+                                                                    {"  Sector 3", 3, 3}}));
 }
 
 } // namespace

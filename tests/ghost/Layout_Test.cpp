@@ -111,9 +111,17 @@ TEST(Layout, kind_comes_from_the_extension_in_any_case) {
         const char* name;
         std::optional<bool> kind;
     } cases[] = {
-        {"/a/b.SEQ", false}, {"b.seq", false}, {"b.SeQ", false},  {"b.GHT", true},       {"b.gHt", true},
-        {"b", std::nullopt}, {"b.", std::nullopt}, {"b.txt", std::nullopt}, {"b.seq.bak", std::nullopt},
-        {"dir.seq/b", std::nullopt}, {".seq", false},
+        {"/a/b.SEQ", false},
+        {"b.seq", false},
+        {"b.SeQ", false},
+        {"b.GHT", true},
+        {"b.gHt", true},
+        {"b", std::nullopt},
+        {"b.", std::nullopt},
+        {"b.txt", std::nullopt},
+        {"b.seq.bak", std::nullopt},
+        {"dir.seq/b", std::nullopt},
+        {".seq", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Ghost_Kind_Of(c.name), c.kind) << c.name;

@@ -22,24 +22,25 @@ TGhost_Summary All_Times() {
 }
 
 TEST(Timing_Report, all_sectors_give_eighteen_lines) {
-    EXPECT_EQ(Build_Timing_Report(All_Times()), "Ann , Velox\r\n"
-                                                "Accelerate : 7 , Brakes : 6 , Grip : 8 , Handling : 5 , Speed : 9\r\n"
-                                                "Total : 03' 06\" 56\r\n"
-                                                "  Tour1 : 01' 00\" 00\r\n"
-                                                "    T1S1 : 00' 10\" 00\r\n"
-                                                "    T1S2 : 00' 11\" 00\r\n"
-                                                "    T1S3 : 00' 12\" 00\r\n"
-                                                "    T1S4 : 00' 13\" 00\r\n"
-                                                "  Tour2 : 01' 01\" 00\r\n"
-                                                "    T2S1 : 00' 10\" 01\r\n"
-                                                "    T2S2 : 00' 11\" 01\r\n"
-                                                "    T2S3 : 00' 12\" 01\r\n"
-                                                "    T2S4 : 00' 13\" 01\r\n"
-                                                "  Tour3 : 01' 02\" 00\r\n"
-                                                "    T3S1 : 00' 10\" 02\r\n"
-                                                "    T3S2 : 00' 11\" 02\r\n"
-                                                "    T3S3 : 00' 12\" 02\r\n"
-                                                "    T3S4 : 00' 13\" 02\r\n");
+    EXPECT_EQ(Build_Timing_Report(All_Times()),
+              "Ann , Velox\r\n"
+              "Accelerate : 7 , Brakes : 6 , Grip : 8 , Handling : 5 , Speed : 9\r\n"
+              "Total : 03' 06\" 56\r\n"
+              "  Tour1 : 01' 00\" 00\r\n"
+              "    T1S1 : 00' 10\" 00\r\n"
+              "    T1S2 : 00' 11\" 00\r\n"
+              "    T1S3 : 00' 12\" 00\r\n"
+              "    T1S4 : 00' 13\" 00\r\n"
+              "  Tour2 : 01' 01\" 00\r\n"
+              "    T2S1 : 00' 10\" 01\r\n"
+              "    T2S2 : 00' 11\" 01\r\n"
+              "    T2S3 : 00' 12\" 01\r\n"
+              "    T2S4 : 00' 13\" 01\r\n"
+              "  Tour3 : 01' 02\" 00\r\n"
+              "    T3S1 : 00' 10\" 02\r\n"
+              "    T3S2 : 00' 11\" 02\r\n"
+              "    T3S3 : 00' 12\" 02\r\n"
+              "    T3S4 : 00' 13\" 02\r\n");
 }
 
 TEST(Timing_Report, empty_sectors_2_to_4_are_left_out_and_laps_always_stay) {

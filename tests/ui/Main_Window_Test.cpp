@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+QString Q(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
 
 // Answers the window's dialogs and counts its beeps.
 class TFake_Interaction final : public TUser_Interaction {
@@ -47,7 +49,8 @@ class TFake_Interaction final : public TUser_Interaction {
         Answers.pop_front();
         return answer;
     }
-    void Show_Error(QWidget*, const QString& title, const QString& text, const QString& informative) override {
+    void Show_Error(QWidget*, const QString& title, const QString& text,
+                    const QString& informative) override {
         Errors << TError{title, text, Beeps, informative};
     }
     void Beep() override { ++Beeps; }
@@ -87,11 +90,27 @@ class Main_Window_Test : public QObject {
         QCOMPARE(Client_Height(), TSEQ_Reader::Collapsed_Height);
     }
     QList<QLineEdit*> Value_Fields() const {
-        return {w->Pilot_Name_Edit,   w->Used_Car_Edit,        w->Car_Parameters_Edit, w->Total_Ghost_Time_Edit,
-                w->Total_Race_Time_Edit, w->Time_Before_Race_Edit, w->T1_Edit,  w->T1S1_Edit, w->T1S2_Edit,
-                w->T1S3_Edit,         w->T1S4_Edit,            w->T2_edit,             w->T2S1_Edit,
-                w->T2S2_Edit,         w->T2S3_edit,            w->T2S4_edit,           w->T3_Edit,
-                w->T3S1_edit,         w->T3S2_Edit,            w->T3S3_edit,           w->T3S4_Edit};
+        return {w->Pilot_Name_Edit,
+                w->Used_Car_Edit,
+                w->Car_Parameters_Edit,
+                w->Total_Ghost_Time_Edit,
+                w->Total_Race_Time_Edit,
+                w->Time_Before_Race_Edit,
+                w->T1_Edit,
+                w->T1S1_Edit,
+                w->T1S2_Edit,
+                w->T1S3_Edit,
+                w->T1S4_Edit,
+                w->T2_edit,
+                w->T2S1_Edit,
+                w->T2S2_Edit,
+                w->T2S3_edit,
+                w->T2S4_edit,
+                w->T3_Edit,
+                w->T3S1_edit,
+                w->T3S2_Edit,
+                w->T3S3_edit,
+                w->T3S4_Edit};
     }
     QStringList Texts() const {
         QStringList texts;
@@ -152,7 +171,8 @@ class Main_Window_Test : public QObject {
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("caption");
         const auto row = [](const char* name, int l, int t, int w, int h, const char* caption = "") {
-            QTest::newRow(name) << QString::fromLatin1(name) << QRect(l, t, w, h) << QString::fromLatin1(caption);
+            QTest::newRow(name) << QString::fromLatin1(name) << QRect(l, t, w, h)
+                                << QString::fromLatin1(caption);
         };
         row("SEQ_Source_File_Panel", 5, 5, 590, 45, "Source SEQ and GHT File");
         row("Pilote_Car_GroupBox", 5, 55, 590, 80, "Pilot and Car informations");
@@ -207,7 +227,8 @@ class Main_Window_Test : public QObject {
             QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
                      qPrintable(label->objectName()));
             // no label runs into the field to its right
-            for (QWidget* sibling : label->parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+            for (QWidget* sibling :
+                 label->parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
                 if (sibling->isVisibleTo(w.get()) || sibling == w->Total_Ghost_Time_Edit)
                     QVERIFY2(!label->geometry().intersects(sibling->geometry()),
                              qPrintable(label->objectName() + QLatin1String(" / ") + sibling->objectName()));
@@ -225,9 +246,11 @@ class Main_Window_Test : public QObject {
         QCOMPARE(order(w->Time_GroupBox),
                  QStringLiteral("Total_Race_Time_Edit GroupBox3 GroupBox4 GroupBox5 Copy_Clipboard_Btn "
                                 "Total_Ghost_Time_Edit Time_Before_Race_Edit Copy_Edit Full_Time_CheckBox"));
-        QCOMPARE(order(w->Pilote_Car_GroupBox), QStringLiteral("Pilot_Name_Edit Car_Parameters_Edit Used_Car_Edit"));
+        QCOMPARE(order(w->Pilote_Car_GroupBox),
+                 QStringLiteral("Pilot_Name_Edit Car_Parameters_Edit Used_Car_Edit"));
         QCOMPARE(order(w->Export_Type_GroupBox),
-                 QStringLiteral("One_Ghost_RadioBtn Section_RadioBtn Without_Section_CheckBox Base_Layer_Name_MEdit"));
+                 QStringLiteral(
+                     "One_Ghost_RadioBtn Section_RadioBtn Without_Section_CheckBox Base_Layer_Name_MEdit"));
         // Qt's focus chain follows creation order; check that Tab really walks it.
         QWidget* next = w->Total_Race_Time_Edit->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus)
@@ -300,7 +323,7 @@ class Main_Window_Test : public QObject {
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Title, QStringLiteral("Error"));
         QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : %1").arg(code));
-        const QString reason = code == 1 ? QStringLiteral("no such file")
+        const QString reason = code == 1   ? QStringLiteral("no such file")
                                : code == 3 ? QStringLiteral("could not be read whole")
                                            : QStringLiteral("not a .seq or .ght file");
         QCOMPARE(fake->Errors[0].Informative, path + QStringLiteral(": ") + reason);
@@ -314,9 +337,10 @@ class Main_Window_Test : public QObject {
     void io_error_while_loading_is_reported_and_hides_the_ghost_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a link loop") << QStringLiteral("loop.SEQ") << QStringLiteral("Too many levels of symbolic links");
-        QTest::newRow("a FIFO, which must not block") << QStringLiteral("pipe.SEQ")
-                                                      << QStringLiteral("not a regular file (a FIFO)");
+        QTest::newRow("a link loop") << QStringLiteral("loop.SEQ")
+                                     << QStringLiteral("Too many levels of symbolic links");
+        QTest::newRow("a FIFO, which must not block")
+            << QStringLiteral("pipe.SEQ") << QStringLiteral("not a regular file (a FIFO)");
     }
     void io_error_while_loading_is_reported_and_hides_the_ghost() {
         QFETCH(QString, name);
@@ -437,13 +461,18 @@ class Main_Window_Test : public QObject {
         QTest::addColumn<bool>("without_inter");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("scr one") << false << false << false << "LAP7_Ann_Ght.Scr" << "LAP7~one.Scr";
-        QTest::newRow("scr section") << false << true << false << "LAP7_Ann_Ght.Scr" << "LAP7~section.Scr";
+        QTest::newRow("scr one") << false << false << false << "LAP7_Ann_Ght.Scr"
+                                 << "LAP7~one.Scr";
+        QTest::newRow("scr section") << false << true << false << "LAP7_Ann_Ght.Scr"
+                                     << "LAP7~section.Scr";
         QTest::newRow("scr section, no inter") << false << true << true << "LAP7_Ann_Ght.Scr"
                                                << "LAP7~section-nointer.Scr";
-        QTest::newRow("ms one") << true << false << false << "LAP7_Ann_Ght.Ms" << "LAP7~one.Ms";
-        QTest::newRow("ms section") << true << true << false << "LAP7_Ann_Ght.Ms" << "LAP7~section.Ms";
-        QTest::newRow("ms section, no inter") << true << true << true << "LAP7_Ann_Ght.Ms" << "LAP7~section-nointer.Ms";
+        QTest::newRow("ms one") << true << false << false << "LAP7_Ann_Ght.Ms"
+                                << "LAP7~one.Ms";
+        QTest::newRow("ms section") << true << true << false << "LAP7_Ann_Ght.Ms"
+                                    << "LAP7~section.Ms";
+        QTest::newRow("ms section, no inter") << true << true << true << "LAP7_Ann_Ght.Ms"
+                                              << "LAP7~section-nointer.Ms";
     }
     void export_writes_both_formats_in_both_modes_beside_the_ghost() {
         QFETCH(bool, max);
@@ -485,7 +514,8 @@ class Main_Window_Test : public QObject {
         QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Title, QStringLiteral("Trailscope V3.1"));
-        QVERIFY2(fake->Errors[0].Text.contains(QStringLiteral("missing/LAP7_Ght.Scr")), qPrintable(fake->Errors[0].Text));
+        QVERIFY2(fake->Errors[0].Text.contains(QStringLiteral("missing/LAP7_Ght.Scr")),
+                 qPrintable(fake->Errors[0].Text));
 
         // A folder where the script would go: it stays, and nothing is left beside it.
         fs::create_directories(*dir / "LAP7_Ann_Ght.Scr" / "kept");
@@ -503,7 +533,8 @@ class Main_Window_Test : public QObject {
         ghostgen::Write_File(long_name.toStdString(), ghostgen::Build_Ghost(plan));
         Open(long_name);
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
-        QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("a_file_name_of_forty_characters_long_Ann"));
+        QCOMPARE(w->Base_Layer_Name_MEdit->text(),
+                 QStringLiteral("a_file_name_of_forty_characters_long_Ann"));
         w->Base_Layer_Name_MEdit->setFocus();
         w->Base_Layer_Name_MEdit->end(false);
         QTest::keyClick(w->Base_Layer_Name_MEdit, Qt::Key_Backspace);

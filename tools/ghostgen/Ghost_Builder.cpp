@@ -67,8 +67,12 @@ std::vector<std::uint8_t> Build_Ghost(const TGhost_Plan& plan) {
     return file;
 }
 
-std::uint32_t Seconds(double s) { return static_cast<std::uint32_t>(std::llround(s * 65536.0)); }
-std::int32_t Units(double u) { return static_cast<std::int32_t>(std::llround(u * 65536.0)); }
+std::uint32_t Seconds(double s) {
+    return static_cast<std::uint32_t>(std::llround(s * 65536.0));
+}
+std::int32_t Units(double u) {
+    return static_cast<std::int32_t>(std::llround(u * 65536.0));
+}
 
 TGhost_Plan Lap7_Ghost() {
     TGhost_Plan g;
@@ -144,8 +148,8 @@ TGhost_Plan Demo_Ghost() {
     // one turn, its sectors one third each, the car going at a steady pace within a sector.
     const auto track = [](double turn) {
         const double a = 2 * std::numbers::pi * turn;
-        return std::array<double, 3>{420 * std::cos(a) + 60 * std::cos(3 * a), 260 * std::sin(a) - 40 * std::sin(2 * a),
-                                     12 + 6 * std::sin(a)};
+        return std::array<double, 3>{420 * std::cos(a) + 60 * std::cos(3 * a),
+                                     260 * std::sin(a) - 40 * std::sin(2 * a), 12 + 6 * std::sin(a)};
     };
     const double end = before + race + after;
     for (int i = 0;; ++i) {

@@ -12,7 +12,7 @@
 namespace ghostgen {
 
 struct TRecord {
-    std::uint32_t Time = 0; // 16.16 seconds
+    std::uint32_t Time = 0;           // 16.16 seconds
     std::int32_t X = 0, Y = 0, Z = 0; // 1/65536 units
 };
 
@@ -25,9 +25,9 @@ struct TGhost_Plan {
     // Accelerate, Brakes, Grip, Handling, Speed as the reader should show them.
     std::array<std::uint8_t, 5> Parameters{};
     std::vector<TRecord> Records;
-    std::vector<std::uint8_t> Trailing;   // after the last whole record
+    std::vector<std::uint8_t> Trailing;     // after the last whole record
     std::optional<std::size_t> Truncate_To; // cut the file to this many bytes
-    std::uint32_t Noise_Seed = 1;         // fills the bytes that nothing reads
+    std::uint32_t Noise_Seed = 1;           // fills the bytes that nothing reads
 };
 
 std::vector<std::uint8_t> Build_Ghost(const TGhost_Plan& plan);
