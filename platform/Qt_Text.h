@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ inline QString Q(std::string_view utf8) {
 
 inline std::string S(const QString& text) {
     return text.toStdString();
+}
+
+inline QString Q_File(const std::filesystem::path& file_name) {
+    return QFile::decodeName(file_name.c_str());
 }
 
 inline std::string File_Bytes(const QString& file_name) {

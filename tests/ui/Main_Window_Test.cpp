@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Ghost_Builder.h"
 #include "Main.h"
+#include "Qt_Text.h"
 #include "Test_Support.h"
 
 #include <QCheckBox>
@@ -21,10 +22,6 @@ using namespace trailscope;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString Q(const fs::path& p) {
-    return QString::fromStdString(p.string());
-}
 
 // Answers the window's dialogs and counts its beeps.
 class TFake_Interaction final : public TUser_Interaction {
@@ -123,7 +120,7 @@ class Main_Window_Test : public QObject {
     void init() {
         fake->Reset();
         dir = std::make_unique<test::TTemp_Dir>();
-        lap7 = Q(*dir / "LAP7.SEQ");
+        lap7 = Q_File(*dir / "LAP7.SEQ");
         ghostgen::Write_File(lap7.toStdString(), ghostgen::Build_Ghost(ghostgen::Lap7_Ghost()));
         w = std::make_unique<TSEQ_Reader>(*fake);
         w->show();
@@ -317,7 +314,7 @@ class Main_Window_Test : public QObject {
         Open(lap7);
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
         fake->Reset();
-        const QString path = Q(*dir / name.toStdString());
+        const QString path = Q_File(*dir / name.toStdString());
         Open(path);
         QCOMPARE(fake->Beeps, 1);
         QCOMPARE(fake->Errors.size(), 1);
@@ -331,7 +328,7 @@ class Main_Window_Test : public QObject {
         Expect_No_Ghost_Shown();
         QCOMPARE(w->SEQ_Source_File_Edit->text(), path);
         QVERIFY(w->Ghost_Data.empty());
-        QCOMPARE(w->Last_Directory, Q(dir->Path()) + QLatin1Char('/'));
+        QCOMPARE(w->Last_Directory, Q_File(dir->Path()) + QLatin1Char('/'));
     }
 
     void io_error_while_loading_is_reported_and_hides_the_ghost_data() {
@@ -349,7 +346,7 @@ class Main_Window_Test : public QObject {
         fs::create_symlink("loop.SEQ", *dir / "loop.SEQ"); // the system cannot open it, even for root
         QVERIFY(::mkfifo((*dir / "pipe.SEQ").c_str(), 0600) == 0);
         fake->Reset();
-        const QString path = Q(*dir / name.toStdString());
+        const QString path = Q_File(*dir / name.toStdString());
         Open(path);
         QCOMPARE(fake->Beeps, 0);
         QCOMPARE(fake->Errors.size(), 1);
@@ -379,11 +376,11 @@ class Main_Window_Test : public QObject {
     void dialog_opens_in_the_last_folder() {
         fs::create_directory(*dir / "other");
         Cancel();
-        Open(Q(*dir / "other" / "absent.GHT"));
+        Open(Q_File(*dir / "other" / "absent.GHT"));
         Cancel();
         Open(lap7);
         const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        const QString other = Q(*dir / "other") + QLatin1Char('/');
+        const QString other = Q_File(*dir / "other") + QLatin1Char('/');
         QCOMPARE(fake->Dialog_Folders, (QStringList{program, program, other, other}));
         QVERIFY(!w->Is_GHT_File);
         QCOMPARE(fake->Dialog_Filters.first(),
@@ -393,13 +390,13 @@ class Main_Window_Test : public QObject {
     void extension_decides_the_kind() {
         auto plan = ghostgen::Lap7_Ghost();
         plan.Ght = true;
-        const QString ght = Q(*dir / "race.final.gHt");
+        const QString ght = Q_File(*dir / "race.final.gHt");
         ghostgen::Write_File(ght.toStdString(), ghostgen::Build_Ghost(plan));
         Open(ght);
         QVERIFY(w->Is_GHT_File);
         QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("race.final_Ann"));
         QCOMPARE(w->Time_Before_Race_Edit->text(), QStringLiteral("00' 01\" 50"));
-        Open(Q(*dir / "x.txt"));
+        Open(Q_File(*dir / "x.txt"));
         QVERIFY2(w->Is_GHT_File, "a refused extension leaves the kind as it was");
     }
 
@@ -425,7 +422,7 @@ class Main_Window_Test : public QObject {
 
     void full_time_twice_restores_every_text() {
         auto plan = ghostgen::Demo_Ghost();
-        const QString demo = Q(*dir / "Demo_Loop.SEQ");
+        const QString demo = Q_File(*dir / "Demo_Loop.SEQ");
         ghostgen::Write_File(demo.toStdString(), ghostgen::Build_Ghost(plan));
         Open(demo);
         const QStringList first = Texts();
@@ -442,7 +439,7 @@ class Main_Window_Test : public QObject {
     }
 
     void clipboard_gets_the_report_byte_for_byte() {
-        const QString demo = Q(*dir / "Demo_Loop.SEQ");
+        const QString demo = Q_File(*dir / "Demo_Loop.SEQ");
         ghostgen::Write_File(demo.toStdString(), ghostgen::Build_Ghost(ghostgen::Demo_Ghost()));
         Open(demo);
         for (const char* expected : {"Demo_Loop~report.txt", "Demo_Loop~report-full.txt"}) {
@@ -529,7 +526,7 @@ class Main_Window_Test : public QObject {
 
     void typed_name_is_limited_to_30_characters() {
         auto plan = ghostgen::Lap7_Ghost();
-        const QString long_name = Q(*dir / "a_file_name_of_forty_characters_long.SEQ");
+        const QString long_name = Q_File(*dir / "a_file_name_of_forty_characters_long.SEQ");
         ghostgen::Write_File(long_name.toStdString(), ghostgen::Build_Ghost(plan));
         Open(long_name);
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
@@ -553,7 +550,7 @@ class Main_Window_Test : public QObject {
             QSKIP("set TRAILSCOPE_SCREENSHOTS to a folder to get the pictures");
         QDir().mkpath(out);
         QVERIFY(w->grab().save(out + QStringLiteral("/1-no-ghost.png")));
-        Open(Q(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ"));
+        Open(Q_File(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ"));
         QVERIFY(w->grab().save(out + QStringLiteral("/2-ghost-shown.png")));
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
         QTest::mouseClick(w->Section_RadioBtn, Qt::LeftButton);
