@@ -66,7 +66,8 @@ std::string Info_Text(const std::string& file_name, const TGhost_Summary& s) {
 }
 
 json Info_Json(const TLoaded_Ghost& ghost, const TGhost_Summary& s, bool full_time) {
-    const TGhost_Header header = Read_Ghost_Header(ghost.Image, ghost.Is_Ght);
+    const TGhost_Source& source = *ghost.Source;
+    const TGhost_Header header = Read_Ghost_Header(source.Header(), source.Is_Ght());
     const TGhost_Times& t = header.Times;
     json parameters = json::object();
     for (std::size_t i = 0; i < Car_Parameters.size(); ++i)
@@ -83,7 +84,7 @@ json Info_Json(const TLoaded_Ghost& ghost, const TGhost_Summary& s, bool full_ti
     }
     return {
         {"file", Readable_Text(ghost.File_Name)},
-        {"kind", ghost.Is_Ght ? "GHT" : "SEQ"},
+        {"kind", source.Is_Ght() ? "GHT" : "SEQ"},
         {"pilot", s.Pilot_Name},
         {"car", s.Used_Car},
         {"car_parameters", parameters},
@@ -94,8 +95,8 @@ json Info_Json(const TLoaded_Ghost& ghost, const TGhost_Summary& s, bool full_ti
           {"before_race", Time_Json(t.Before_Race, full_time)},
           {"laps", laps}}},
         {"layer_base_name", s.Base_Layer_Name},
-        {"records", Record_Count(ghost.Image, ghost.Is_Ght)},
-        {"section_times", Get_Section_Times(ghost.Image, ghost.Is_Ght)},
+        {"records", source.Record_Count()},
+        {"section_times", Get_Section_Times(source.Header(), source.Is_Ght())},
     };
 }
 

@@ -5,18 +5,19 @@
 
 #include "Base_Structure.h"
 #include "Ghost_Compare.h"
+#include "Ghost_Source.h"
 #include "Ghost_Summary.h"
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 
 namespace trailscope {
 
 struct TLoaded_Ghost {
     std::string File_Name; // as given, the bytes the system knows it by
-    TFlexible_Byte_Array Image;
-    bool Is_Ght = false;
+    std::unique_ptr<TGhost_Source> Source;
 };
 
 // The summary with every name shown readably (see Readable_Text), for a terminal, which would

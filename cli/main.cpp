@@ -108,7 +108,7 @@ int Io_Error(const std::string& message) {
 // 0 when loaded; otherwise the load's result code, its message already printed.
 int Load(const std::string& file_name, TLoaded_Ghost& ghost) {
     ghost.File_Name = file_name;
-    const TLoad_Result code = Open_Ghost_File(file_name, ghost.Image, ghost.Is_Ght);
+    const TLoad_Result code = Open_Ghost_Stream(file_name, ghost.Source);
     if (code != Load_Ok)
         std::cerr << Readable_Text(file_name) << ": Erreur lecture du fichier. Code : " << code << " ("
                   << Load_Result_Reason(code) << ")\n";
@@ -135,7 +135,7 @@ template <class Work> int Each_Ghost(const TArguments& arguments, Work&& work) {
 }
 
 TGhost_Summary Summary_Of(const TLoaded_Ghost& ghost, bool full_time) {
-    return Build_Ghost_Summary(ghost.Image, ghost.Is_Ght, full_time, ghost.File_Name);
+    return Build_Ghost_Summary(ghost.Source->Header(), ghost.Source->Is_Ght(), full_time, ghost.File_Name);
 }
 
 int Run_Info(const TArguments& arguments) {
@@ -204,7 +204,7 @@ int Run_Export(const TArguments& arguments) {
         settings.Base_Name = arguments.Value("base-name", Summary_Of(ghost, false).Base_Layer_Name);
         if (arguments.Value("output") == "-") {
             TText_List list([](std::string_view chunk) { Out.Write(chunk); });
-            Write_Export(ghost.Image, ghost.Is_Ght, settings, list);
+            Write_Export(*ghost.Source, settings, list);
             return Out.Error() == 0 ? 0 : Exit_Io;
         }
         const std::string path = arguments.Value("output", Export_File_Path(settings, folder));
@@ -213,7 +213,7 @@ int Run_Export(const TArguments& arguments) {
             return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" would write \"" +
                             Readable_Text(path) + "\", which \"" + Readable_Text(earlier->second) +
                             "\" wrote in this run; not written (give the ghosts other names or folders)");
-        Save_Export(ghost.Image, ghost.Is_Ght, settings, path);
+        Save_Export(*ghost.Source, settings, path);
         return 0;
     });
 }
@@ -226,9 +226,10 @@ int Run_Compare(const TArguments& arguments) {
         if (const int code = Load(arguments.Operands[i], ghosts[i]); code != 0)
             return code;
     const bool full = arguments.Has("full-time");
-    const TGhost_Comparison comparison =
-        Compare_Ghosts(Read_Ghost_Header(ghosts[0].Image, ghosts[0].Is_Ght).Times,
-                       Read_Ghost_Header(ghosts[1].Image, ghosts[1].Is_Ght).Times);
+    const auto times = [](const TLoaded_Ghost& ghost) {
+        return Read_Ghost_Header(ghost.Source->Header(), ghost.Source->Is_Ght()).Times;
+    };
+    const TGhost_Comparison comparison = Compare_Ghosts(times(ghosts[0]), times(ghosts[1]));
     if (arguments.Has("json"))
         return Out.Write(Json_Text(Compare_Json(ghosts[0].File_Name, ghosts[1].File_Name, comparison, full)))
                    ? 0

@@ -104,6 +104,15 @@ void TAtomic_File::Write(std::string_view bytes) {
             Fail(errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        written_ += static_cast<std::uint64_t>(n);
+    }
+    // Start writing back every few MiB, so that the sync before the rename finds little left
+    // to do; a hint only, its failure changes nothing.
+    constexpr std::uint64_t Write_Back_Step = 4 << 20;
+    if (!temporary_.empty() && written_ - flushed_ >= Write_Back_Step) {
+        (void)::sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                                SYNC_FILE_RANGE_WRITE);
+        flushed_ = written_;
     }
 }
 

@@ -3,6 +3,7 @@
 // Saving a file so that a failure never leaves a half-written or lost file: the exports use it
 // from the window and the command line alike.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ class TAtomic_File {
     std::string temporary_; // empty when writing in place
     int fd_ = -1;
     bool replaces_ = false;
+    std::uint64_t written_ = 0, flushed_ = 0; // bytes written, and handed to write-back
 };
 
 // Saves the bytes as the file, atomically; returns whether a file was replaced.

@@ -84,9 +84,10 @@ std::string Kind_Of_File(mode_t mode) {
     return "of another kind";
 }
 
-class TFile_Source final : public TBlock_Source {
+// An open regular file, read in sequence or at offsets.
+class TRegular_File final : public TPositional_File {
   public:
-    explicit TFile_Source(const std::string& name) : name_(name) {
+    explicit TRegular_File(const std::string& name) : name_(name) {
         // O_NONBLOCK keeps a FIFO from hanging the open; it changes nothing for a regular file.
         fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0)
@@ -101,13 +102,20 @@ class TFile_Source final : public TBlock_Source {
             throw TIo_Error(name_, "Cannot open file",
                             "not a regular file (" + Kind_Of_File(st.st_mode) + ")");
         }
+        // /proc and the like call their entries regular files of size 0 and then give text.
+        std::uint8_t probe = 0;
+        if (st.st_size == 0 && Read_At(0, &probe, 1) > 0) {
+            ::close(fd_);
+            throw TIo_Error(name_, "Cannot open file",
+                            "not a regular file (its size reads 0 yet it holds data)");
+        }
     }
-    ~TFile_Source() override {
+    ~TRegular_File() override {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    TFile_Source(const TFile_Source&) = delete;
-    TFile_Source& operator=(const TFile_Source&) = delete;
+    TRegular_File(const TRegular_File&) = delete;
+    TRegular_File& operator=(const TRegular_File&) = delete;
 
     std::uint64_t Size() override {
         struct stat st {};
@@ -119,17 +127,11 @@ class TFile_Source final : public TBlock_Source {
             throw TIo_Error(name_, EFBIG, "Cannot load file");
         return size;
     }
-    std::uint64_t Position() override { return position_; }
-    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, count);
-            if (n >= 0) {
-                position_ += static_cast<std::uint64_t>(n);
-                return static_cast<std::size_t>(n);
-            }
-            if (errno != EINTR)
-                throw TIo_Error(name_, errno, "Cannot read file");
-        }
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) {
+        return Retry([&] { return ::read(fd_, buffer, count); });
+    }
+    std::size_t Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
+        return Retry([&] { return ::pread(fd_, buffer, count, static_cast<off_t>(offset)); });
     }
     void Close() {
         const int fd = fd_;
@@ -139,33 +141,57 @@ class TFile_Source final : public TBlock_Source {
     }
 
   private:
+    template <class Call> std::size_t Retry(Call&& call) {
+        for (;;) {
+            const ssize_t n = call();
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR)
+                throw TIo_Error(name_, errno, "Cannot read file");
+        }
+    }
+
     std::string name_;
     int fd_ = -1;
+};
+
+class TFile_Source final : public TBlock_Source {
+  public:
+    explicit TFile_Source(const std::string& name) : file_(name) {}
+    std::uint64_t Size() override { return file_.Size(); }
+    std::uint64_t Position() override { return position_; }
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        const std::size_t n = file_.Read(buffer, count);
+        position_ += n;
+        return n;
+    }
+    void Close() { file_.Close(); }
+
+  private:
+    TRegular_File file_;
     std::uint64_t position_ = 0;
 };
+
+// False when there is no such file or it is a folder, as a ghost's code 1 says.
+bool Is_There(const std::string& file_name) {
+    struct stat st {};
+    if (file_name.empty() || ::stat(file_name.c_str(), &st) != 0) {
+        if (file_name.empty() || errno == ENOENT || errno == ENOTDIR)
+            return false;
+        throw TIo_Error(file_name, errno, "Cannot open file");
+    }
+    return !S_ISDIR(st.st_mode);
+}
 
 } // namespace
 
 TLoad_Result Load_File_To_Array(const std::string& file_name, TFlexible_Byte_Array& image) {
     image.clear();
-    struct stat st {};
-    if (file_name.empty() || ::stat(file_name.c_str(), &st) != 0) {
-        if (file_name.empty() || errno == ENOENT || errno == ENOTDIR)
-            return Load_No_Such_File;
-        throw TIo_Error(file_name, errno, "Cannot open file");
-    }
-    if (S_ISDIR(st.st_mode))
+    if (!Is_There(file_name))
         return Load_No_Such_File;
 
     TFile_Source source(file_name);
     const TLoad_Result code = Load_Source_To_Array(source, image);
-    // /proc and the like call their entries regular files of size 0 and then give text.
-    if (code == Load_Ok && image.empty()) {
-        std::uint8_t probe = 0;
-        if (source.Read(&probe, 1) > 0)
-            throw TIo_Error(file_name, "Cannot open file",
-                            "not a regular file (its size reads 0 yet it holds data)");
-    }
     try {
         source.Close();
     } catch (...) {
@@ -173,6 +199,12 @@ TLoad_Result Load_File_To_Array(const std::string& file_name, TFlexible_Byte_Arr
         throw;
     }
     return code;
+}
+
+std::unique_ptr<TPositional_File> Open_Positional_File(const std::string& file_name) {
+    if (!Is_There(file_name))
+        return nullptr;
+    return std::make_unique<TRegular_File>(file_name);
 }
 
 } // namespace trailscope

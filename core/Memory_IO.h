@@ -6,6 +6,7 @@
 #include "Base_Structure.h"
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -53,6 +54,20 @@ class TBlock_Source {
 // Reads the whole source into the image in blocks of Load_Block_Size. Returns Load_Ok or
 // Load_Short_Block; the image is empty after Load_Short_Block. Errors of the source go up.
 TLoad_Result Load_Source_To_Array(TBlock_Source& source, TFlexible_Byte_Array& image);
+
+// A file read at offsets, for a ghost read in blocks instead of held whole; tests and the
+// fuzzer bring their own.
+class TPositional_File {
+  public:
+    virtual ~TPositional_File() = default;
+    virtual std::uint64_t Size() = 0;
+    // Reads at most count bytes at offset; returns how many came (0 at the end).
+    virtual std::size_t Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) = 0;
+};
+
+// Opens a regular file to read at offsets; nullptr when there is no such file or it is a folder
+// (code 1 to the user). Throws TIo_Error as the loader does, for a special file too.
+std::unique_ptr<TPositional_File> Open_Positional_File(const std::string& file_name);
 
 // Loads the file into the image: Load_Ok, Load_No_Such_File (also for a folder) or
 // Load_Short_Block. Throws TIo_Error when the system fails to open or read the file.

@@ -1,5 +1,6 @@
 #include "Coordinate_Text.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace trailscope {
@@ -16,18 +17,23 @@ inline char* Put_Pair(char* out, unsigned value) {
     return out + 2;
 }
 
-// Exactly 13 digits of a value below 10^13.
-inline char* Put_13_Digits(char* out, std::uint64_t value) {
-    const auto high = static_cast<unsigned>(value / 100000000); // 5 digits
-    const auto low = static_cast<unsigned>(value % 100000000);  // 8 digits
-    *out++ = static_cast<char>('0' + high / 10000);
-    out = Put_Pair(out, high / 100 % 100);
+// Exactly 8 digits of a value below 10^8; 32-bit arithmetic, whose divisions by constants the
+// compiler makes multiplications.
+inline char* Put_8_Digits(char* out, std::uint32_t value) {
+    const std::uint32_t high = value / 10000, low = value % 10000;
+    out = Put_Pair(out, high / 100);
     out = Put_Pair(out, high % 100);
-    const unsigned a = low / 10000, b = low % 10000;
-    out = Put_Pair(out, a / 100);
-    out = Put_Pair(out, a % 100);
-    out = Put_Pair(out, b / 100);
-    return Put_Pair(out, b % 100);
+    out = Put_Pair(out, low / 100);
+    return Put_Pair(out, low % 100);
+}
+
+// Exactly Count digits of a value below 10^Count.
+template <int Count> inline char* Put_Digits(char* out, std::uint32_t value) {
+    for (int i = Count - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + Count;
 }
 
 // A whole part of at most 32768, without leading zeros.
@@ -44,37 +50,55 @@ inline char* Put_Whole(char* out, unsigned value) {
     return out;
 }
 
-// The sixteen decimals rounded half up to 16 - Dropped decimals, as a count of 10^-13 units;
-// the divisors are constants so that the divisions become multiplications.
-template <std::uint64_t Unit, std::uint64_t Scale> inline std::uint64_t Round_To(std::uint64_t decimals16) {
-    std::uint64_t kept = decimals16 / Unit;
-    if (2 * (decimals16 - kept * Unit) >= Unit)
-        ++kept;
-    return kept * Scale;
+// The sixteen decimals of fraction / 65536 as two halves of 8 digits. 10^16 / 65536 = 390625^2
+// and 10^8 = 390625 * 256, so both halves come from one product without a 64-bit division.
+struct TDecimals16 {
+    std::uint32_t High8, Low8;
+};
+inline TDecimals16 Decimals16(std::uint32_t fraction) {
+    const std::uint64_t t = std::uint64_t(fraction) * 390625u;
+    return {static_cast<std::uint32_t>(t >> 8), static_cast<std::uint32_t>(t & 255) * 390625u};
+}
+
+// Writes whole "." and 13 decimals: Kept of them from the sixteen, rounded half up, then zeros.
+template <int Kept> inline char* Put_Rounded(char* out, unsigned whole, TDecimals16 d) {
+    constexpr std::uint32_t Unit = Kept == 13 ? 1000 : Kept == 12 ? 10000 : Kept == 11 ? 100000 : 1000000;
+    constexpr std::uint32_t Low_Limit = 100000000 / Unit;
+    std::uint32_t low = d.Low8 / Unit;
+    if (2 * (d.Low8 - low * Unit) >= Unit)
+        ++low;
+    std::uint32_t high = d.High8;
+    if (low == Low_Limit) {
+        low = 0;
+        if (++high == 100000000) {
+            high = 0;
+            ++whole;
+        }
+    }
+    out = Put_Whole(out, whole);
+    *out++ = '.';
+    out = Put_8_Digits(out, high);
+    out = Put_Digits<Kept - 8>(out, low);
+    for (int i = Kept; i < 13; ++i)
+        *out++ = '0';
+    return out;
 }
 
 } // namespace
 
 char* Append_Coordinate(char* out, std::int32_t stored) {
-    const std::uint64_t magnitude = stored < 0 ? std::uint64_t(-std::int64_t(stored)) : std::uint64_t(stored);
-    auto whole = static_cast<unsigned>(magnitude >> 16);
-    // fraction / 65536 * 10^16 = fraction * 5^16: the fraction's sixteen decimals, exactly.
-    const std::uint64_t decimals16 = (magnitude & 0xFFFFu) * 152587890625ull;
-    // 15 significant digits leave 13 decimals below 100, 12 below 1000, 11 below 10000, then 10;
-    // the places past the kept ones read 0.
-    std::uint64_t decimals13 = whole < 100     ? Round_To<1000, 1>(decimals16)
-                               : whole < 1000  ? Round_To<10000, 10>(decimals16)
-                               : whole < 10000 ? Round_To<100000, 100>(decimals16)
-                                               : Round_To<1000000, 1000>(decimals16);
-    if (decimals13 == 10000000000000ull) {
-        decimals13 = 0;
-        ++whole;
-    }
+    const std::uint32_t magnitude =
+        stored < 0 ? 0u - static_cast<std::uint32_t>(stored) : std::uint32_t(stored);
+    const unsigned whole = magnitude >> 16;
+    const TDecimals16 d = Decimals16(magnitude & 0xFFFFu);
     if (stored < 0)
         *out++ = '-';
-    out = Put_Whole(out, whole);
-    *out++ = '.';
-    return Put_13_Digits(out, decimals13);
+    // 15 significant digits leave 13 decimals below 100, 12 below 1000, 11 below 10000, then 10;
+    // the places past the kept ones read 0.
+    return whole < 100     ? Put_Rounded<13>(out, whole, d)
+           : whole < 1000  ? Put_Rounded<12>(out, whole, d)
+           : whole < 10000 ? Put_Rounded<11>(out, whole, d)
+                           : Put_Rounded<10>(out, whole, d);
 }
 
 std::string Coordinate_To_String(std::int32_t stored) {
@@ -96,23 +120,22 @@ char* Append_Exact_Decimal(char* out, std::int64_t units) {
         *out++ = '-';
     const std::uint64_t magnitude =
         units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-    const std::string whole = std::to_string(magnitude >> 16);
-    std::memcpy(out, whole.data(), whole.size());
-    out += whole.size();
-    std::uint64_t decimals16 = (magnitude & 0xFFFFu) * 152587890625ull;
-    if (decimals16 == 0)
+    out = std::to_chars(out, out + 20, magnitude >> 16).ptr;
+    const auto fraction = static_cast<std::uint32_t>(magnitude & 0xFFFFu);
+    if (fraction == 0)
         return out;
     *out++ = '.';
-    char digits[16];
-    for (int i = 15; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + decimals16 % 10);
-        decimals16 /= 10;
-    }
-    int length = 16;
-    while (digits[length - 1] == '0')
-        --length;
-    std::memcpy(out, digits, static_cast<std::size_t>(length));
-    return out + length;
+    const TDecimals16 d = Decimals16(fraction);
+    out = Put_8_Digits(out, d.High8);
+    if (d.Low8 != 0)
+        out = Put_8_Digits(out, d.Low8);
+    while (out[-1] == '0')
+        --out;
+    return out;
+}
+
+char* Append_Integer(char* out, std::uint64_t value) {
+    return std::to_chars(out, out + 20, value).ptr;
 }
 
 std::string Exact_Decimal(std::int64_t units) {

@@ -37,4 +37,7 @@ char* Append_Exact_Decimal(char* out, std::int64_t units);
 
 std::string Exact_Decimal(std::int64_t units);
 
+// A whole number in decimal; returns the end. out needs 20 bytes.
+char* Append_Integer(char* out, std::uint64_t value);
+
 } // namespace trailscope

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace {
 
 constexpr std::array<int, 12> Dxf_Colours = {1, 5, 3, 30, 6, 4, 2, 140, 200, 40, 160, 230};
 
+char* Put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
 void Dxf_Pair(TText_List& list, int code, std::string_view value) {
     std::string c = std::to_string(code);
     list.Add(std::string(c.size() < 3 ? 3 - c.size() : 0, ' ') + c);
@@ -24,10 +30,10 @@ void Dxf_Pair(TText_List& list, int code, std::string_view value) {
 
 } // namespace
 
-void Export_To_Dxf(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options) {
+void Export_To_Dxf(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options) {
     list.Clear();
-    const TBounds b = Bounds_Of(image, options.Is_Ght);
-    const std::uint32_t objects = Count_Sections(image, options);
+    const TSurvey b = Survey(ghost, options);
+    const std::uint32_t objects = b.Objects;
     const auto pair = [&](int code, std::string_view value) { Dxf_Pair(list, code, value); };
 
     pair(0, "SECTION"), pair(2, "HEADER");
@@ -63,8 +69,10 @@ void Export_To_Dxf(const TFlexible_Byte_Array& image, TText_List& list, const TE
 
     pair(0, "SECTION"), pair(2, "ENTITIES");
     std::string layer;
+    std::string vertex_head; // a vertex's lines up to its x
     const auto begin_polyline = [&](std::uint32_t s) {
         layer = Object_Name(options, s);
+        vertex_head = "  0\r\nVERTEX\r\n  8\r\n" + layer + "\r\n 10\r\n";
         pair(0, "POLYLINE"), pair(8, layer), pair(66, "1");
         pair(10, "0"), pair(20, "0"), pair(30, "0");
         pair(70, "8"); // a 3D polyline
@@ -72,23 +80,25 @@ void Export_To_Dxf(const TFlexible_Byte_Array& image, TText_List& list, const TE
     const auto end_polyline = [&] { pair(0, "SEQEND"), pair(8, layer); };
     if (!options.By_Section && objects > 0)
         begin_polyline(0);
-    char buffer[3 * Max_Exact_Digits];
     const std::uint32_t begun = Walk_Records(
-        image, options,
+        ghost, options,
         [&](std::uint32_t s, std::uint32_t) {
             if (s > 0)
                 end_polyline();
             begin_polyline(s);
         },
         [&](const TPoint& p) {
-            pair(0, "VERTEX"), pair(8, layer);
-            pair(10, std::string_view(buffer,
-                                      static_cast<std::size_t>(Append_Exact_Decimal(buffer, p.X) - buffer)));
-            pair(20, std::string_view(buffer,
-                                      static_cast<std::size_t>(Append_Exact_Decimal(buffer, p.Y) - buffer)));
-            pair(30, std::string_view(buffer,
-                                      static_cast<std::size_t>(Append_Exact_Decimal(buffer, p.Z) - buffer)));
-            pair(70, "32"); // a 3D polyline vertex
+            // Twelve lines, the pairs 0 VERTEX, 8 layer, 10 x, 20 y, 30 z and 70 32 (a 3D vertex).
+            constexpr std::string_view to_y = "\r\n 20\r\n", to_z = "\r\n 30\r\n", flags = "\r\n 70\r\n32";
+            list.Add_In_Place(
+                vertex_head.size() + 3 * Max_Exact_Digits + 2 * to_y.size() + flags.size(),
+                [&](char* out) {
+                    out = Put(out, vertex_head);
+                    out = Put(Append_Exact_Decimal(out, p.X), to_y);
+                    out = Put(Append_Exact_Decimal(out, p.Y), to_z);
+                    return Put(Append_Exact_Decimal(out, p.Z), flags);
+                },
+                12);
         });
     if ((options.By_Section && begun > 0) || (!options.By_Section && objects > 0))
         end_polyline();

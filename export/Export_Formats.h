@@ -5,6 +5,7 @@
 
 #include "Base_Structure.h"
 #include "Export_Options.h"
+#include "Ghost_Source.h"
 #include "Text_List.h"
 
 #include <span>
@@ -12,9 +13,8 @@
 
 namespace trailscope {
 
-// A writer fills the list with the image's trajectory as the options ask.
-using TExport_Write = void(const TFlexible_Byte_Array& image, TText_List& list,
-                           const TExport_Options& options);
+// A writer fills the list with the ghost's trajectory as the options ask.
+using TExport_Write = void(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options);
 
 struct TExport_Format {
     std::string_view Name;

@@ -1,14 +1,13 @@
 #pragma once
 
-// What every trajectory writer is asked for: which ghost kind the image is, and which objects
-// to write under which name. Shared by the writers, the export command and their tests.
+// What every trajectory writer is asked for: which objects to write under which name. Shared by
+// the writers, the export command and their tests.
 
 #include <string>
 
 namespace trailscope {
 
 struct TExport_Options {
-    bool Is_Ght = false;                // offsets of a .GHT ghost
     bool By_Section = false;            // one object per section instead of one in all
     bool Include_Inter_Sections = true; // by section: repeat a section's last point in the next
     std::string Base_Name;              // single bytes, as the ghost's names are

@@ -5,6 +5,7 @@
 
 #include "Base_Structure.h"
 #include "Export_Options.h"
+#include "Ghost_Source.h"
 #include "Text_List.h"
 
 #include <cstdint>
@@ -25,10 +26,10 @@ TTime_Dword_Array Get_Section_Times(const TFlexible_Byte_Array& image, bool is_g
 // next when asked. Names are made safe for the script's syntax.
 
 // AutoCAD command script: a layer and a LINE chain per object.
-void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options);
+void Export_To_Scr(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options);
 
 // 3ds Max MAXScript: a spline shape of corner knots per object.
-void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options);
+void Export_To_Ms(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options);
 
 // "_" for every character that AutoCAD refuses in a layer name or reads as Enter, and DEL.
 std::string Safe_Layer_Name(std::string_view name);

@@ -5,6 +5,7 @@
 #include "Coordinate_Text.h"
 #include "Record_Walk.h"
 
+#include <cstring>
 #include <string>
 
 namespace trailscope {
@@ -21,7 +22,7 @@ std::string Safe_Max_Name(std::string_view name) {
     return safe;
 }
 
-void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options) {
+void Export_To_Ms(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options) {
     const std::string name = Safe_Max_Name(options.Base_Name);
     list.Clear();
     list.Add("max create mode");
@@ -31,16 +32,9 @@ void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, const TEx
         list.Add(shape + ".Name =  \"" + name + "\"");
         list.Add("addNewSpline " + shape);
     }
-    std::string line;
-    std::size_t knot_prefix = 0;
-    const auto set_knot_prefix = [&] {
-        line = "addKnot " + shape + " 1 #corner #line [";
-        knot_prefix = line.size();
-        line.resize(knot_prefix + Max_Script_Point_Digits + 1);
-    };
-    set_knot_prefix();
+    std::string knot = "addKnot " + shape + " 1 #corner #line [";
     const std::uint32_t sections = Walk_Records(
-        image, options,
+        ghost, options,
         [&](std::uint32_t section, std::uint32_t) {
             if (section > 0) {
                 list.Add("UpdateShape " + shape);
@@ -51,12 +45,15 @@ void Export_To_Ms(const TFlexible_Byte_Array& image, TText_List& list, const TEx
             list.Add(shape + " = splineShape isSelected:false steps:1 adaptive:false");
             list.Add(shape + ".Name = \"" + name + "_" + number + "\"");
             list.Add("addNewSpline " + shape);
-            set_knot_prefix();
+            knot = "addKnot " + shape + " 1 #corner #line [";
         },
         [&](const TPoint& p) {
-            char* end = Append_Script_Point(line.data() + knot_prefix, p.X, p.Y, p.Z);
-            *end++ = ']';
-            list.Add(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+            list.Add_In_Place(knot.size() + Max_Script_Point_Digits + 1, [&](char* out) {
+                std::memcpy(out, knot.data(), knot.size());
+                out = Append_Script_Point(out + knot.size(), p.X, p.Y, p.Z);
+                *out++ = ']';
+                return out;
+            });
         });
     // By section with no record no shape exists to update.
     if (!options.By_Section || sections > 0)

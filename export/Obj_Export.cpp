@@ -11,7 +11,7 @@
 
 namespace trailscope {
 
-void Export_To_Obj(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options) {
+void Export_To_Obj(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options) {
     list.Clear();
     list.Add("# ghost trajectory: an object per section, its points chained by two-point lines");
     std::uint64_t vertices = 0;
@@ -23,16 +23,27 @@ void Export_To_Obj(const TFlexible_Byte_Array& image, TText_List& list, const TE
         list.Add("o " + name);
         object_has_vertex = false;
     };
-    if (!options.By_Section && Record_Count(image, options.Is_Ght) > 0)
+    if (!options.By_Section && ghost.Record_Count() > 0)
         begin_object(0);
-    char buffer[3 * Max_Exact_Digits + 4] = {'v', ' '};
     Walk_Records(
-        image, options, [&](std::uint32_t s, std::uint32_t) { begin_object(s); },
+        ghost, options, [&](std::uint32_t s, std::uint32_t) { begin_object(s); },
         [&](const TPoint& p) {
-            list.Add(std::string_view(buffer, Append_Exact_Point(buffer + 2, p.X, p.Y, p.Z, ' ')));
             ++vertices;
-            if (object_has_vertex)
-                list.Add("l " + std::to_string(vertices - 1) + " " + std::to_string(vertices));
+            // "v x y z", and "l previous this" from an object's second vertex on.
+            list.Add_In_Place(
+                2 + 3 * Max_Exact_Digits + 2 + 4 + 2 * 20,
+                [&](char* out) {
+                    *out++ = 'v', *out++ = ' ';
+                    out = Append_Exact_Point(out, p.X, p.Y, p.Z, ' ');
+                    if (object_has_vertex) {
+                        *out++ = '\r', *out++ = '\n', *out++ = 'l', *out++ = ' ';
+                        out = Append_Integer(out, vertices - 1);
+                        *out++ = ' ';
+                        out = Append_Integer(out, vertices);
+                    }
+                    return out;
+                },
+                object_has_vertex ? 2 : 1);
             object_has_vertex = true;
         });
 }

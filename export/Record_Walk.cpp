@@ -13,20 +13,22 @@ std::string Object_Name(const TExport_Options& options, std::uint32_t section) {
     return name.empty() ? "0" : name;
 }
 
-TBounds Bounds_Of(const TFlexible_Byte_Array& image, bool is_ght) {
-    TBounds b;
+TSurvey Survey(const TGhost_Source& ghost, const TExport_Options& options) {
+    TSurvey b;
     bool first = true;
-    Walk_Records(
-        image, {.Is_Ght = is_ght}, [](std::uint32_t, std::uint32_t) {},
+    const std::uint32_t sections = Walk_Records(
+        ghost, {.By_Section = options.By_Section, .Include_Inter_Sections = false},
+        [](std::uint32_t, std::uint32_t) {},
         [&](const TPoint& p) {
             if (first) {
-                b = {p.X, p.X, p.Y, p.Y, p.Z, p.Z};
+                b.Min_X = b.Max_X = p.X, b.Min_Y = b.Max_Y = p.Y, b.Min_Z = b.Max_Z = p.Z;
                 first = false;
             }
             b.Min_X = std::min<std::int64_t>(b.Min_X, p.X), b.Max_X = std::max<std::int64_t>(b.Max_X, p.X);
             b.Min_Y = std::min<std::int64_t>(b.Min_Y, p.Y), b.Max_Y = std::max<std::int64_t>(b.Max_Y, p.Y);
             b.Min_Z = std::min<std::int64_t>(b.Min_Z, p.Z), b.Max_Z = std::max<std::int64_t>(b.Max_Z, p.Z);
         });
+    b.Objects = options.By_Section ? sections : (first ? 0 : 1);
     return b;
 }
 

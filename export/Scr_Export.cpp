@@ -18,7 +18,7 @@ std::string Safe_Layer_Name(std::string_view name) {
     return safe;
 }
 
-void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options) {
+void Export_To_Scr(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options) {
     const std::string layer = "_-Layer Make " + Safe_Layer_Name(options.Base_Name);
     list.Clear();
     if (!options.By_Section) {
@@ -26,9 +26,8 @@ void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, const TE
         list.Add("");
         list.Add("_line");
     }
-    std::string line(Max_Script_Point_Digits, '\0');
     Walk_Records(
-        image, options,
+        ghost, options,
         [&](std::uint32_t section, std::uint32_t) {
             if (section > 0)
                 list.Add("");
@@ -37,8 +36,8 @@ void Export_To_Scr(const TFlexible_Byte_Array& image, TText_List& list, const TE
             list.Add("_line");
         },
         [&](const TPoint& p) {
-            char* end = Append_Script_Point(line.data(), p.X, p.Y, p.Z);
-            list.Add(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+            list.Add_In_Place(Max_Script_Point_Digits,
+                              [&](char* out) { return Append_Script_Point(out, p.X, p.Y, p.Z); });
         });
     list.Add("");
 }

@@ -4,6 +4,7 @@
 
 #include "Coordinate_Text.h"
 #include "Ght_Seq_Export.h"
+#include "Memory_Tools.h"
 #include "Record_Walk.h"
 #include "Single_Byte_Text.h"
 
@@ -60,17 +61,17 @@ std::string Svg_Time(std::uint32_t time) {
 
 } // namespace
 
-void Export_To_Svg(const TFlexible_Byte_Array& image, TText_List& list, const TExport_Options& options) {
+void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options) {
     list.Clear();
-    const TBounds b = Bounds_Of(image, options.Is_Ght);
-    const bool empty = Record_Count(image, options.Is_Ght) == 0;
+    const TSurvey b = Survey(ghost, options);
+    const bool empty = ghost.Record_Count() == 0;
     // Everything in 1/65536 units, written exactly; y grows downward in SVG, so it is negated.
     const std::int64_t extent = std::max<std::int64_t>({b.Max_X - b.Min_X, b.Max_Y - b.Min_Y, 65536});
     const std::int64_t margin = extent / 20;
     const std::int64_t font = std::max<std::int64_t>(extent / 40, 1);
     const std::int64_t legend_width = font * 20;
     const std::int64_t legend_line = font * 3 / 2;
-    const std::uint32_t objects = Count_Sections(image, options);
+    const std::uint32_t objects = b.Objects;
     const std::int64_t x0 = b.Min_X - margin, y0 = -b.Max_Y - margin;
     const std::int64_t width = b.Max_X - b.Min_X + 2 * margin + legend_width;
     const std::int64_t height =
@@ -93,7 +94,7 @@ void Export_To_Svg(const TFlexible_Byte_Array& image, TText_List& list, const TE
 
     // Each object's start is its section's entry in the table (the recording's start for one
     // object), not the time of its first record, which comes a step later.
-    const TTime_Dword_Array starts = Get_Section_Times(image, options.Is_Ght);
+    const TTime_Dword_Array starts = Get_Section_Times(ghost.Header(), ghost.Is_Ght());
     std::vector<std::pair<std::string, std::uint32_t>> legend; // name and start time per object
     bool open = false;
     const auto begin_polyline = [&](std::uint32_t s) {
@@ -103,16 +104,16 @@ void Export_To_Svg(const TFlexible_Byte_Array& image, TText_List& list, const TE
         list.Add(std::string("<polyline stroke=\"") + Svg_Colours[s % Svg_Colours.size()] + "\" points=\"");
         open = true;
     };
-    char buffer[2 * Max_Exact_Digits + 2];
     Walk_Records(
-        image, options, [&](std::uint32_t s, std::uint32_t) { begin_polyline(s); },
+        ghost, options, [&](std::uint32_t s, std::uint32_t) { begin_polyline(s); },
         [&](const TPoint& p) {
             if (!open)
                 begin_polyline(0);
-            char* out = Append_Exact_Decimal(buffer, p.X);
-            *out++ = ',';
-            out = Append_Exact_Decimal(out, -std::int64_t(p.Y));
-            list.Add(std::string_view(buffer, static_cast<std::size_t>(out - buffer)));
+            list.Add_In_Place(2 * Max_Exact_Digits + 1, [&](char* out) {
+                out = Append_Exact_Decimal(out, p.X);
+                *out++ = ',';
+                return Append_Exact_Decimal(out, -std::int64_t(p.Y));
+            });
         });
     if (open)
         list.Add("\"/>");

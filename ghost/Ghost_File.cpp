@@ -26,4 +26,16 @@ TLoad_Result Open_Ghost_File(const std::string& file_name, TFlexible_Byte_Array&
     return Load_File_To_Array(file_name, image);
 }
 
+TLoad_Result Open_Ghost_Stream(const std::string& file_name, std::unique_ptr<TGhost_Source>& ghost) {
+    ghost.reset();
+    const std::optional<bool> kind = Ghost_Kind_Of(file_name);
+    if (!kind)
+        return Load_Bad_Extension;
+    std::unique_ptr<TPositional_File> file = Open_Positional_File(file_name);
+    if (!file)
+        return Load_No_Such_File;
+    ghost = std::make_unique<TStream_Source>(std::move(file), *kind, file_name);
+    return Load_Ok;
+}
+
 } // namespace trailscope

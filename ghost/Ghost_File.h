@@ -4,8 +4,10 @@
 // line alike.
 
 #include "Base_Structure.h"
+#include "Ghost_Source.h"
 #include "Memory_IO.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +22,9 @@ std::optional<bool> Ghost_Kind_Of(std::string_view file_name);
 // Opens a ghost as the window's open command does: empties the image, tests the extension
 // (Load_Bad_Extension, is_ght left as it was), sets is_ght and loads the file. Throws TIo_Error.
 TLoad_Result Open_Ghost_File(const std::string& file_name, TFlexible_Byte_Array& image, bool& is_ght);
+
+// Opens a ghost to be read in blocks, with the same result codes: the command line's way, whose
+// memory does not grow with the ghost. Throws TIo_Error.
+TLoad_Result Open_Ghost_Stream(const std::string& file_name, std::unique_ptr<TGhost_Source>& ghost);
 
 } // namespace trailscope

@@ -18,7 +18,7 @@ std::string Build_Timing_Report(const TGhost_Summary& shown) {
                 report.Add("    T" + l + "S" + std::to_string(sector + 1) + " : " + text);
         }
     }
-    return report.Text();
+    return std::string(report.Text());
 }
 
 } // namespace trailscope

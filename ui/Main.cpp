@@ -400,7 +400,7 @@ void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
     settings.Base_Name = S(Base_Layer_Name_MEdit->text());
     // A relative name lands beside the ghost shown, as the file dialog's folder once did.
     const std::string folder = File_Bytes(QFileInfo(SEQ_Source_File_Edit->text()).absolutePath());
-    Save_Export(Ghost_Data, Is_GHT_File, settings, Export_File_Path(settings, folder));
+    Save_Export(TImage_Source(Ghost_Data, Is_GHT_File), settings, Export_File_Path(settings, folder));
 }
 
 } // namespace trailscope

@@ -16,10 +16,9 @@ std::string Script(const TExport_Format& format, const TFlexible_Byte_Array& ima
                    bool inter, bool ght, std::string base = "LAP7_Ann") {
     TText_List list;
     list.Add("left over");
-    format.Write(
-        image, list,
-        {.Is_Ght = ght, .By_Section = by_section, .Include_Inter_Sections = inter, .Base_Name = base});
-    return list.Text();
+    format.Write(TImage_Source(image, ght), list,
+                 {.By_Section = by_section, .Include_Inter_Sections = inter, .Base_Name = base});
+    return std::string(list.Text());
 }
 
 const TExport_Format& Scr = *Find_Export_Format("scr");
@@ -214,11 +213,11 @@ TEST(Writers, list_with_a_sink_passes_on_the_same_script_in_chunks) {
     for (const auto& format : Export_Formats) {
         TText_List whole;
         const TExport_Options options{.By_Section = true, .Base_Name = "D"};
-        format.Write(image, whole, options);
+        format.Write(TImage_Source(image, false), whole, options);
         std::string streamed;
         std::size_t chunks = 0;
         TText_List list([&](std::string_view chunk) { streamed += chunk, ++chunks; }, 4096);
-        format.Write(image, list, options);
+        format.Write(TImage_Source(image, false), list, options);
         EXPECT_LT(list.Text().size(), 4096u) << "no more than a chunk is held";
         list.Flush();
         EXPECT_EQ(streamed, whole.Text()) << format.Name;

@@ -11,6 +11,7 @@
 #include "Export_Formats.h"
 #include "Ghost_Compare.h"
 #include "Ghost_File.h"
+#include "Ghost_Source.h"
 #include "Ghost_Summary.h"
 #include "Ght_Seq_Export.h"
 #include "Memory_IO.h"
@@ -70,6 +71,31 @@ class TFuzz_Source final : public TBlock_Source {
     std::size_t position_ = 0;
     std::size_t shrink_ = 0;
     std::deque<std::size_t> blocks_;
+};
+
+// The ghost's file as the command line reads it, in blocks at offsets; when asked, it becomes
+// shorter after its first read, or it grows by the bytes that follow.
+class TFuzz_File final : public TPositional_File {
+  public:
+    enum TChange { Stays, Shrinks, Grows };
+    TFuzz_File(const TFlexible_Byte_Array& bytes, TChange change)
+        : bytes_(bytes), size_(bytes.size()), change_(change) {}
+    std::uint64_t Size() override { return size_; }
+    std::size_t Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
+        if (reads_++ == 1 && change_ != Stays)
+            size_ = change_ == Shrinks ? size_ / 2 : size_ + 100;
+        const std::size_t held = std::min<std::size_t>(size_, bytes_.size());
+        const std::size_t n = offset < held ? std::min<std::size_t>(count, held - offset) : 0;
+        if (n > 0)
+            std::memcpy(buffer, bytes_.data() + offset, n);
+        return n;
+    }
+
+  private:
+    const TFlexible_Byte_Array& bytes_;
+    std::size_t size_;
+    TChange change_;
+    int reads_ = 0;
 };
 
 // One folder for the whole run: creating one per input would cost more than the loading.
@@ -265,7 +291,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 void Check_Json(const TInput& in, const TGhost_Header& header, const TGhost_Summary& summary,
                 const TGhost_Comparison& comparison) {
-    const TLoaded_Ghost loaded{in.Name, in.Image, in.Is_Ght};
+    const TLoaded_Ghost loaded{in.Name, std::make_unique<TImage_Source>(in.Image, in.Is_Ght)};
     const auto info = nlohmann::json::parse(Json_Text(Info_Json(loaded, summary, in.Full_Time)));
     REQUIRE(info["file"] == Readable_Text(in.Name) && info["records"] == Record_Count(in.Image, in.Is_Ght));
     REQUIRE(info["car_parameters"].size() == Car_Parameters.size());
@@ -320,17 +346,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check_Json(in, header, summary, comparison);
 
     const TExport_Format& format = Export_Formats[in.Format];
-    const TExport_Options options{.Is_Ght = in.Is_Ght,
-                                  .By_Section = in.By_Section,
+    const TExport_Options options{.By_Section = in.By_Section,
                                   .Include_Inter_Sections = in.Inter_Sections,
                                   .Base_Name = in.User_Name ? in.Name : default_base};
     REQUIRE(Find_Export_Format(format.Name) == &format);
     // Streamed in small chunks, as files are written, so that every chunk boundary is met.
     std::string text;
     TText_List list([&](std::string_view chunk) { text += chunk; }, in.Full_Time ? 1 : 200);
-    format.Write(in.Image, list, options);
+    format.Write(TImage_Source(in.Image, in.Is_Ght), list, options);
     list.Flush();
     REQUIRE(list.Text().empty() && fuzz::Check_Of_Format(format.Name)(text));
+
+    // Read from the file in blocks, as the command line does, it is the same export; a file that
+    // becomes shorter meanwhile is an input/output error, one that grows changes nothing.
+    const auto change = static_cast<TFuzz_File::TChange>(size > 0 ? data[0] % 3 : 0);
+    TText_List streamed;
+    try {
+        format.Write(TStream_Source(std::make_unique<TFuzz_File>(in.Image, change), in.Is_Ght, "fuzz"),
+                     streamed, options);
+        REQUIRE(change == TFuzz_File::Shrinks || streamed.Text() == text);
+    } catch (const TIo_Error&) {
+        REQUIRE(change == TFuzz_File::Shrinks);
+    }
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     REQUIRE(lines == list.Count());
     if (format.Name == "csv")

@@ -1,0 +1,101 @@
+"""The figures of bench/run, each beside its goal.
+
+In-process: the Google Benchmark results. Whole process: trailscope-cli as a user runs it on the
+1,000,000-record ghost, by section, for each format, alternated with its baseline over 5 rounds
+in one run: to standard output against cat of the very bytes it writes, and to a file (absent
+before each round) against a durable copy of those bytes (dd conv=fdatasync). Then peak memory
+whatever the ghost's size, and info on a ghost of 4 GiB - 1 bytes.
+"""
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+cli, ghost, big, huge, bench_json = sys.argv[1:6]
+FORMATS = ["scr", "ms", "dxf", "svg", "csv", "obj"]
+ROUNDS = 5
+work = tempfile.mkdtemp(prefix="trailscope-bench-", dir=os.path.dirname(os.path.abspath(ghost)))
+
+
+def timed(command, stdout=subprocess.DEVNULL):
+    start = time.perf_counter()
+    subprocess.run(command, stdout=stdout, check=True)
+    return time.perf_counter() - start
+
+
+def to_file(command, path):
+    with open(path, "wb") as out:
+        return timed(command, out)
+
+
+def remove(*paths):
+    for path in paths:
+        if os.path.exists(path):
+            os.remove(path)
+
+
+def peak_kib(command):
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, check=True)
+    return int(result.stderr.strip().splitlines()[-1])
+
+
+rows = []  # (figure, value text, goal text, met)
+
+
+def ratio_row(name, value, goal):
+    rows.append((name, f"{value:.2f}x", f"<= {goal}x", value <= goal))
+
+
+# In-process, as before.
+runs = {b["run_name"]: b["real_time"] for b in json.load(open(bench_json))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+rows.append(("coordinate text: snprintf(\"%.13f\") / ours", f"{runs['BM_Coordinate_Snprintf'] / runs['BM_Coordinate_Text']:.1f}x faster",
+             ">= 10x", runs["BM_Coordinate_Snprintf"] / runs["BM_Coordinate_Text"] >= 10))
+for f in ("scr", "ms"):
+    ratio_row(f"in process: export .{f} to a file / one write", runs[f"BM_Export/{f}"] / runs[f"BM_Export_Baseline_One_Write/{f}"], 2)
+ratio_row("in process: load / one plain read", runs["BM_Load"] / runs["BM_Load_Baseline_Plain_Read"], 1.5)
+
+# The whole process, alternated with its baselines round by round.
+sizes = {}
+for f in FORMATS:
+    reference = os.path.join(work, f"reference.{f}")
+    to_file([cli, "export", ghost, "--format", f, "--by-section", "--output", "-"], reference)
+    sizes[f] = os.path.getsize(reference)
+    times = {"stdout": [], "cat": [], "file": [], "dd": []}
+    out, copy = os.path.join(work, f"out.{f}"), os.path.join(work, f"copy.{f}")
+    for _ in range(ROUNDS):
+        remove(out, copy)
+        times["stdout"].append(to_file([cli, "export", ghost, "--format", f, "--by-section", "--output", "-"], out))
+        times["cat"].append(to_file(["cat", reference], copy))
+        remove(out, copy)
+        times["file"].append(timed([cli, "export", ghost, "--format", f, "--by-section", "--output", out]))
+        times["dd"].append(timed(["dd", f"if={reference}", f"of={copy}", "bs=1M", "conv=fdatasync", "status=none"]))
+    with open(out, "rb") as a, open(reference, "rb") as b:
+        if a.read() != b.read():
+            sys.exit(f"export --format {f} to a file differs from its standard output")
+    median = {k: statistics.median(v) for k, v in times.items()}
+    ratio_row(f"whole process: export .{f} > file / cat ({median['stdout'] * 1000:.0f} / {median['cat'] * 1000:.0f} ms)",
+              median["stdout"] / median["cat"], 3)
+    ratio_row(f"whole process: export .{f} --output / dd fdatasync ({median['file'] * 1000:.0f} / {median['dd'] * 1000:.0f} ms)",
+              median["file"] / median["dd"], 1.5)
+    remove(out, copy, reference)
+
+mib = 1024 * 1024
+for name, path in (("61 MiB", ghost), ("244 MiB", big)):
+    kib = peak_kib([cli, "export", path, "--by-section", "--output", os.devnull])
+    rows.append((f"peak memory of export .scr, ghost of {name}", f"{kib / 1024:.1f} MiB", "<= 32 MiB", kib <= 32 * 1024))
+start = time.perf_counter()
+kib = peak_kib([cli, "info", huge])
+seconds = time.perf_counter() - start
+rows.append(("info on a ghost of 4 GiB - 1 bytes", f"{seconds:.3f} s, {kib / 1024:.1f} MiB", "< 2 s", seconds < 2))
+os.rmdir(work)
+
+print()
+for name, value, goal, met in rows:
+    print(f"{name:78s} {value:>18s}   goal {goal:10s} {'met' if met else 'MISSED'}")
+print(f"(ghost {os.path.getsize(ghost) / mib:.1f} MiB; outputs " +
+      ", ".join(f".{f} {sizes[f] / mib:.0f} MiB" for f in FORMATS) + ")")
