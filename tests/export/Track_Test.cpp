@@ -1,0 +1,131 @@
+#include "Test_Support.h"
+#include "Track.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace trailscope {
+namespace {
+
+using ghostgen::Seconds;
+using ghostgen::TGhost_Plan;
+
+TTrack Track_Of(const TGhost_Plan& plan) {
+    const TFlexible_Byte_Array image = test::Image_Of(plan);
+    return Build_Track(TImage_Source(image, plan.Ght));
+}
+
+// LAP7's sections: a record begins one section at most, so the one far past the finish begins
+// lap 1's sector 3, as in every export.
+TEST(Track, every_point_knows_its_lap_and_sector_as_the_exports_cut_them) {
+    TGhost_Plan plan = ghostgen::Lap7_Ghost();
+    plan.Records = {{0, 0, 0, 0},
+                    {Seconds(1.5), 65536, 0, 0},
+                    {Seconds(4), 2 * 65536, 0, 0},
+                    {Seconds(30), 3 * 65536, 0, 0}};
+    const TTrack track = Track_Of(plan);
+    std::vector<std::tuple<int, int, bool>> where;
+    for (const TTrack_Point& p : track.Points)
+        where.emplace_back(p.Lap, p.Sector, p.Finished);
+    EXPECT_EQ(where, (std::vector<std::tuple<int, int, bool>>{
+                         {0, 0, false}, {1, 1, false}, {1, 2, false}, {1, 3, false}}));
+    std::vector<std::string> legends;
+    for (const TTrack_Section& s : track.Sections)
+        legends.push_back(Section_Legend(s));
+    EXPECT_EQ(legends, (std::vector<std::string>{"Grid", "Lap 1 \u00B7 S1 \u00B7 00' 02\" 00",
+                                                 "Lap 1 \u00B7 S2 \u00B7 00' 02\" 00",
+                                                 "Lap 1 \u00B7 S3 \u00B7 00' 02\" 00"}));
+    EXPECT_EQ(track.Sections[1].Start, Seconds(1.5)) << "a section starts where the table says";
+}
+
+TEST(Track, speed_is_distance_over_time_and_unknown_without_a_time_step) {
+    TGhost_Plan plan = ghostgen::Lap7_Ghost();
+    // 3-4-5 triangles: 5 units in 0.5 s, then the same time again, then 5 units in 0.25 s.
+    plan.Records = {{Seconds(0), 0, 0, 0},
+                    {Seconds(0.5), 3 * 65536, 4 * 65536, 0},
+                    {Seconds(0.5), 6 * 65536, 8 * 65536, 0},
+                    {Seconds(0.75), 9 * 65536, 12 * 65536, 0}};
+    const TTrack track = Track_Of(plan);
+    ASSERT_EQ(track.Points.size(), 4u);
+    EXPECT_EQ(track.Points[0].Speed, -1) << "no record before";
+    EXPECT_FLOAT_EQ(track.Points[1].Speed, 10);
+    EXPECT_EQ(track.Points[2].Speed, -1) << "no time step: never divided by zero";
+    EXPECT_FLOAT_EQ(track.Points[3].Speed, 20);
+    EXPECT_FLOAT_EQ(track.Max_Speed, 20);
+}
+
+TEST(Track, odd_ghosts_give_an_empty_or_single_place_track) {
+    struct {
+        const char* what;
+        std::vector<ghostgen::TRecord> records;
+        std::size_t points;
+    } cases[] = {
+        {"no records", {}, 0},
+        {"one record", {{0, 65536, 65536, 0}}, 1},
+        {"all at one place", {{0, 5, 5, 5}, {65536, 5, 5, 5}, {131072, 5, 5, 5}}, 3},
+        {"the extremes of a coordinate",
+         {{0, -2147483647 - 1, -2147483647 - 1, 0}, {65536, 2147483647, 2147483647, 0}},
+         2},
+    };
+    for (const auto& c : cases) {
+        TGhost_Plan plan = ghostgen::Lap7_Ghost();
+        plan.Records = c.records;
+        const TTrack track = Track_Of(plan);
+        EXPECT_EQ(track.Points.size(), c.points) << c.what;
+        EXPECT_LE(track.Min_X, track.Max_X) << c.what;
+        EXPECT_LE(Decimate(track, 1).size(), c.points) << c.what;
+        const TNearest_Point index(track);
+        const auto found = index.Find(track.Min_X, track.Min_Y, 1e12);
+        EXPECT_EQ(found.has_value(), c.points > 0) << c.what;
+    }
+}
+
+TEST(Track, decimation_keeps_each_sections_ends_and_what_a_pixel_can_show) {
+    const TTrack track = Track_Of(ghostgen::Demo_Ghost());
+    const auto all = Decimate(track, 0);
+    EXPECT_EQ(all.size(), track.Points.size()) << "no tolerance keeps every point";
+    const auto coarse = Decimate(track, 50);
+    EXPECT_LT(coarse.size(), track.Points.size() / 4);
+    for (const TTrack_Section& s : track.Sections) {
+        if (s.First == s.End)
+            continue;
+        EXPECT_TRUE(std::binary_search(coarse.begin(), coarse.end(), s.First));
+        EXPECT_TRUE(std::binary_search(coarse.begin(), coarse.end(), s.End - 1));
+    }
+    for (std::size_t k = 1; k < coarse.size(); ++k) // a kept point stands for those it skipped
+        for (std::size_t i = coarse[k - 1] + 1; i < coarse[k]; ++i)
+            EXPECT_LE(std::hypot(track.Points[i].X - track.Points[coarse[k - 1]].X,
+                                 track.Points[i].Y - track.Points[coarse[k - 1]].Y),
+                      50);
+}
+
+TEST(Track, the_nearest_point_is_the_one_a_scan_of_every_point_finds) {
+    const TTrack track = Track_Of(ghostgen::Demo_Ghost());
+    const TNearest_Point index(track);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(track.Min_X - 100, track.Max_X + 100),
+        y(track.Min_Y - 100, track.Max_Y + 100);
+    for (int q = 0; q < 2000; ++q) {
+        const double qx = x(random), qy = y(random);
+        std::optional<std::size_t> scanned;
+        double best = 40 * 40;
+        for (std::size_t i = 0; i < track.Points.size(); ++i) {
+            const double d = std::pow(track.Points[i].X - qx, 2) + std::pow(track.Points[i].Y - qy, 2);
+            if (d < best) {
+                best = d;
+                scanned = i;
+            }
+        }
+        const auto found = index.Find(qx, qy, 40);
+        ASSERT_EQ(found.has_value(), scanned.has_value()) << qx << "," << qy;
+        if (found) {
+            EXPECT_DOUBLE_EQ(std::hypot(track.Points[*found].X - qx, track.Points[*found].Y - qy),
+                             std::sqrt(best));
+        }
+    }
+}
+
+} // namespace
+} // namespace trailscope
