@@ -10,6 +10,7 @@ packages=(
   libgtest-dev                 # GoogleTest
   nlohmann-json3-dev           # JSON for the command line
   fonts-liberation             # the window's font
+  desktop-file-utils shared-mime-info  # the desktop entry and the ghost MIME type, checked after install
   clang libclang-rt-14-dev     # the fuzzer
   python3 python3-ezdxf librecad librsvg2-bin libxml2-utils poppler-utils  # real readers of our formats
   "$@"

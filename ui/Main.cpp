@@ -7,21 +7,33 @@
 #include "Memory_IO.h"
 #include "Qt_Text.h"
 #include "Single_Byte_Text.h"
+#include "Status_Line.h"
 #include "Timing_Report.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOption>
 #include <QValidator>
+#include <memory>
 
 namespace trailscope {
 
@@ -35,10 +47,44 @@ void Set_Tag(QObject* control, int tag) {
 namespace {
 
 const QString Caption = QStringLiteral("Trailscope - Velmora (Quintrel) V" TRAILSCOPE_VERSION);
-const QString Show_Export_Caption = QStringLiteral("Show Export >>");
-const QString Hide_Export_Caption = QStringLiteral("<< Hide Export");
+const QString Show_Export_Caption = QStringLiteral("Show E&xport >>");
+const QString Hide_Export_Caption = QStringLiteral("<< Hide E&xport");
 const QString Open_Filter = QStringLiteral("Ghost Files|*.SEQ;*.GHT|SEQ Files|*.SEQ|GHT Files|*.GHT");
 constexpr int Typed_Name_Limit = 30;
+const QString Last_Folder_Key = QStringLiteral("window/last_folder");
+const QString Recent_Key = QStringLiteral("window/recent_ghosts");
+
+// Not under the application name, which carries the version: an upgrade keeps what was stored.
+std::unique_ptr<QSettings> Stored() {
+    return std::make_unique<QSettings>(QStringLiteral("trailscope"), QStringLiteral("trailscope"));
+}
+
+// A combo box's arrow: the style's own stock arrow icon is a round green download sign.
+QIcon Drop_Down_Icon(const QWidget* widget) {
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(16, 16) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        QStyleOption option;
+        option.initFrom(widget);
+        option.rect = QRect(2, 2, 12, 12);
+        widget->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, widget);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// The one ghost file a drag carries, or empty: several files or another kind are refused.
+QString Dragged_Ghost(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls()[0].isLocalFile())
+        return {};
+    const QString file = mime->urls()[0].toLocalFile();
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    return suffix == QLatin1String("seq") || suffix == QLatin1String("ght") ? file : QString();
+}
 
 // "Description|*.A;*.B|..." as the dialog's entries "Description (*.A *.B)".
 QStringList Dialog_Filters(const QString& filter) {
@@ -101,6 +147,9 @@ QLineEdit* Value(QWidget* parent, const char* name, int l, int t, int w, int h) 
     QFont bold = edit->font();
     bold.setBold(true);
     edit->setFont(bold);
+    // Twenty-one stops that only show values would bury the controls in the Tab chain; a click
+    // still gives focus, to select and copy.
+    edit->setFocusPolicy(Qt::ClickFocus);
     return edit;
 }
 
@@ -108,6 +157,9 @@ template <class Button>
 Button* Captioned(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
     auto* button = Place<Button>(parent, name, l, t, w, h);
     button->setText(QLatin1String(caption));
+    // Outside a dialog Qt presses a push button on Return only when told to.
+    if constexpr (std::is_same_v<Button, QPushButton>)
+        button->setAutoDefault(true);
     return button;
 }
 
@@ -131,7 +183,7 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     SEQ_Source_File_Panel = Group(this, "SEQ_Source_File_Panel", "Source SEQ and GHT File", 5, 5, 590, 45);
     SEQ_Source_File_Edit = Edit(SEQ_Source_File_Panel, "SEQ_Source_File_Edit", 10, 15, 485, 21);
     SEQ_Source_File_Open =
-        Captioned<QPushButton>(SEQ_Source_File_Panel, "SEQ_Source_File_Open", "Browse ...", 505, 16, 75, 20);
+        Captioned<QPushButton>(SEQ_Source_File_Panel, "SEQ_Source_File_Open", "&Browse ...", 505, 16, 75, 20);
 
     Pilote_Car_GroupBox = Group(this, "Pilote_Car_GroupBox", "Pilot and Car informations", 5, 55, 590, 80);
     Label1 = Label(Pilote_Car_GroupBox, "Label1", Q(Summary_Label::Pilot_Name), 10, 25);
@@ -166,45 +218,45 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
         lap_box("GroupBox5", "Lap 3", 395, {"T3_Edit", "T3S1_edit", "T3S2_Edit", "T3S3_edit", "T3S4_Edit"});
     std::tie(T3_Edit, T3S1_edit, T3S2_Edit, T3S3_edit, T3S4_Edit) = std::tuple_cat(lap);
     Copy_Clipboard_Btn =
-        Captioned<QPushButton>(Time_GroupBox, "Copy_Clipboard_Btn", "Send Clipboard", 345, 50, 135, 20);
+        Captioned<QPushButton>(Time_GroupBox, "Copy_Clipboard_Btn", "Send &Clipboard", 345, 50, 135, 20);
     Total_Ghost_Time_Edit = Value(Time_GroupBox, "Total_Ghost_Time_Edit", 105, 20, 135, 21);
     Time_Before_Race_Edit = Value(Time_GroupBox, "Time_Before_Race_Edit", 345, 20, 135, 21);
     Copy_Edit = Place<QLineEdit>(Time_GroupBox, "Copy_Edit", 490, 20, 90, 21);
     Copy_Edit->setText(QStringLiteral("Copy_Edit"));
     Copy_Edit->hide();
     Full_Time_CheckBox =
-        Captioned<QCheckBox>(Time_GroupBox, "Full_Time_CheckBox", "Full Time", 490, 50, 90, 17);
+        Captioned<QCheckBox>(Time_GroupBox, "Full_Time_CheckBox", "Full &Time", 490, 50, 90, 17);
 
     Exportation_GroupBox = Group(this, "Exportation_GroupBox", "Ghost Exportation", 5, 380, 485, 185);
     Exportation_File_Format_GroupBox = Group(Exportation_GroupBox, "Exportation_File_Format_GroupBox",
                                              "Exportation File Format", 10, 15, 465, 50);
     Autocad_Scr_RadioBtn = Captioned<QRadioButton>(Exportation_File_Format_GroupBox, "Autocad_Scr_RadioBtn",
-                                                   "Autocad .Scr file format", 10, 20, 145, 17);
+                                                   "&Autocad .Scr file format", 10, 20, 145, 17);
     Max_Ms_RadioBtn = Captioned<QRadioButton>(Exportation_File_Format_GroupBox, "Max_Ms_RadioBtn",
-                                              "3DSMax .Ms file format", 150, 20, 145, 17);
+                                              "3DSMax .&Ms file format", 150, 20, 145, 17);
     Autocad_Scr_RadioBtn->setChecked(true);
     Export_Type_GroupBox =
         Group(Exportation_GroupBox, "Export_Type_GroupBox", "Exportation Type", 10, 70, 465, 75);
     Label7 =
         Label(Export_Type_GroupBox, "Label7", Q(Summary_Label::Base_Layer_Name) + QLatin1Char(' '), 10, 50);
     One_Ghost_RadioBtn = Captioned<QRadioButton>(Export_Type_GroupBox, "One_Ghost_RadioBtn",
-                                                 "Export in one object", 10, 20, 127, 17);
-    Section_RadioBtn = Captioned<QRadioButton>(Export_Type_GroupBox, "Section_RadioBtn", "Export by section",
+                                                 "Export in &one object", 10, 20, 127, 17);
+    Section_RadioBtn = Captioned<QRadioButton>(Export_Type_GroupBox, "Section_RadioBtn", "Export by &section",
                                                150, 20, 113, 17);
     One_Ghost_RadioBtn->setChecked(true);
     Set_Tag(One_Ghost_RadioBtn, 0);
     Set_Tag(Section_RadioBtn, 1);
     Without_Section_CheckBox = Captioned<QCheckBox>(Export_Type_GroupBox, "Without_Section_CheckBox",
-                                                    "Do not include inter-sections", 290, 20, 167, 17);
+                                                    "Do not include &inter-sections", 290, 20, 167, 17);
     Without_Section_CheckBox->setEnabled(false);
     Base_Layer_Name_MEdit = Place<QLineEdit>(Export_Type_GroupBox, "Base_Layer_Name_MEdit", 140, 45, 181, 21);
     Base_Layer_Name_MEdit->setValidator(new TTyped_Length_Validator(Base_Layer_Name_MEdit, Typed_Name_Limit));
-    Export_Ghost_BitBtn =
-        Captioned<QPushButton>(Exportation_GroupBox, "Export_Ghost_BitBtn", "Export ghost", 10, 150, 465, 25);
+    Export_Ghost_BitBtn = Captioned<QPushButton>(Exportation_GroupBox, "Export_Ghost_BitBtn", "&Export ghost",
+                                                 10, 150, 465, 25);
     Exportation_GroupBox->hide();
 
     Show_Export_BitBtn =
-        Captioned<QPushButton>(this, "Show_Export_BitBtn", "Show Export >>", 495, 385, 100, 25);
+        Captioned<QPushButton>(this, "Show_Export_BitBtn", "Show E&xport >>", 495, 385, 100, 25);
     Set_Tag(Show_Export_BitBtn, 1);
     Pilote_Car_GroupBox->hide();
     Time_GroupBox->hide();
@@ -217,6 +269,32 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     SEQ_Open_File_Dialog->setOption(QFileDialog::DontUseNativeDialog);
     SEQ_Open_File_Dialog->setAcceptMode(QFileDialog::AcceptOpen);
     SEQ_Open_File_Dialog->setFileMode(QFileDialog::AnyFile);
+
+    Status_Line = new TStatus_Line(this);
+    Status_Line->setObjectName(QStringLiteral("Status_Line"));
+    Recent_Ghosts = Stored()->value(Recent_Key).toStringList().mid(0, Recent_Limit);
+    Recent_Menu = new QMenu(this);
+    Recent_Menu->setObjectName(QStringLiteral("Recent_Menu"));
+    Recent_Action =
+        SEQ_Source_File_Edit->addAction(Drop_Down_Icon(SEQ_Source_File_Edit), QLineEdit::TrailingPosition);
+    Recent_Action->setToolTip(QStringLiteral("Recent ghosts (Alt+Down)"));
+    Recent_Action->setVisible(!Recent_Ghosts.isEmpty());
+    connect(Recent_Action, &QAction::triggered, this, &TSEQ_Reader::Show_Recent_Menu);
+    SEQ_Source_File_Edit->installEventFilter(this);
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->installEventFilter(this);
+    setAcceptDrops(true);
+
+    const auto shortcut = [this](QKeySequence keys, QWidget* shown, QAbstractButton* button) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, shown, button] {
+            if (shown->isVisibleTo(this) && button->isEnabled())
+                button->click();
+        });
+    };
+    shortcut(QKeySequence::Open, SEQ_Source_File_Open, SEQ_Source_File_Open);
+    shortcut(QKeySequence::Copy, Copy_Clipboard_Btn, Copy_Clipboard_Btn);
+    // The export runs with the settings as they stand, shown or not; the status line says where.
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), Show_Export_BitBtn, Export_Ghost_BitBtn);
 
     const auto on = [this](auto* control, auto signal, void (TSEQ_Reader::*handler)(QObject*)) {
         connect(control, signal, this,
@@ -239,6 +317,7 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
 TSEQ_Reader::~TSEQ_Reader() = default;
 
 template <class Handler> void TSEQ_Reader::Guarded(Handler&& handler) {
+    Status_Line->Clear();
     try {
         handler();
     } catch (const std::exception& error) {
@@ -256,6 +335,10 @@ std::array<std::array<QLineEdit*, 5>, 3> TSEQ_Reader::Lap_Fields() const {
 
 void TSEQ_Reader::Set_Client_Height(int height) {
     setFixedSize(Client_Width, height);
+    // Left of the toggle while collapsed; below it, beside the export panel, while expanded.
+    const bool expanded = height == Expanded_Height;
+    Status_Line->setGeometry(expanded ? QRect(497, 418, 96, 144) : QRect(12, 385, 476, 25));
+    Status_Line->Set_Wrapped(expanded);
 }
 
 void TSEQ_Reader::showEvent(QShowEvent* event) {
@@ -313,8 +396,14 @@ void TSEQ_Reader::SEQ_Source_File_OpenClick(QObject* sender) {
     dialog.setNameFilters(Dialog_Filters(Open_Filter));
     if (!selected_filter.isEmpty())
         dialog.selectNameFilter(selected_filter);
-    if (Last_Directory.isEmpty())
-        Last_Directory = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    // The folder of the last run, else home: once installed, the program's own folder holds
+    // no ghosts.
+    if (Last_Directory.isEmpty()) {
+        const QString stored = Stored()->value(Last_Folder_Key).toString();
+        Last_Directory = !stored.isEmpty() && QFileInfo(stored).isDir() ? stored : QDir::homePath();
+        if (!Last_Directory.endsWith(QLatin1Char('/')))
+            Last_Directory += QLatin1Char('/');
+    }
     dialog.setDirectory(Last_Directory);
 
     const std::optional<QString> chosen = interaction_.Choose_File(dialog);
@@ -323,13 +412,18 @@ void TSEQ_Reader::SEQ_Source_File_OpenClick(QObject* sender) {
         Windows_Panels_Visible(false);
         return;
     }
-    Last_Directory = chosen->left(chosen->lastIndexOf(QLatin1Char('/')) + 1);
-    SEQ_Source_File_Edit->setText(*chosen);
+    Open_Ghost(*chosen, sender);
+}
 
-    const std::string file_name = File_Bytes(SEQ_Source_File_Edit->text());
+void TSEQ_Reader::Open_Ghost(const QString& file_name, QObject* sender) {
+    Last_Directory = file_name.left(file_name.lastIndexOf(QLatin1Char('/')) + 1);
+    Stored()->setValue(Last_Folder_Key, Last_Directory);
+    SEQ_Source_File_Edit->setText(file_name);
+
+    const std::string file_bytes = File_Bytes(SEQ_Source_File_Edit->text());
     TLoad_Result code;
     try {
-        code = Open_Ghost_File(file_name, Ghost_Data, Is_GHT_File);
+        code = Open_Ghost_File(file_bytes, Ghost_Data, Is_GHT_File);
     } catch (...) {
         // No stale ghost over an empty image: the window shows none, and the error is reported.
         Windows_Panels_Visible(false);
@@ -339,12 +433,110 @@ void TSEQ_Reader::SEQ_Source_File_OpenClick(QObject* sender) {
     if (code != 0) {
         interaction_.Show_Error(this, QStringLiteral("Error"),
                                 QStringLiteral("Erreur lecture du fichier. Code : ") + QString::number(code),
-                                Q(Readable_Text(file_name) + ": " + Load_Result_Reason(code)));
+                                Q(Readable_Text(file_bytes) + ": " + Load_Result_Reason(code)));
+        if (code == 1)
+            Remember_Recent(file_name, false);
         Windows_Panels_Visible(false);
         return;
     }
+    Remember_Recent(file_name, true);
     Windows_Panels_Visible(true);
     SEQ_Read_Action(sender);
+}
+
+void TSEQ_Reader::Open_Ghost_Later(const QString& file_name) {
+    QMetaObject::invokeMethod(
+        this, [this, file_name] { Guarded([&] { Open_Ghost(file_name, SEQ_Source_File_Open); }); },
+        Qt::QueuedConnection);
+}
+
+// A ghost that opened goes to the top; one that is gone leaves the list.
+void TSEQ_Reader::Remember_Recent(const QString& file_name, bool opened) {
+    QStringList recent = Recent_Ghosts;
+    recent.removeAll(file_name);
+    if (opened)
+        recent = (QStringList{file_name} + recent).mid(0, Recent_Limit);
+    if (recent == Recent_Ghosts)
+        return;
+    Recent_Ghosts = recent;
+    Stored()->setValue(Recent_Key, Recent_Ghosts);
+    Recent_Action->setVisible(!Recent_Ghosts.isEmpty());
+}
+
+void TSEQ_Reader::Show_Recent_Menu() {
+    Recent_Menu->clear();
+    for (qsizetype i = 0; i < Recent_Ghosts.size(); ++i) {
+        const QString file = Recent_Ghosts[i];
+        QString entry = QStringLiteral("&%1  %2").arg(i + 1).arg(
+            QString(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        connect(Recent_Menu->addAction(entry), &QAction::triggered, this,
+                [this, file] { Guarded([&] { Open_Ghost(file, SEQ_Source_File_Open); }); });
+    }
+    if (Recent_Menu->isEmpty())
+        return;
+    Recent_Menu->popup(SEQ_Source_File_Edit->mapToGlobal(QPoint(0, SEQ_Source_File_Edit->height())));
+    Recent_Menu->setActiveAction(Recent_Menu->actions().constFirst());
+}
+
+void TSEQ_Reader::Say(const QString& text) {
+    Status_Line->Show(text, Status_Shown_Ms);
+}
+
+void TSEQ_Reader::dragEnterEvent(QDragEnterEvent* event) {
+    if (!Dragged_Ghost(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TSEQ_Reader::dragMoveEvent(QDragMoveEvent* event) {
+    if (!Dragged_Ghost(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TSEQ_Reader::dropEvent(QDropEvent* event) {
+    const QString ghost = Dragged_Ghost(event->mimeData());
+    if (ghost.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Open_Ghost_Later(ghost);
+}
+
+bool TSEQ_Reader::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit == nullptr)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // A field with nothing selected lets Ctrl+C through to the report.
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) && !edit->hasSelectedText())
+            return true;
+        break;
+    case QEvent::KeyPress:
+        if (edit == SEQ_Source_File_Edit) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) ||
+                (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier)) {
+                Show_Recent_Menu();
+                return true;
+            }
+        }
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        // A ghost dropped on the editable name field is for the window, not text for the field.
+        if (!Dragged_Ghost(static_cast<QDropEvent*>(event)->mimeData()).isEmpty()) {
+            QWidget::event(event);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSEQ_Reader::SEQ_Read_Action(QObject*) {
@@ -385,6 +577,7 @@ void TSEQ_Reader::Copy_Clipboard_BtnClick(QObject*) {
     const QString report = Q(Build_Timing_Report(shown));
     Copy_Edit->setText(report);
     QGuiApplication::clipboard()->setText(report);
+    Say(QStringLiteral("Timing report copied"));
 }
 
 void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
@@ -400,7 +593,9 @@ void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
     settings.Base_Name = S(Base_Layer_Name_MEdit->text());
     // A relative name lands beside the ghost shown, as the file dialog's folder once did.
     const std::string folder = File_Bytes(QFileInfo(SEQ_Source_File_Edit->text()).absolutePath());
-    Save_Export(TImage_Source(Ghost_Data, Is_GHT_File), settings, Export_File_Path(settings, folder));
+    const std::string path = Export_File_Path(settings, folder);
+    const bool replaced = Save_Export(TImage_Source(Ghost_Data, Is_GHT_File), settings, path);
+    Say((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) + Q_File(path));
 }
 
 } // namespace trailscope

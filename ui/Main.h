@@ -5,18 +5,23 @@
 #include "Base_Structure.h"
 #include "User_Interaction.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 
+class QAction;
 class QCheckBox;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
 namespace trailscope {
+
+class TStatus_Line;
 
 // The one window: open a ghost, see its summary, copy the timing report, export the trajectory.
 class TSEQ_Reader : public QWidget {
@@ -26,6 +31,8 @@ class TSEQ_Reader : public QWidget {
     static constexpr int Client_Width = 600;
     static constexpr int Collapsed_Height = 413; // the export toggle ends at 410
     static constexpr int Expanded_Height = 570;
+    static constexpr int Recent_Limit = 8;
+    static constexpr int Status_Shown_Ms = 8000;
 
     explicit TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent = nullptr);
     ~TSEQ_Reader() override;
@@ -41,11 +48,21 @@ class TSEQ_Reader : public QWidget {
     void Copy_Clipboard_BtnClick(QObject* sender);
     void Export_Ghost_BitBtnClick(QObject* sender);
 
+    // The open command after the dialog: Browse, the command line, a drop and the recent list
+    // all come in here, with the same errors.
+    void Open_Ghost(const QString& file_name, QObject* sender);
+    // Once the event loop runs, so that an error box stands over a window already shown and no
+    // drag source waits on it.
+    void Open_Ghost_Later(const QString& file_name);
+    // The recent ghosts under the path field, its first entry active for the keyboard.
+    void Show_Recent_Menu();
+
     // State of the run.
     TFlexible_Byte_Array Ghost_Data;
     bool Is_GHT_File = false;
     QString Last_Directory;
     bool Full_Time = false;
+    QStringList Recent_Ghosts; // newest first, kept across runs
 
     // Controls, by their names in the window.
     QGroupBox* SEQ_Source_File_Panel;
@@ -81,8 +98,17 @@ class TSEQ_Reader : public QWidget {
     QPushButton* Show_Export_BitBtn;
     QFileDialog* SEQ_Open_File_Dialog;
 
+    // Beside the layout: what the last command did, and the recent ghosts.
+    TStatus_Line* Status_Line;
+    QAction* Recent_Action;
+    QMenu* Recent_Menu;
+
   protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Runs a handler; an error it raises ends it and is reported as the application's error.
@@ -90,6 +116,8 @@ class TSEQ_Reader : public QWidget {
     void Set_Client_Height(int height);
     // Each lap's time field, then its four sector fields.
     std::array<std::array<QLineEdit*, 5>, 3> Lap_Fields() const;
+    void Remember_Recent(const QString& file_name, bool opened);
+    void Say(const QString& text);
 
     TUser_Interaction& interaction_;
     bool shown_before_ = false;

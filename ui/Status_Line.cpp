@@ -13,7 +13,6 @@ TStatus_Line::TStatus_Line(QWidget* parent) : QWidget(parent) {
 
 void TStatus_Line::Show(const QString& text, int shown_ms) {
     text_ = text;
-    setToolTip(text);
     setAccessibleName(text);
     timer_.start(shown_ms);
     update();
@@ -24,8 +23,12 @@ void TStatus_Line::Clear() {
     if (text_.isEmpty())
         return;
     text_.clear();
-    setToolTip({});
     setAccessibleName({});
+    update();
+}
+
+void TStatus_Line::Set_Wrapped(bool wrapped) {
+    wrapped_ = wrapped;
     update();
 }
 
@@ -34,10 +37,9 @@ void TStatus_Line::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics metrics = fontMetrics();
-    if (height() < 2 * metrics.lineSpacing()) {
+    if (!wrapped_) {
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(text_, Qt::ElideMiddle, width()));
+                         fontMetrics().elidedText(text_, Qt::ElideMiddle, width()));
         return;
     }
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);

@@ -2,11 +2,34 @@
 
 #include "Main.h"
 #include "Application.h"
+#include "Window_Arguments.h"
 
+#include <QDir>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+QStringList Raw_Arguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    using namespace trailscope;
+    using TAction = TWindow_Arguments::TAction;
+    // Qt's own options are not known yet: only help and version are answered here.
+    const TWindow_Arguments early = Parse_Window_Arguments(Raw_Arguments(argc, argv), QDir::currentPath());
+    if (early.Action == TAction::Help || early.Action == TAction::Version) {
+        const QString text = early.Action == TAction::Help ? Window_Help_Text() : Window_Version_Text();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 74;
+    }
     // Without a display Qt would abort; say why instead.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
         std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -16,9 +39,17 @@ int main(int argc, char** argv) {
                      "window.\n");
         return 1;
     }
-    trailscope::TQt_User_Interaction interaction;
-    trailscope::TTrailscope_Application app(argc, argv, interaction);
-    trailscope::TSEQ_Reader window(interaction);
+    TQt_User_Interaction interaction;
+    TTrailscope_Application app(argc, argv, interaction);
+    const TWindow_Arguments arguments =
+        Parse_Window_Arguments(Raw_Arguments(argc, argv), QDir::currentPath());
+    if (arguments.Action == TAction::Usage_Error) {
+        std::fprintf(stderr, "trailscope: %s\nTry 'trailscope --help'.\n", qPrintable(arguments.Message));
+        return 64;
+    }
+    TSEQ_Reader window(interaction);
     window.show();
+    if (!arguments.Ghost.isEmpty())
+        window.Open_Ghost_Later(arguments.Ghost);
     return app.exec();
 }

@@ -2,7 +2,9 @@
 #include "Ghost_Builder.h"
 #include "Main.h"
 #include "Qt_Text.h"
+#include "Status_Line.h"
 #include "Test_Support.h"
+#include "Window_Arguments.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -10,8 +12,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <deque>
@@ -56,6 +63,11 @@ class TFake_Interaction final : public TUser_Interaction {
 
 TFake_Interaction* fake = nullptr;
 
+// The caption as a person reads it: the mnemonic's marker is drawn as an underline.
+QString Caption(const QAbstractButton* button) {
+    return QString(button->text()).remove(QLatin1Char('&'));
+}
+
 } // namespace
 
 class Main_Window_Test : public QObject {
@@ -64,8 +76,26 @@ class Main_Window_Test : public QObject {
   private:
     std::unique_ptr<TSEQ_Reader> w;
     std::unique_ptr<test::TTemp_Dir> dir;
-    QString lap7; // a copy of the four-record ghost in the test's folder
+    std::unique_ptr<test::TTemp_Dir> config; // what the window keeps across runs
+    QString lap7;                            // a copy of the four-record ghost in the test's folder
 
+    // A new run of the program, as far as the window knows.
+    void New_Window() {
+        w.reset();
+        w = std::make_unique<TSEQ_Reader>(*fake);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void Activate() {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    }
+    QString Ghost_Copy(const std::string& name) {
+        const QString copy = Q_File(*dir / name);
+        fs::create_directories(fs::path(copy.toStdString()).parent_path());
+        fs::copy_file(lap7.toStdString(), copy.toStdString());
+        return copy;
+    }
     void Open(const QString& name) {
         fake->Answers.push_back(name);
         QTest::mouseClick(w->SEQ_Source_File_Open, Qt::LeftButton);
@@ -83,7 +113,7 @@ class Main_Window_Test : public QObject {
         QVERIFY(!Shown(w->Exportation_GroupBox));
         QVERIFY(!Shown(w->Show_Export_BitBtn));
         QCOMPARE(Tag_Of(w->Show_Export_BitBtn), 0);
-        QCOMPARE(w->Show_Export_BitBtn->text(), QStringLiteral("Show Export >>"));
+        QCOMPARE(Caption(w->Show_Export_BitBtn), QStringLiteral("Show Export >>"));
         QCOMPARE(Client_Height(), TSEQ_Reader::Collapsed_Height);
     }
     QList<QLineEdit*> Value_Fields() const {
@@ -122,13 +152,14 @@ class Main_Window_Test : public QObject {
         dir = std::make_unique<test::TTemp_Dir>();
         lap7 = Q_File(*dir / "LAP7.SEQ");
         ghostgen::Write_File(lap7.toStdString(), ghostgen::Build_Ghost(ghostgen::Lap7_Ghost()));
-        w = std::make_unique<TSEQ_Reader>(*fake);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        config = std::make_unique<test::TTemp_Dir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q_File(config->Path()));
+        New_Window();
     }
     void cleanup() {
         w.reset();
         dir.reset();
+        config.reset();
     }
 
     void start_state() {
@@ -213,7 +244,7 @@ class Main_Window_Test : public QObject {
         if (auto* box = qobject_cast<QGroupBox*>(control))
             QCOMPARE(box->title(), caption);
         else if (auto* button = qobject_cast<QAbstractButton*>(control))
-            QCOMPARE(button->text(), caption);
+            QCOMPARE(Caption(button), caption);
     }
 
     void labels_fit_their_text() {
@@ -259,12 +290,12 @@ class Main_Window_Test : public QObject {
         Open(lap7);
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
         QVERIFY(Shown(w->Exportation_GroupBox));
-        QCOMPARE(w->Show_Export_BitBtn->text(), QStringLiteral("<< Hide Export"));
+        QCOMPARE(Caption(w->Show_Export_BitBtn), QStringLiteral("<< Hide Export"));
         QCOMPARE(Tag_Of(w->Show_Export_BitBtn), 1);
         QCOMPARE(Client_Height(), TSEQ_Reader::Expanded_Height);
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
         QVERIFY(!Shown(w->Exportation_GroupBox));
-        QCOMPARE(w->Show_Export_BitBtn->text(), QStringLiteral("Show Export >>"));
+        QCOMPARE(Caption(w->Show_Export_BitBtn), QStringLiteral("Show Export >>"));
         QCOMPARE(Tag_Of(w->Show_Export_BitBtn), 0);
         QCOMPARE(Client_Height(), TSEQ_Reader::Collapsed_Height);
     }
@@ -379,9 +410,9 @@ class Main_Window_Test : public QObject {
         Open(Q_File(*dir / "other" / "absent.GHT"));
         Cancel();
         Open(lap7);
-        const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        const QString home = QDir::homePath() + QLatin1Char('/');
         const QString other = Q_File(*dir / "other") + QLatin1Char('/');
-        QCOMPARE(fake->Dialog_Folders, (QStringList{program, program, other, other}));
+        QCOMPARE(fake->Dialog_Folders, (QStringList{home, home, other, other}));
         QVERIFY(!w->Is_GHT_File);
         QCOMPARE(fake->Dialog_Filters.first(),
                  QStringLiteral("Ghost Files (*.SEQ *.GHT)|SEQ Files (*.SEQ)|GHT Files (*.GHT)"));
@@ -543,24 +574,306 @@ class Main_Window_Test : public QObject {
         QCOMPARE(w->Base_Layer_Name_MEdit->text(), QString(30, QLatin1Char('n')));
     }
 
-    // Pictures of the three states, for people to look at.
+    void command_line_data() {
+        using TAction = TWindow_Arguments::TAction;
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<TAction>("action");
+        QTest::addColumn<QString>("ghost");   // relative to the test's folder
+        QTest::addColumn<QString>("message"); // contained in it
+        const auto row = [](const char* name, const char* arguments, TAction action, const char* ghost = "",
+                            const char* message = "") {
+            QTest::newRow(name) << QString::fromLatin1(arguments).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                << action << QString::fromLatin1(ghost) << QString::fromLatin1(message);
+        };
+        row("nothing", "", TAction::Run);
+        row("a relative name", "./LAP7.SEQ", TAction::Run, "LAP7.SEQ");
+        row("a name that looks like an option, after --", "-- -x.SEQ", TAction::Run, "-x.SEQ");
+        row("help wins over a mistake", "--bogus --help", TAction::Help);
+        row("version", "-v", TAction::Version);
+        row("an unknown option", "--open a.SEQ", TAction::Usage_Error, "", "unknown option '--open'");
+        row("two ghosts", "a.SEQ b.SEQ", TAction::Usage_Error, "", "one ghost at a time");
+    }
+    void command_line() {
+        using TAction = TWindow_Arguments::TAction;
+        QFETCH(QStringList, arguments);
+        QFETCH(TAction, action);
+        QFETCH(QString, ghost);
+        QFETCH(QString, message);
+        const QString folder = Q_File(dir->Path());
+        const TWindow_Arguments parsed =
+            Parse_Window_Arguments(QStringList{QStringLiteral("trailscope")} + arguments, folder);
+        QCOMPARE(parsed.Action, action);
+        QCOMPARE(parsed.Ghost, ghost.isEmpty() ? QString() : folder + QLatin1Char('/') + ghost);
+        QVERIFY2(parsed.Message.contains(message), qPrintable(parsed.Message));
+        if (action != TAction::Run || ghost != QLatin1String("LAP7.SEQ"))
+            return;
+        // as main() hands it over: opened once the event loop runs, like a confirmed name
+        w->Open_Ghost_Later(parsed.Ghost);
+        QTRY_VERIFY(Shown(w->Time_GroupBox));
+        QCOMPARE(w->SEQ_Source_File_Edit->text(), lap7);
+        QCOMPARE(fake->Beeps, 1);
+    }
+
+    void dropped_ghost_opens_and_other_files_are_refused_data() {
+        QTest::addColumn<QStringList>("files"); // in the test's folder, unless a URL
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("opens");
+        const auto row = [](const char* name, const char* files, const char* target, bool opens) {
+            QTest::newRow(name) << QString::fromLatin1(files).split(QLatin1Char(' '))
+                                << QString::fromLatin1(target) << opens;
+        };
+        row("a ghost", "LAP7.SEQ", "SEQ_Reader", true);
+        row("a ghost on the name field", "LAP7.SEQ", "Base_Layer_Name_MEdit", true);
+        row("a GHT in mixed case", "race.gHt", "Pilot_Name_Edit", true);
+        row("a text file", "notes.txt", "SEQ_Reader", false);
+        row("a ghost's backup", "LAP7.SEQ.bak", "SEQ_Reader", false);
+        row("two ghosts", "LAP7.SEQ race.gHt", "SEQ_Reader", false);
+        row("not a local file", "https://example.org/LAP7.SEQ", "SEQ_Reader", false);
+    }
+    void dropped_ghost_opens_and_other_files_are_refused() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, target);
+        QFETCH(bool, opens);
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << (file.contains(QLatin1Char(':'))
+                         ? QUrl(file)
+                         : QUrl::fromLocalFile(Q_File(*dir / file.toStdString())));
+        Ghost_Copy("race.gHt");
+        Open(lap7); // the panels show, so that a drop on a field of theirs can be tried
+        Cancel();
+        fake->Reset();
+        QWidget* on = target == w->objectName() ? w.get() : w->findChild<QWidget*>(target);
+        QVERIFY(on);
+        w->Base_Layer_Name_MEdit->setText(QStringLiteral("kept"));
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(on, &enter);
+        QCOMPARE(enter.isAccepted(), opens);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(on, &drop);
+        QCOMPARE(drop.isAccepted(), opens);
+        if (opens) {
+            QTRY_VERIFY(Shown(w->Time_GroupBox));
+            QCOMPARE(QUrl::fromLocalFile(w->SEQ_Source_File_Edit->text()), urls[0]);
+            QCOMPARE(fake->Beeps, 1);
+        } else {
+            QTest::qWait(20);
+            QVERIFY(w->SEQ_Source_File_Edit->text().isEmpty());
+            QCOMPARE(fake->Beeps, 0);
+            QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("kept"));
+        }
+    }
+
+    void dialog_starts_in_the_folder_of_the_last_run() {
+        const QString ghosts = Q_File(*dir / "ghosts") + QLatin1Char('/');
+        Open(Ghost_Copy("ghosts/A.SEQ"));
+        New_Window();
+        Cancel();
+        QCOMPARE(fake->Dialog_Folders.last(), ghosts);
+        QVERIFY(w->Last_Directory == ghosts);
+        // within a run the last confirmed name leads, even one that failed
+        Open(Q_File(*dir / "absent.SEQ"));
+        Cancel();
+        QCOMPARE(fake->Dialog_Folders.last(), Q_File(dir->Path()) + QLatin1Char('/'));
+        // a folder that has gone since gives home again
+        fs::remove_all((*dir / "ghosts"));
+        Open(Q_File(*dir / "ghosts" / "A.SEQ"));
+        New_Window();
+        Cancel();
+        QCOMPARE(fake->Dialog_Folders.last(), QDir::homePath() + QLatin1Char('/'));
+    }
+
+    void recent_ghosts_newest_first_and_missing_ones_dropped() {
+        QStringList opened;
+        for (int i = 1; i <= 9; ++i)
+            Open(opened.emplaceBack(Ghost_Copy("G" + std::to_string(i) + ".SEQ")));
+        Open(opened[4]);                   // again: to the top, not twice
+        Open(Q_File(*dir / "absent.SEQ")); // never opened: not listed
+        const QStringList expected{opened[4], opened[8], opened[7], opened[6],
+                                   opened[5], opened[3], opened[2], opened[1]};
+        QCOMPARE(w->Recent_Ghosts, expected);
+        New_Window();
+        QCOMPARE(w->Recent_Ghosts, expected);
+
+        // from the keyboard: the path field's drop-down, its first entry active
+        fs::remove(opened[4].toStdString());
+        Activate();
+        w->SEQ_Source_File_Edit->setFocus();
+        fake->Reset();
+        QTest::keyClick(w->SEQ_Source_File_Edit, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(w->Recent_Menu->isVisible());
+        QCOMPARE(w->Recent_Menu->actions().size(), 8);
+        QTest::keyClick(w->Recent_Menu, Qt::Key_Return);
+        QCOMPARE(fake->Errors.size(), 1);
+        QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : 1"));
+        QCOMPARE(w->Recent_Ghosts, expected.mid(1));
+        QVERIFY(fake->Dialog_Folders.isEmpty());
+
+        w->Show_Recent_Menu();
+        QTRY_VERIFY(w->Recent_Menu->isVisible());
+        w->Recent_Menu->actions()[2]->trigger();
+        QCOMPARE(w->SEQ_Source_File_Edit->text(), expected[3]);
+        QVERIFY(Shown(w->Time_GroupBox));
+        QCOMPARE(w->Recent_Ghosts.first(), expected[3]);
+        w->Recent_Menu->hide();
+    }
+
+    void status_says_what_happened() {
+        Open(lap7);
+        QTest::mouseClick(w->Copy_Clipboard_Btn, Qt::LeftButton);
+        QCOMPARE(w->Status_Line->Text(), QStringLiteral("Timing report copied"));
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton); // the next action ends it
+        QVERIFY(w->Status_Line->Text().isEmpty());
+        const QString file = Q_File(*dir / "LAP7_Ann_Ght.Scr");
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        QCOMPARE(w->Status_Line->Text(), QStringLiteral("Exported: ") + file);
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        QCOMPARE(w->Status_Line->Text(), QStringLiteral("Exported, replaced: ") + file);
+        // a failed export keeps its box and leaves no word of success
+        w->Base_Layer_Name_MEdit->setText(QStringLiteral("missing/LAP7"));
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        QCOMPARE(fake->Errors.size(), 1);
+        QVERIFY(w->Status_Line->Text().isEmpty());
+    }
+
+    // The note must stand clear of every control shown with it, collapsed and expanded.
+    void status_line_stays_in_free_space() {
+        Open(lap7);
+        for (bool expanded : {false, true}) {
+            if (expanded)
+                QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+            const QRect note = w->Status_Line->geometry();
+            QVERIFY(QRect(0, 0, w->width(), w->height()).contains(note));
+            QVERIFY(note.height() >= w->Status_Line->fontMetrics().height());
+            for (QWidget* control : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (control != w->Status_Line && control->isVisibleTo(w.get()))
+                    QVERIFY2(!note.intersects(control->geometry()), qPrintable(control->objectName()));
+        }
+    }
+
+    // Each key acts through the control it names: the control's own signal must fire.
+    void keys_press_their_controls_data() {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("control");
+        const auto row = [](const char* name, QKeyCombination key, const char* control,
+                            const char* focus = "") {
+            QTest::newRow(name) << key << QString::fromLatin1(focus) << QString::fromLatin1(control);
+        };
+        row("Alt+B", Qt::ALT | Qt::Key_B, "SEQ_Source_File_Open");
+        row("Alt+C", Qt::ALT | Qt::Key_C, "Copy_Clipboard_Btn");
+        row("Alt+T", Qt::ALT | Qt::Key_T, "Full_Time_CheckBox");
+        row("Alt+X", Qt::ALT | Qt::Key_X, "Show_Export_BitBtn");
+        row("Alt+A", Qt::ALT | Qt::Key_A, "Autocad_Scr_RadioBtn");
+        row("Alt+M", Qt::ALT | Qt::Key_M, "Max_Ms_RadioBtn");
+        row("Alt+O", Qt::ALT | Qt::Key_O, "One_Ghost_RadioBtn");
+        row("Alt+S", Qt::ALT | Qt::Key_S, "Section_RadioBtn");
+        row("Alt+I", Qt::ALT | Qt::Key_I, "Without_Section_CheckBox");
+        row("Alt+E", Qt::ALT | Qt::Key_E, "Export_Ghost_BitBtn");
+        row("Ctrl+O", Qt::CTRL | Qt::Key_O, "SEQ_Source_File_Open");
+        row("Ctrl+C", Qt::CTRL | Qt::Key_C, "Copy_Clipboard_Btn");
+        row("Ctrl+C in a field with nothing selected", Qt::CTRL | Qt::Key_C, "Copy_Clipboard_Btn",
+            "Total_Race_Time_Edit");
+        row("Ctrl+E", Qt::CTRL | Qt::Key_E, "Export_Ghost_BitBtn", "Base_Layer_Name_MEdit");
+        row("Return on Browse", Qt::Key_Return, "SEQ_Source_File_Open", "SEQ_Source_File_Open");
+        row("Return on Send Clipboard", Qt::Key_Return, "Copy_Clipboard_Btn", "Copy_Clipboard_Btn");
+        row("Return on the toggle", Qt::Key_Return, "Show_Export_BitBtn", "Show_Export_BitBtn");
+        row("Return on Export ghost", Qt::Key_Return, "Export_Ghost_BitBtn", "Export_Ghost_BitBtn");
+    }
+    void keys_press_their_controls() {
+        QFETCH(QKeyCombination, key);
+        QFETCH(QString, focus);
+        QFETCH(QString, control);
+        Open(lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        QTest::mouseClick(w->Max_Ms_RadioBtn, Qt::LeftButton);
+        QTest::mouseClick(w->Section_RadioBtn, Qt::LeftButton);
+        Activate();
+        QWidget* focused = focus.isEmpty() ? w->SEQ_Source_File_Edit : w->findChild<QWidget*>(focus);
+        focused->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
+        QWidget* target = w->findChild<QWidget*>(control);
+        QSignalSpy clicked(qobject_cast<QAbstractButton*>(target), &QAbstractButton::clicked);
+        QTest::keyClick(focused, key.key(), key.keyboardModifiers());
+        QTRY_COMPARE(clicked.size(), 1);
+        QVERIFY(fake->Errors.isEmpty());
+    }
+
+    void copy_key_copies_a_selection_else_the_report() {
+        Open(lap7);
+        Activate();
+        QGuiApplication::clipboard()->clear();
+        w->Pilot_Name_Edit->setFocus();
+        w->Pilot_Name_Edit->selectAll();
+        QTest::keyClick(w->Pilot_Name_Edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Ann"));
+        QVERIFY(w->Status_Line->Text().isEmpty());
+        Cancel(); // no ghost shown: nothing to report
+        QTest::keyClick(w->SEQ_Source_File_Edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Ann"));
+    }
+
+    void tab_chain_skips_read_only_values() {
+        Open(lap7);
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        Activate();
+        w->SEQ_Source_File_Edit->setFocus();
+        QStringList chain;
+        for (int i = 0; i < 40 && (chain.isEmpty() || QApplication::focusWidget() != w->SEQ_Source_File_Edit);
+             ++i) {
+            chain << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(
+            chain.join(QLatin1Char(' ')),
+            QStringLiteral("SEQ_Source_File_Edit SEQ_Source_File_Open Copy_Clipboard_Btn Full_Time_CheckBox "
+                           "Autocad_Scr_RadioBtn One_Ghost_RadioBtn Base_Layer_Name_MEdit "
+                           "Export_Ghost_BitBtn Show_Export_BitBtn"));
+        // a click still gives a value field the focus, to select and copy
+        QTest::mouseClick(w->T1_Edit, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->T1_Edit);
+    }
+
+    // Pictures of the window's states, for people to look at.
     void render_states() {
         const QString out = qEnvironmentVariable("TRAILSCOPE_SCREENSHOTS");
         if (out.isEmpty())
             QSKIP("set TRAILSCOPE_SCREENSHOTS to a folder to get the pictures");
         QDir().mkpath(out);
-        QVERIFY(w->grab().save(out + QStringLiteral("/1-no-ghost.png")));
-        Open(Q_File(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ"));
-        QVERIFY(w->grab().save(out + QStringLiteral("/2-ghost-shown.png")));
+        const auto picture = [&](QWidget* shown, const char* name) {
+            QVERIFY(shown->grab().save(out + QLatin1Char('/') + QLatin1String(name)));
+        };
+        picture(w.get(), "1-no-ghost.png");
+        // a copy, so that the exports below land in the test's folder, not in samples/
+        const QString demo = Q_File(*dir / "Demo_Loop.SEQ");
+        fs::copy_file(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ", demo.toStdString());
+        Open(demo);
+        picture(w.get(), "2-ghost-shown.png");
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
         QTest::mouseClick(w->Section_RadioBtn, Qt::LeftButton);
-        QVERIFY(w->grab().save(out + QStringLiteral("/3-export-expanded.png")));
+        picture(w.get(), "3-export-expanded.png");
         QTest::mouseClick(w->Full_Time_CheckBox, Qt::LeftButton);
-        QVERIFY(w->grab().save(out + QStringLiteral("/4-full-time.png")));
+        picture(w.get(), "4-full-time.png");
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        picture(w.get(), "5-exported-expanded.png");
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        picture(w.get(), "6-exported-collapsed.png");
+        QTest::mouseClick(w->Copy_Clipboard_Btn, Qt::LeftButton);
+        picture(w.get(), "7-report-copied.png");
+        Open(lap7);
+        w->Show_Recent_Menu();
+        QTRY_VERIFY(w->Recent_Menu->isVisible());
+        picture(w->Recent_Menu, "8-recent-menu.png");
+        w->Recent_Menu->hide();
     }
 };
 
 int main(int argc, char** argv) {
+    QStandardPaths::setTestModeEnabled(true);
     TFake_Interaction interaction;
     fake = &interaction;
     TTrailscope_Application app(argc, argv, interaction);

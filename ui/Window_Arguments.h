@@ -1,0 +1,27 @@
+#pragma once
+
+// What `trailscope` is asked on its command line: a ghost to show at start, or its help or
+// version. Qt takes its own options (-platform, -style ...) out first, so the window's parse
+// comes after the application object; help and version are answered before it, so that they
+// work without a display.
+
+#include <QString>
+#include <QStringList>
+
+namespace trailscope {
+
+struct TWindow_Arguments {
+    enum class TAction { Run, Help, Version, Usage_Error };
+    TAction Action = TAction::Run;
+    QString Ghost;   // an absolute path, or empty
+    QString Message; // for a usage error
+};
+
+// arguments as QCoreApplication::arguments() gives them, the program first; relative names are
+// taken from current_folder.
+TWindow_Arguments Parse_Window_Arguments(const QStringList& arguments, const QString& current_folder);
+
+QString Window_Help_Text();
+QString Window_Version_Text();
+
+} // namespace trailscope
