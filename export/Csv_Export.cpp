@@ -1,32 +1,50 @@
-// CSV (RFC 4180): record,section,time_raw,time_s,x,y,z, a row per position record.
+// CSV (RFC 4180): record,section,time_raw,time_s,x,y,z,lap,sector,speed, a row per position
+// record. The last three came later, after the first seven, so that scripts reading those go on.
 
 #include "Export_Formats.h"
 
 #include "Coordinate_Text.h"
 #include "Record_Walk.h"
+#include "Track.h"
 
+#include <charconv>
 #include <string>
 
 namespace trailscope {
 
 void Export_To_Csv(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options) {
     list.Clear();
-    list.Add("record,section,time_raw,time_s,x,y,z");
+    list.Add("record,section,time_raw,time_s,x,y,z,lap,sector,speed");
+    // Cut by section whatever the mode, for each record's lap and sector; the section column
+    // counts only by section, as the objects do.
+    const std::vector<TTrack_Section> kinds = Section_Kinds(ghost);
     std::uint32_t section = 0;
+    TPoint previous;
     Walk_Records(
-        ghost, {.By_Section = options.By_Section, .Include_Inter_Sections = false},
+        ghost, {.By_Section = true, .Include_Inter_Sections = false},
         [&](std::uint32_t s, std::uint32_t) { section = s; },
         [&](const TPoint& p) {
-            list.Add_In_Place(20 + 1 + 10 + 1 + 10 + 1 + 4 * Max_Exact_Digits + 3, [&](char* out) {
+            const double speed = p.Record > 0 ? Record_Speed(previous, p) : -1;
+            previous = p;
+            list.Add_In_Place(3 * 20 + 4 * Max_Exact_Digits + 2 * 3 + 24 + 9, [&](char* out) {
                 out = Append_Integer(out, p.Record);
                 *out++ = ',';
-                out = Append_Integer(out, section);
+                out = Append_Integer(out, options.By_Section ? section : 0);
                 *out++ = ',';
                 out = Append_Integer(out, p.Time);
                 *out++ = ',';
                 out = Append_Exact_Decimal(out, p.Time);
                 *out++ = ',';
-                return Append_Exact_Point(out, p.X, p.Y, p.Z, ',');
+                out = Append_Exact_Point(out, p.X, p.Y, p.Z, ',');
+                *out++ = ',';
+                out = Append_Integer(out, kinds[section].Lap);
+                *out++ = ',';
+                out = Append_Integer(out, kinds[section].Sector);
+                *out++ = ',';
+                // Units a second to three decimals; empty where no time step gives one.
+                if (speed >= 0)
+                    out = std::to_chars(out, out + 24, speed, std::chars_format::fixed, 3).ptr;
+                return out;
             });
         });
 }

@@ -1,15 +1,19 @@
-// SVG 1.1 top view (x right, y up): a polyline per object in a palette colour, and a legend.
+// SVG 1.1 top view (x right, y up), as the window's track view draws it: by section, each
+// sector in its colour (the same for sector 1 of every lap), laps told apart by their dashes, the
+// grid and the cool-down in light grey, with a legend of the laps' sectors and their times, the
+// start/finish line and a scale bar. The line's points are written exactly.
 
 #include "Export_Formats.h"
 
 #include "Coordinate_Text.h"
-#include "Ght_Seq_Export.h"
-#include "Memory_Tools.h"
 #include "Record_Walk.h"
 #include "Single_Byte_Text.h"
+#include "Track.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,9 +22,10 @@ namespace trailscope {
 
 namespace {
 
-constexpr std::array<const char*, 12> Svg_Colours = {"#d62728", "#1f77b4", "#2ca02c", "#ff7f0e",
-                                                     "#9467bd", "#8c564b", "#e377c2", "#17becf",
-                                                     "#7f7f7f", "#bcbd22", "#393b79", "#637939"};
+// Sectors 1 to 4, then the grid and the cool-down.
+constexpr std::array<const char*, 4> Sector_Colours = {"#d62728", "#1f77b4", "#2ca02c", "#ff7f0e"};
+constexpr const char* Outside_Race_Colour = "#bbbbbb";
+constexpr const char* One_Object_Colour = "#333333";
 
 // Single-byte text as XML character data: markup characters escaped, every byte outside
 // printable ASCII as a character reference, so that the file is plain ASCII.
@@ -54,9 +59,19 @@ std::string Xml_Text(std::string_view single_bytes) {
     return out;
 }
 
-std::string Svg_Time(std::uint32_t time) {
-    const std::string text = Ghost_Time_To_String(time, false);
-    return text.empty() ? "00' 00\" 00" : text;
+std::string Units(std::int64_t units) {
+    return Exact_Decimal(units);
+}
+
+// The longest 1, 2 or 5 times a power of ten that fits in a fifth of the width, in whole units.
+std::int64_t Scale_Bar_Units(std::int64_t width) {
+    std::int64_t bar = 1;
+    while (bar * 10 <= width / 5 / 65536)
+        bar *= 10;
+    for (const std::int64_t step : {5, 2})
+        if (bar * step <= width / 5 / 65536)
+            return bar * step;
+    return bar;
 }
 
 } // namespace
@@ -77,38 +92,59 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
     const std::int64_t height =
         std::max<std::int64_t>(b.Max_Y - b.Min_Y + 2 * margin, legend_line * (objects + 2));
     const double longest = static_cast<double>(std::max(width, height));
+    const std::int64_t stroke = std::max<std::int64_t>(extent / 400, 1);
 
     list.Add("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
     list.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
              std::to_string(static_cast<long>(1000.0 * width / longest + 0.5)) + "\" height=\"" +
              std::to_string(static_cast<long>(1000.0 * height / longest + 0.5)) + "\" viewBox=\"" +
              (empty ? std::string("0 0 1 1")
-                    : Exact_Decimal(x0) + " " + Exact_Decimal(y0) + " " + Exact_Decimal(width) + " " +
-                          Exact_Decimal(height)) +
+                    : Units(x0) + " " + Units(y0) + " " + Units(width) + " " + Units(height)) +
              "\">");
     list.Add("<title>" + Xml_Text(options.Base_Name) + " (top view)</title>");
-    list.Add("<rect x=\"" + Exact_Decimal(x0) + "\" y=\"" + Exact_Decimal(y0) + "\" width=\"" +
-             Exact_Decimal(width) + "\" height=\"" + Exact_Decimal(height) + "\" fill=\"white\"/>");
-    list.Add("<g fill=\"none\" stroke-width=\"" + Exact_Decimal(std::max<std::int64_t>(extent / 400, 1)) +
+    list.Add("<rect x=\"" + Units(x0) + "\" y=\"" + Units(y0) + "\" width=\"" + Units(width) +
+             "\" height=\"" + Units(height) + "\" fill=\"white\"/>");
+    list.Add("<g fill=\"none\" stroke-width=\"" + Units(stroke) +
              "\" stroke-linejoin=\"round\" stroke-linecap=\"round\">");
 
     // Each object's start is its section's entry in the table (the recording's start for one
     // object), not the time of its first record, which comes a step later.
-    const TTime_Dword_Array starts = Get_Section_Times(ghost.Header(), ghost.Is_Ght());
-    std::vector<std::pair<std::string, std::uint32_t>> legend; // name and start time per object
+    const std::vector<TTrack_Section> kinds = Section_Kinds(ghost);
+    std::vector<std::pair<std::string, const char*>> legend; // text and colour per object
     bool open = false;
     const auto begin_polyline = [&](std::uint32_t s) {
         if (open)
             list.Add("\"/>");
-        legend.emplace_back(Object_Name(options, s), starts[s]);
-        list.Add(std::string("<polyline stroke=\"") + Svg_Colours[s % Svg_Colours.size()] + "\" points=\"");
+        const TTrack_Section& kind = kinds[s];
+        std::string style;
+        const char* colour = One_Object_Colour;
+        if (!options.By_Section) {
+            legend.emplace_back(Object_Name(options, s), colour);
+        } else {
+            colour = kind.Lap == 0 ? Outside_Race_Colour : Sector_Colours[kind.Sector - 1];
+            legend.emplace_back(Utf8_To_Cp1252(Section_Legend(kind)), colour);
+            // Lap 2 in long dashes, lap 3 in short ones, so that laps over each other show.
+            if (kind.Lap == 2)
+                style = "\" stroke-dasharray=\"" + Units(8 * stroke) + "," + Units(4 * stroke);
+            else if (kind.Lap == 3)
+                style = "\" stroke-dasharray=\"" + Units(2 * stroke) + "," + Units(3 * stroke);
+        }
+        list.Add(std::string("<polyline stroke=\"") + colour + style + "\" points=\"");
         open = true;
     };
+    // Where the car crosses the start line, and its next point for the direction of the line.
+    std::optional<TPoint> start, after_start;
     Walk_Records(
         ghost, options, [&](std::uint32_t s, std::uint32_t) { begin_polyline(s); },
         [&](const TPoint& p) {
             if (!open)
                 begin_polyline(0);
+            if (!p.Inter_Section && kinds.size() > 1 && p.Time >= kinds[1].Start) {
+                if (!start)
+                    start = p;
+                else if (!after_start && (p.X != start->X || p.Y != start->Y))
+                    after_start = p;
+            }
             list.Add_In_Place(2 * Max_Exact_Digits + 1, [&](char* out) {
                 out = Append_Exact_Decimal(out, p.X);
                 *out++ = ',';
@@ -119,13 +155,37 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
         list.Add("\"/>");
     list.Add("</g>");
 
-    list.Add("<g font-family=\"sans-serif\" font-size=\"" + Exact_Decimal(font) + "\">");
+    list.Add("<g font-family=\"sans-serif\" font-size=\"" + Units(font) + "\">");
+    if (start && after_start) {
+        // The start/finish line across the track, two and a half fonts long.
+        const std::int64_t sx = start->X, sy = start->Y;
+        const double dx = double(after_start->X) - double(sx), dy = double(after_start->Y) - double(sy);
+        const double length = std::hypot(dx, dy);
+        const auto half_x = static_cast<std::int64_t>(std::llround(-dy / length * double(font) * 5 / 4));
+        const auto half_y = static_cast<std::int64_t>(std::llround(dx / length * double(font) * 5 / 4));
+        list.Add("<line x1=\"" + Units(sx - half_x) + "\" y1=\"" + Units(half_y - sy) + "\" x2=\"" +
+                 Units(sx + half_x) + "\" y2=\"" + Units(-sy - half_y) +
+                 "\" stroke=\"black\" stroke-width=\"" + Units(2 * stroke) + "\"/>");
+        // The label stands on the side of the track's middle, clear of the legend.
+        const bool right_half = 2 * sx > b.Min_X + b.Max_X;
+        const std::int64_t label_x =
+            right_half ? sx - std::abs(half_x) - font / 2 : sx + std::abs(half_x) + font / 2;
+        list.Add("<text x=\"" + Units(label_x) + "\" y=\"" + Units(-sy - std::abs(half_y) - font / 2) + "\"" +
+                 (right_half ? " text-anchor=\"end\"" : "") + ">Start / Finish</text>");
+    }
+    if (!empty) {
+        const std::int64_t bar = Scale_Bar_Units(b.Max_X - b.Min_X + 2 * margin) * 65536;
+        const std::int64_t bar_y = -b.Min_Y + margin * 3 / 4;
+        list.Add("<path d=\"M" + Units(b.Min_X) + "," + Units(bar_y - font / 2) + "V" + Units(bar_y) + "H" +
+                 Units(b.Min_X + bar) + "V" + Units(bar_y - font / 2) +
+                 "\" fill=\"none\" stroke=\"black\" stroke-width=\"" + Units(stroke) + "\"/>");
+        list.Add("<text x=\"" + Units(b.Min_X + bar + font / 2) + "\" y=\"" + Units(bar_y) + "\">" +
+                 std::to_string(bar / 65536) + " units</text>");
+    }
     const std::int64_t legend_x = b.Max_X + margin;
     for (std::size_t i = 0; i < legend.size(); ++i)
-        list.Add("<text x=\"" + Exact_Decimal(legend_x) + "\" y=\"" +
-                 Exact_Decimal(y0 + legend_line * std::int64_t(i + 1)) + "\" fill=\"" +
-                 Svg_Colours[i % Svg_Colours.size()] + "\">" + Xml_Text(legend[i].first) + " " +
-                 Xml_Text(Svg_Time(legend[i].second)) + "</text>");
+        list.Add("<text x=\"" + Units(legend_x) + "\" y=\"" + Units(y0 + legend_line * std::int64_t(i + 1)) +
+                 "\" fill=\"" + legend[i].second + "\">" + Xml_Text(legend[i].first) + "</text>");
     list.Add("</g>");
     list.Add("</svg>");
 }

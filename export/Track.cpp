@@ -9,26 +9,42 @@
 
 namespace trailscope {
 
-TTrack Build_Track(const TGhost_Source& ghost) {
-    TTrack track;
+double Record_Speed(const TPoint& from, const TPoint& to) {
+    if (to.Time <= from.Time)
+        return -1;
+    const double distance =
+        std::hypot(double(to.X) - from.X, double(to.Y) - from.Y, double(to.Z) - from.Z) / 65536.0;
+    return distance / ((to.Time - from.Time) / 65536.0);
+}
+
+std::vector<TTrack_Section> Section_Kinds(const TGhost_Source& ghost) {
     const TTime_Dword_Array table = Get_Section_Times(ghost.Header(), ghost.Is_Ght());
     const TGhost_Times times = Read_Ghost_Header(ghost.Header(), ghost.Is_Ght()).Times;
-    // What each entry of the section table begins: the grid, each counted sector, the finish.
     std::vector<TTrack_Section> kinds(1);
     for (std::uint8_t lap = 1; lap <= 3; ++lap)
         for (std::uint8_t sector = 1; sector <= 4; ++sector)
             if (sector < 4 || times.Sectors[lap - 1][3] != 0)
                 kinds.push_back({.Lap = lap, .Sector = sector, .Length = times.Sectors[lap - 1][sector - 1]});
+    while (kinds.size() < table.size())
+        kinds.push_back({.Finished = true});
+    for (std::size_t s = 0; s < kinds.size(); ++s)
+        kinds[s].Start = table[s];
+    return kinds;
+}
+
+TTrack Build_Track(const TGhost_Source& ghost) {
+    TTrack track;
+    const std::vector<TTrack_Section> kinds = Section_Kinds(ghost);
 
     track.Points.reserve(static_cast<std::size_t>(ghost.Record_Count()));
     TTrack_Section current;
+    TPoint previous;
     Walk_Records(
         ghost, {.By_Section = true, .Include_Inter_Sections = false},
         [&](std::uint32_t s, std::uint32_t) {
             if (s > 0)
                 track.Sections.back().End = track.Points.size();
-            TTrack_Section section = s < kinds.size() ? kinds[s] : TTrack_Section{.Finished = true};
-            section.Start = table[s];
+            TTrack_Section section = kinds[s];
             section.First = track.Points.size();
             track.Sections.push_back(section);
             current = section;
@@ -41,13 +57,10 @@ TTrack Build_Track(const TGhost_Source& ghost) {
                                .Lap = current.Lap,
                                .Sector = current.Sector,
                                .Finished = current.Finished};
-            if (!track.Points.empty() && p.Time > track.Points.back().Time) {
-                const TTrack_Point& before = track.Points.back();
-                const double distance =
-                    std::hypot(point.X - before.X, point.Y - before.Y, point.Z - before.Z);
-                point.Speed = static_cast<float>(distance / ((p.Time - before.Time) / 65536.0));
-                track.Max_Speed = std::max(track.Max_Speed, point.Speed);
-            }
+            if (!track.Points.empty())
+                point.Speed = static_cast<float>(Record_Speed(previous, p));
+            track.Max_Speed = std::max(track.Max_Speed, point.Speed);
+            previous = p;
             if (track.Points.empty()) {
                 track.Min_X = track.Max_X = point.X;
                 track.Min_Y = track.Max_Y = point.Y;

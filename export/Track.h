@@ -5,6 +5,7 @@
 // can show, and the record nearest to a place. Standard C++, so that both draw one picture.
 
 #include "Ghost_Source.h"
+#include "Record_Walk.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,19 @@ struct TTrack {
     double Min_X = 0, Max_X = 0, Min_Y = 0, Max_Y = 0;
     float Max_Speed = 0; // the fastest known speed; 0 when none is known
 };
+
+// What each entry of the section table begins, in its order: the grid, each counted sector of
+// each lap, then the finish (and the sentinel's entry, after the finish too). Start and Length
+// are set; the point ranges are left empty.
+std::vector<TTrack_Section> Section_Kinds(const TGhost_Source& ghost);
+
+// Units a second from one record to the next: their distance over their time step; -1 when the
+// time does not move on, never a division by zero.
+double Record_Speed(const TPoint& from, const TPoint& to);
+
+// Units a second from one record to the next: their distance over their time step; -1 when the
+// time does not move on, never a division by zero.
+double Record_Speed(const TPoint& from, const TPoint& to);
 
 // Reads every record once, as the exports walk them.
 TTrack Build_Track(const TGhost_Source& ghost);

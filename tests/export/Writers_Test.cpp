@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Writers, machine_formats_without_records) {
     const auto image = Image_Of(ghostgen::TGhost_Plan{});
     EXPECT_EQ(Script(*Find_Export_Format("csv"), image, true, true, false),
-              "record,section,time_raw,time_s,x,y,z\r\n");
+              "record,section,time_raw,time_s,x,y,z,lap,sector,speed\r\n");
     const std::string obj = Script(*Find_Export_Format("obj"), image, false, true, false);
     EXPECT_EQ(obj.find("\no "), std::string::npos) << obj;
     const std::string dxf = Script(*Find_Export_Format("dxf"), image, true, true, false);
@@ -80,7 +80,7 @@ TEST(Writers, svg_dxf_and_obj_names_are_escaped_and_safe) {
         Script(*Find_Export_Format("svg"), image, false, true, false, "A&B <\"x\"> \xE9\x80");
     EXPECT_NE(svg.find("<title>A&amp;B &lt;&quot;x&quot;&gt; &#233;&#8364; (top view)</title>"),
               std::string::npos);
-    EXPECT_NE(svg.find(">A&amp;B___x___&#233;&#8364; 00' 00&quot; 00</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">A&amp;B___x___&#233;&#8364;</text>"), std::string::npos) << svg;
     // XML 1.0 allows no control characters but tab, CR and LF, not even as references.
     EXPECT_NE(Script(*Find_Export_Format("svg"), image, false, true, false, "a\x01\x1B")
                   .find("<title>a   (top view)"),

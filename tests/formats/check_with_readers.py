@@ -108,7 +108,11 @@ def svg_points(polyline):
 
 check(all(svg_points(p) == [(x / 65536, -y / 65536) for x, y, _ in points] for p, points in zip(lines, sections)),
       "every point exact, y up")
-check(len(root.findall(f".//{ns}text")) == len(sections), "a legend line per section")
+legend = [t.text for t in root.findall(f".//{ns}text") if t.get("fill")]
+check(len(legend) == len(sections) and legend[0] == "Grid" and legend[1].startswith("Lap 1 \u00b7 S1 \u00b7 "),
+      "a legend line per section, lap and sector named")
+others = [t.text for t in root.findall(f".//{ns}text") if not t.get("fill")]
+check("Start / Finish" in others and any(o.endswith(" units") for o in others), "a start/finish line and a scale bar")
 png = os.path.join(work, "svg-rsvg.png")
 status, output = run(["rsvg-convert", "-o", png, svg])
 check(status == 0 and os.path.getsize(png) > 1000, "librsvg renders the SVG: " + png + " " + output.strip())
@@ -123,10 +127,21 @@ check(sum(1 for l in obj if l[0] == "l") == sum(len(p) - 1 for p in sections), "
 # CSV: a header, then a row per record in order.
 with open(export("csv"), newline="", encoding="ascii") as f:
     rows = list(csv.reader(f))
-check(rows[0] == ["record", "section", "time_raw", "time_s", "x", "y", "z"], "the CSV header")
+check(rows[0] == ["record", "section", "time_raw", "time_s", "x", "y", "z", "lap", "sector", "speed"],
+      "the CSV header: today's seven columns first")
 check([int(r[0]) for r in rows[1:]] == list(range(len(records))), "a CSV row per record")
 check(all(float(r[4]) == rec[1] / 65536 and int(r[2]) == rec[0] for r, rec in zip(rows[1:], records)),
       "CSV times and coordinates exact")
+
+
+def speed(a, b):
+    distance = sum((p - q) ** 2 for p, q in zip(a[1:], b[1:])) ** 0.5 / 65536
+    return distance / ((b[0] - a[0]) / 65536) if b[0] > a[0] else None
+
+
+expected = [None] + [speed(a, b) for a, b in zip(records, records[1:])]
+check(all((r[9] == "") if s is None else abs(float(r[9]) - s) <= 0.0005 for r, s in zip(rows[1:], expected)),
+      "CSV speeds: distance over time, empty without a time step")
 
 print(f"{len(failures)} failed" if failures else "all readers agree")
 sys.exit(1 if failures else 0)

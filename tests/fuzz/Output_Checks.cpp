@@ -106,14 +106,14 @@ bool Svg_Ok(std::string_view text) {
     return Split_Crlf_Lines(text, lines) && Xml_Well_Formed(text);
 }
 
-// Seven fields a row, none quoted; the record column counts the rows.
+// Ten fields a row, none quoted; the record column counts the rows.
 bool Csv_Ok(std::string_view text) {
     std::vector<std::string_view> lines;
     if (!Split_Crlf_Lines(text, lines) || lines.empty())
         return false;
     for (std::size_t row = 0; row < lines.size(); ++row) {
         const std::string_view line = lines[row];
-        if (std::count(line.begin(), line.end(), ',') != 6 || line.find('"') != std::string_view::npos)
+        if (std::count(line.begin(), line.end(), ',') != 9 || line.find('"') != std::string_view::npos)
             return false;
         if (row > 0 && line.substr(0, line.find(',')) != std::to_string(row - 1))
             return false;

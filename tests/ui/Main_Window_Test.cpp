@@ -459,7 +459,7 @@ class Main_Window_Test : public QObject {
         const QStringList first = Texts();
         QTest::mouseClick(w->Full_Time_CheckBox, Qt::LeftButton);
         QVERIFY(w->Full_Time);
-        QCOMPARE(w->Total_Race_Time_Edit->text(), QStringLiteral("03' 06\" 56   (12226396)"));
+        QCOMPARE(w->Total_Race_Time_Edit->text(), QStringLiteral("02' 49\" 19   (11088267)"));
         QCOMPARE(w->T1S4_Edit->text(), QString());
         QCOMPARE(w->Pilot_Name_Edit->text(), QStringLiteral("Ann"));
         w->Base_Layer_Name_MEdit->setText(QStringLiteral("edited"));

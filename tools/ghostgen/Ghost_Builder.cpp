@@ -121,59 +121,191 @@ TGhost_Plan Cut_Ghost() {
     return g;
 }
 
-TGhost_Plan Demo_Ghost() {
+namespace {
+
+// The demo circuit: a rounded rectangle of about 2.9 km with straights, a tight hairpin pushed
+// into the back straight, a fast sweep and a chicane, sampled finely along its length.
+struct TCircuit {
+    std::vector<double> X, Y, Distance, Curvature_Speed; // per sample; the speed its bends allow
+    double Length = 0;
+};
+
+TCircuit Make_Circuit() {
+    constexpr int Samples = 12000;
+    TCircuit c;
+    for (int i = 0; i < Samples; ++i) {
+        const double t = 2 * std::numbers::pi * i / Samples;
+        const double ct = std::cos(t), st = std::sin(t);
+        double x = 560 * std::copysign(std::pow(std::abs(ct), 0.45), ct);
+        double y = 260 * std::copysign(std::pow(std::abs(st), 0.45), st);
+        if (y > 0) // the hairpin, pushed into the back straight
+            y -= 170 * std::exp(-std::pow((x - 120) / 45, 2));
+        if (y < 0) // the chicane on the main straight
+            y += 14 * std::sin((x + 150) / 30) * std::exp(-std::pow((x + 150) / 45, 2));
+        x += 40 * std::sin(t + 0.7); // a fast sweep instead of a square corner
+        c.X.push_back(x);
+        c.Y.push_back(y);
+    }
+    c.Distance.assign(Samples + 1, 0);
+    for (int i = 1; i <= Samples; ++i)
+        c.Distance[i] =
+            c.Distance[i - 1] + std::hypot(c.X[i % Samples] - c.X[i - 1], c.Y[i % Samples] - c.Y[i - 1]);
+    c.Length = c.Distance[Samples];
+    // The speed a bend allows: sqrt(grip * radius), the radius from three points a few metres apart.
+    constexpr int Span = 20;
+    for (int i = 0; i < Samples; ++i) {
+        const int a = (i + Samples - Span) % Samples, b = (i + Span) % Samples;
+        const double ax = c.X[a] - c.X[i], ay = c.Y[a] - c.Y[i], bx = c.X[b] - c.X[i], by = c.Y[b] - c.Y[i];
+        const double cross = std::abs(ax * by - ay * bx);
+        const double radius = cross < 1e-9 ? 1e9
+                                           : std::hypot(ax, ay) * std::hypot(bx, by) *
+                                                 std::hypot(bx - ax, by - ay) / (2 * cross);
+        c.Curvature_Speed.push_back(std::sqrt(24.0 * radius));
+    }
+    return c;
+}
+
+// How one driver takes the circuit on one lap: how hard in each sector, and a line a little off
+// the middle.
+struct TLap_Style {
+    std::array<double, 3> Pace; // share of the grip and top speed used in each sector
+    double Line_Offset;         // metres to the side of the middle, varying along the lap
+};
+
+// The speed along the lap: what the bends allow, reached by accelerating out of each bend and
+// braking into the next (forward and backward passes over the samples).
+std::vector<double> Speed_Profile(const TCircuit& c, const TLap_Style& style) {
+    const std::size_t n = c.Curvature_Speed.size();
+    std::vector<double> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double pace =
+            style.Pace[std::min<std::size_t>(2, static_cast<std::size_t>(3 * c.Distance[i] / c.Length))];
+        v[i] = std::min(78.0 * pace, c.Curvature_Speed[i] * pace);
+    }
+    for (int pass = 0; pass < 2; ++pass) { // twice, so that the lap's end meets its start
+        for (std::size_t k = 1; k <= n; ++k) {
+            const std::size_t i = k % n, before = k - 1;
+            const double ds = c.Distance[k] - c.Distance[before];
+            v[i] = std::min(v[i], std::sqrt(v[before] * v[before] + 2 * 7.0 * ds));
+        }
+        for (std::size_t k = n; k-- > 0;) {
+            const std::size_t after = (k + 1) % n;
+            const double ds = c.Distance[k + 1] - c.Distance[k];
+            v[k] = std::min(v[k], std::sqrt(v[after] * v[after] + 2 * 22.0 * ds));
+        }
+    }
+    return v;
+}
+
+// Three laps of the circuit by a driver of three lap styles, sampled ten times a second, with a
+// few seconds on the grid before the start and after the finish. The header's times are those of
+// the simulation, so that the section table cuts the records where the car crossed each line.
+TGhost_Plan Drive(const std::string& pilot, const std::array<TLap_Style, 3>& laps) {
+    const TCircuit c = Make_Circuit();
+    const std::size_t n = c.X.size();
     TGhost_Plan g;
     g.Car = "Corsa";
-    g.Pilot = "Ann";
+    g.Pilot = pilot;
     g.Parameters = {7, 6, 8, 5, 9};
-    const double before = 3.42;
-    const double after = 4.0;
-    const std::array<std::array<double, 3>, 3> sectors = {
-        {{21.37, 19.84, 22.05}, {20.66, 19.12, 21.48}, {20.91, 19.40, 21.73}}};
-    g.Before_Race = Seconds(before);
-    double race = 0;
-    std::array<double, 3> laps{};
-    for (std::size_t lap = 0; lap < 3; ++lap) {
-        for (std::size_t s = 0; s < 3; ++s) {
-            g.Sectors[lap][s] = Seconds(sectors[lap][s]);
-            laps[lap] += sectors[lap][s];
-        }
-        g.Laps[lap] = Seconds(laps[lap]);
-        race += laps[lap];
-    }
-    g.Total_Race = Seconds(race);
-    g.Total_Ghost = Seconds(before + race + after);
+    const double grid = 3.4, after = 4.0, step = 0.1;
 
-    // The track: a loop of 2.4 km with a chicane, climbing and falling a little. Each lap covers
-    // one turn, its sectors one third each, the car going at a steady pace within a sector.
-    const auto track = [](double turn) {
-        const double a = 2 * std::numbers::pi * turn;
-        return std::array<double, 3>{420 * std::cos(a) + 60 * std::cos(3 * a),
-                                     260 * std::sin(a) - 40 * std::sin(2 * a), 12 + 6 * std::sin(a)};
+    // The car's place at a distance along the lap, moved sideways by the lap's line.
+    const auto place = [&](double distance, double offset) {
+        distance = std::fmod(std::fmod(distance, c.Length) + c.Length, c.Length);
+        const auto it = std::upper_bound(c.Distance.begin(), c.Distance.end(), distance);
+        const std::size_t i = static_cast<std::size_t>(it - c.Distance.begin()) - 1;
+        const double f = (distance - c.Distance[i]) / (c.Distance[i + 1] - c.Distance[i]);
+        const std::size_t j = (i + 1) % n;
+        const double dx = c.X[j] - c.X[i], dy = c.Y[j] - c.Y[i], d = std::hypot(dx, dy);
+        const double side = offset * std::sin(2 * std::numbers::pi * 3 * distance / c.Length);
+        return std::array<double, 3>{c.X[i] + f * dx - side * dy / d, c.Y[i] + f * dy + side * dx / d,
+                                     12 + 6 * std::sin(2 * std::numbers::pi * distance / c.Length)};
     };
-    const double end = before + race + after;
-    for (int i = 0;; ++i) {
-        const double t = i / 10.0;
-        if (t > end)
-            break;
-        double turn;
-        if (t < before) {
-            turn = -0.002 * (before - t) / before; // creeping to the line
-        } else {
-            double left = t - before;
-            turn = 0;
-            for (std::size_t lap = 0; lap < 3 && left > 0; ++lap)
-                for (std::size_t s = 0; s < 3 && left > 0; ++s) {
-                    const double part = std::min(left, sectors[lap][s]);
-                    turn += part / sectors[lap][s] / 3;
-                    left -= part;
-                }
-            turn += left / 60.0 * (1 - left / (2 * after)); // slowing down after the finish
+
+    // Distance against time, lap by lap, at a fine step; the moments each sector line is crossed.
+    struct TSample {
+        double Time, Distance;
+        int Lap;
+    };
+    std::vector<TSample> path;
+    std::vector<double> crossings; // the start, then the end of every sector
+    double time = grid, distance = 0;
+    crossings.push_back(time);
+    for (int lap = 0; lap < 3; ++lap) {
+        const std::vector<double> v = Speed_Profile(c, laps[lap]);
+        for (int sector = 1; sector <= 3; ++sector) {
+            const double line = c.Length * (lap + sector / 3.0);
+            while (distance < line) {
+                const auto it =
+                    std::upper_bound(c.Distance.begin(), c.Distance.end(), std::fmod(distance, c.Length));
+                const double speed = v[static_cast<std::size_t>(it - c.Distance.begin() - 1) % n];
+                const double dt = std::min(0.005, (line - distance) / speed);
+                path.push_back({time, distance, lap});
+                distance += speed * dt;
+                time += dt;
+                if (line - distance < 1e-9)
+                    distance = line;
+            }
+            crossings.push_back(time);
         }
-        const auto p = track(turn);
+    }
+    path.push_back({time, distance, 2});
+
+    g.Before_Race = Seconds(grid);
+    std::uint32_t race = 0;
+    for (std::size_t lap = 0; lap < 3; ++lap) {
+        std::uint32_t lap_time = 0;
+        for (std::size_t s = 0; s < 3; ++s) {
+            // Each sector ends where the stored times say, so that rounding never adds up.
+            const std::uint32_t end = Seconds(crossings[3 * lap + s + 1] - grid);
+            g.Sectors[lap][s] = end - race - lap_time;
+            lap_time += g.Sectors[lap][s];
+        }
+        g.Laps[lap] = lap_time;
+        race += lap_time;
+    }
+    g.Total_Race = race;
+    const double finish = time;
+    g.Total_Ghost = Seconds(finish + after);
+
+    std::size_t at = 0;
+    for (int i = 0;; ++i) {
+        const double t = i * step;
+        if (t > finish + after)
+            break;
+        double d;
+        int lap = 0;
+        if (t < grid) {
+            d = -12 * (grid - t) / grid; // creeping to the line
+        } else if (t <= finish) {
+            while (at + 1 < path.size() && path[at + 1].Time <= t)
+                ++at;
+            const TSample& a = path[at];
+            const TSample& b = path[std::min(at + 1, path.size() - 1)];
+            d = b.Time > a.Time ? a.Distance + (b.Distance - a.Distance) * (t - a.Time) / (b.Time - a.Time)
+                                : a.Distance;
+            lap = a.Lap;
+        } else {
+            const double s = t - finish; // coasting down from racing speed after the finish
+            d = distance + 30 * s - 3.5 * s * s;
+            lap = 2;
+        }
+        const auto p = place(d, laps[lap].Line_Offset);
         g.Records.push_back({Seconds(t), Units(p[0]), Units(p[1]), Units(p[2])});
     }
     return g;
+}
+
+} // namespace
+
+TGhost_Plan Demo_Ghost() {
+    return Drive("Ann",
+                 {{{{{0.97, 0.96, 0.98}}, 1.5}, {{{0.99, 0.98, 0.99}}, -1.0}, {{{0.98, 0.99, 0.97}}, 0.8}}});
+}
+
+TGhost_Plan Demo_Rival() {
+    return Drive("Bob",
+                 {{{{{0.95, 0.97, 0.99}}, -2.0}, {{{0.97, 0.99, 1.0}}, 1.2}, {{{0.96, 1.0, 0.98}}, -0.6}}});
 }
 
 TGhost_Plan Large_Ghost(std::size_t records) {

@@ -52,9 +52,13 @@ TGhost_Plan Odd_Ghost();
 // LAP7 cut inside the car parameters: all but Accelerate's byte are there.
 TGhost_Plan Cut_Ghost();
 
-// A three-lap loop with three sectors a lap, a few seconds on the grid before the start and a
-// few after the finish, sampled ten times a second.
+// Three laps of a 2.9 km circuit (straights, a hairpin, a fast sweep, a chicane) with three
+// sectors a lap, braking into the bends and accelerating out of them, a few seconds on the grid
+// before the start and after the finish, sampled ten times a second; each lap a little different.
 TGhost_Plan Demo_Ghost();
+
+// Another driver on the demo circuit: slower in some sectors, faster in others.
+TGhost_Plan Demo_Rival();
 
 // A long ghost for benchmarks: records on a winding line, four sectors a lap.
 TGhost_Plan Large_Ghost(std::size_t records);

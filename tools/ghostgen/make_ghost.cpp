@@ -1,4 +1,5 @@
-// make-ghost demo|lap7|rival|odd|cut|large N FILE: writes a synthetic ghost; a .GHT name gives a .GHT ghost.
+// make-ghost KIND FILE: writes a synthetic ghost (demo, demo-rival, lap7, rival, odd, cut); a .GHT
+// name gives a .GHT ghost. make-ghost large RECORDS FILE: a long ghost for benchmarks.
 // make-ghost seeds FOLDER: writes the fuzzer's seed ghosts there.
 
 #include "Ghost_Builder.h"
@@ -6,35 +7,36 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <string>
 
 int main(int argc, char** argv) {
+    using ghostgen::TGhost_Plan;
+    const std::map<std::string, TGhost_Plan (*)()> kinds = {
+        {"demo", &ghostgen::Demo_Ghost}, {"demo-rival", &ghostgen::Demo_Rival},
+        {"lap7", &ghostgen::Lap7_Ghost}, {"rival", &ghostgen::Lap7_Rival},
+        {"odd", &ghostgen::Odd_Ghost},   {"cut", &ghostgen::Cut_Ghost},
+    };
     const std::string kind = argc > 1 ? argv[1] : "";
-    if (kind == "seeds" && argc == 3) {
-        try {
-            ghostgen::Write_Seeds(argv[2]);
-        } catch (const std::exception& e) {
-            std::cerr << "make-ghost: " << e.what() << "\n";
-            return 74;
-        }
-        return 0;
-    }
-    const int file_arg = kind == "large" ? 3 : 2;
-    if (argc != file_arg + 1 || (kind != "demo" && kind != "lap7" && kind != "rival" && kind != "odd" &&
-                                 kind != "cut" && kind != "large")) {
-        std::cerr << "usage: make-ghost demo FILE | lap7 FILE | rival FILE | odd FILE | cut FILE | large "
-                     "RECORDS FILE | seeds FOLDER\n";
-        return 64;
-    }
-    const std::string path = argv[file_arg];
-    ghostgen::TGhost_Plan plan = kind == "demo"    ? ghostgen::Demo_Ghost()
-                                 : kind == "lap7"  ? ghostgen::Lap7_Ghost()
-                                 : kind == "rival" ? ghostgen::Lap7_Rival()
-                                 : kind == "odd"   ? ghostgen::Odd_Ghost()
-                                 : kind == "cut"   ? ghostgen::Cut_Ghost()
-                                                 : ghostgen::Large_Ghost(std::strtoull(argv[2], nullptr, 10));
-    plan.Ght = path.size() >= 4 && (path.ends_with(".GHT") || path.ends_with(".ght"));
     try {
+        if (kind == "seeds" && argc == 3) {
+            ghostgen::Write_Seeds(argv[2]);
+            return 0;
+        }
+        TGhost_Plan plan;
+        std::string path;
+        if (kind == "large" && argc == 4) {
+            plan = ghostgen::Large_Ghost(std::strtoull(argv[2], nullptr, 10));
+            path = argv[3];
+        } else if (kinds.contains(kind) && argc == 3) {
+            plan = kinds.at(kind)();
+            path = argv[2];
+        } else {
+            std::cerr << "usage: make-ghost demo|demo-rival|lap7|rival|odd|cut FILE | large RECORDS FILE | "
+                         "seeds FOLDER\n";
+            return 64;
+        }
+        plan.Ght = path.ends_with(".GHT") || path.ends_with(".ght");
         ghostgen::Write_File(path, ghostgen::Build_Ghost(plan));
     } catch (const std::exception& e) {
         std::cerr << "make-ghost: " << e.what() << "\n";
