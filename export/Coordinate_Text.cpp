@@ -1,7 +1,9 @@
 #include "Coordinate_Text.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 namespace trailscope {
 
@@ -84,21 +86,74 @@ template <int Kept> inline char* Put_Rounded(char* out, unsigned whole, TDecimal
     return out;
 }
 
+// An export writes millions of coordinates, so their digits come from tables made once: the
+// first 8 decimals of each of the 65536 fractions (512 KiB), and the last 5 of the 13 for each of
+// the 256 values the low half can take, rounded as each magnitude keeps them.
+const char* High_Digits() {
+    static const std::unique_ptr<char[]> table = [] {
+        auto digits = std::make_unique<char[]>(65536 * 8);
+        for (std::uint32_t f = 0; f < 65536; ++f)
+            Put_8_Digits(digits.get() + 8 * f, Decimals16(f).High8);
+        return digits;
+    }();
+    return table.get();
+}
+
+struct TLow_Digits {
+    char Text[5];
+    bool Carries; // rounds up into the high half: written the long way
+};
+using TLow_Table = std::array<std::array<TLow_Digits, 256>, 4>;
+
+template <int Kept> TLow_Digits Low_Entry(std::uint32_t low) {
+    char text[32];
+    const char* end = Put_Rounded<Kept>(text, 0, TDecimals16{0, low * 390625u});
+    TLow_Digits entry{};
+    // "0.", 8 zeros of the high half, and the low 5 when nothing carries.
+    entry.Carries = end - text != 15 || std::memcmp(text, "0.00000000", 10) != 0;
+    std::memcpy(entry.Text, end - 5, 5);
+    return entry;
+}
+
+const TLow_Table& Low_Digits() {
+    static const TLow_Table table = [] {
+        TLow_Table t{};
+        for (std::uint32_t low = 0; low < 256; ++low) {
+            t[0][low] = Low_Entry<13>(low);
+            t[1][low] = Low_Entry<12>(low);
+            t[2][low] = Low_Entry<11>(low);
+            t[3][low] = Low_Entry<10>(low);
+        }
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 char* Append_Coordinate(char* out, std::int32_t stored) {
     const std::uint32_t magnitude =
         stored < 0 ? 0u - static_cast<std::uint32_t>(stored) : std::uint32_t(stored);
     const unsigned whole = magnitude >> 16;
-    const TDecimals16 d = Decimals16(magnitude & 0xFFFFu);
+    const std::uint32_t fraction = magnitude & 0xFFFFu;
     if (stored < 0)
         *out++ = '-';
     // 15 significant digits leave 13 decimals below 100, 12 below 1000, 11 below 10000, then 10;
     // the places past the kept ones read 0.
-    return whole < 100     ? Put_Rounded<13>(out, whole, d)
-           : whole < 1000  ? Put_Rounded<12>(out, whole, d)
-           : whole < 10000 ? Put_Rounded<11>(out, whole, d)
-                           : Put_Rounded<10>(out, whole, d);
+    const int kept = whole < 100 ? 0 : whole < 1000 ? 1 : whole < 10000 ? 2 : 3;
+    const TLow_Digits& low = Low_Digits()[kept][(fraction * 390625u) & 255];
+    if (!low.Carries) {
+        out = Put_Whole(out, whole);
+        *out++ = '.';
+        std::memcpy(out, High_Digits() + 8 * fraction, 8);
+        std::memcpy(out + 8, low.Text, 5);
+        return out + 13;
+    }
+    const TDecimals16 d = Decimals16(fraction);
+    return kept == 0   ? Put_Rounded<13>(out, whole, d)
+           : kept == 1 ? Put_Rounded<12>(out, whole, d)
+           : kept == 2 ? Put_Rounded<11>(out, whole, d)
+                       : Put_Rounded<10>(out, whole, d);
 }
 
 std::string Coordinate_To_String(std::int32_t stored) {
@@ -126,7 +181,8 @@ char* Append_Exact_Decimal(char* out, std::int64_t units) {
         return out;
     *out++ = '.';
     const TDecimals16 d = Decimals16(fraction);
-    out = Put_8_Digits(out, d.High8);
+    std::memcpy(out, High_Digits() + 8 * fraction, 8);
+    out += 8;
     if (d.Low8 != 0)
         out = Put_8_Digits(out, d.Low8);
     while (out[-1] == '0')
