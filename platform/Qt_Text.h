@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,24 @@ inline QString Q_File(const std::filesystem::path& file_name) {
     return QFile::decodeName(file_name.c_str());
 }
 
+// File names that a QString cannot hold as they are (bytes that are not UTF-8 become U+FFFD):
+// a name given as bytes is remembered with them, so that the name shown still opens that file.
+inline std::map<QString, std::string>& Given_File_Names() {
+    static std::map<QString, std::string> names;
+    return names;
+}
+
 inline std::string File_Bytes(const QString& file_name) {
-    return QFile::encodeName(file_name).toStdString();
+    const auto given = Given_File_Names().find(file_name);
+    return given != Given_File_Names().end() ? given->second : QFile::encodeName(file_name).toStdString();
+}
+
+// The name to show for a file name given as bytes; File_Bytes gives those bytes back.
+inline QString Remember_File_Name(const std::string& bytes) {
+    const QString name = QFile::decodeName(QByteArray::fromStdString(bytes));
+    if (QFile::encodeName(name).toStdString() != bytes)
+        Given_File_Names()[name] = bytes;
+    return name;
 }
 
 } // namespace trailscope

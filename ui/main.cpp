@@ -2,6 +2,7 @@
 
 #include "Main.h"
 #include "Application.h"
+#include "Qt_Text.h"
 #include "Window_Arguments.h"
 
 #include <QDir>
@@ -11,10 +12,18 @@
 
 namespace {
 
+// The arguments as Qt strings; a ghost's name is made absolute first, in bytes, and remembered,
+// so that a name that is not UTF-8 still opens the file it names.
 QStringList Raw_Arguments(int argc, char** argv) {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+    const std::string folder = QFile::encodeName(QDir::currentPath()).toStdString();
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (i == 0 || argument.starts_with('-') || argument.starts_with('/'))
+            arguments << trailscope::Remember_File_Name(argument);
+        else
+            arguments << trailscope::Remember_File_Name(folder + "/" + argument);
+    }
     return arguments;
 }
 

@@ -614,6 +614,19 @@ class Main_Window_Test : public QObject {
         QCOMPARE(fake->Beeps, 1);
     }
 
+    // A name given as bytes that are not UTF-8 still opens the file: Qt alone would show and
+    // then look for U+FFFD.
+    void a_name_that_is_not_utf8_opens() {
+        const std::string bytes = (dir->Path() / "lat\xE9.SEQ").string();
+        fs::copy_file(lap7.toStdString(), bytes);
+        const QString shown = Remember_File_Name(bytes);
+        QVERIFY(shown.contains(QChar(0xFFFD)));
+        QCOMPARE(File_Bytes(shown), bytes);
+        w->Open_Ghost_Later(shown);
+        QTRY_VERIFY(Shown(w->Time_GroupBox));
+        QVERIFY(fake->Errors.isEmpty());
+    }
+
     void dropped_ghost_opens_and_other_files_are_refused_data() {
         QTest::addColumn<QStringList>("files"); // in the test's folder, unless a URL
         QTest::addColumn<QString>("target");
