@@ -48,6 +48,11 @@ TStandard_Output Out;
 
 const std::vector<TCommand>& Commands();
 
+const TCommand& Command_Named(std::string_view name) {
+    return *std::find_if(Commands().begin(), Commands().end(),
+                         [&](const TCommand& c) { return c.Name == name; });
+}
+
 std::string Formats_List() {
     std::string list;
     for (const TExport_Format& format : Export_Formats)
@@ -177,7 +182,7 @@ std::string Path_Key(const std::string& path) {
 }
 
 int Run_Export(const TArguments& arguments) {
-    const TCommand& command = Commands()[2];
+    const TCommand& command = Command_Named("export");
     const TExport_Format* format = Find_Export_Format(arguments.Value("format", "scr"));
     if (format == nullptr)
         return Usage_Error("unknown format '" + arguments.Value("format") + "' (" + Formats_List() + ")",
@@ -220,7 +225,7 @@ int Run_Export(const TArguments& arguments) {
 
 int Run_Compare(const TArguments& arguments) {
     if (arguments.Operands.size() != 2)
-        return Usage_Error("compare takes two ghost files", &Commands()[3]);
+        return Usage_Error("compare takes two ghost files", &Command_Named("compare"));
     std::array<TLoaded_Ghost, 2> ghosts;
     for (std::size_t i = 0; i < 2; ++i)
         if (const int code = Load(arguments.Operands[i], ghosts[i]); code != 0)
