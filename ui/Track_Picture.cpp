@@ -55,6 +55,22 @@ void TTrack_Picture::Set_Track(TTrack track) {
     track_ = std::move(track);
     nearest_.emplace(track_);
     kept_[0].clear();
+    coarse_[0].clear();
+    // The race's own range, so that crawling on the grid or after the finish leaves its contrast.
+    speed_low_ = speed_high_ = 0;
+    bool any = false;
+    for (const bool race : {true, false}) {
+        for (const TTrack_Point& p : track_.Points)
+            if (p.Speed >= 0 && (p.Lap != 0 || !race)) {
+                speed_low_ = any ? std::min<double>(speed_low_, p.Speed) : p.Speed;
+                speed_high_ = any ? std::max<double>(speed_high_, p.Speed) : p.Speed;
+                any = true;
+            }
+        if (any)
+            break;
+    }
+    if (speed_high_ <= speed_low_)
+        speed_high_ = speed_low_ + 1;
     Hovered.reset();
 }
 
@@ -63,6 +79,7 @@ void TTrack_Picture::Set_Other(TTrack track, QString label) {
     other_label_ = std::move(label);
     has_other_ = true;
     kept_[1].clear();
+    coarse_[1].clear();
 }
 
 void TTrack_Picture::Clear() {
@@ -75,6 +92,7 @@ void TTrack_Picture::Clear_Other() {
     other_label_.clear();
     has_other_ = false;
     kept_[1].clear();
+    coarse_[1].clear();
 }
 
 void TTrack_Picture::Fit(QSizeF size) {
@@ -137,15 +155,51 @@ std::optional<std::size_t> TTrack_Picture::Point_At(QSizeF size, QPointF screen,
     return std::nullopt;
 }
 
-const std::vector<std::uint32_t>& TTrack_Picture::Kept(bool other) const {
+const std::vector<std::uint32_t>& TTrack_Picture::Kept(bool other, QSizeF size) const {
+    const TTrack& track = other ? other_ : track_;
+    const std::size_t t = other ? 1 : 0;
     // A tolerance of a power of two at most one pixel: the lists change only every doubling.
     const int level = static_cast<int>(std::floor(std::log2(1 / scale_)));
-    auto& cache = kept_[other ? 1 : 0];
+    const double tolerance = std::ldexp(1.0, level);
+    if (coarse_[t].empty() && !track.Points.empty()) {
+        // About a pixel of a fitted view.
+        coarse_tolerance_[t] = std::max(track.Max_X - track.Min_X, track.Max_Y - track.Min_Y) / 1024;
+        coarse_[t] = Decimate(track, coarse_tolerance_[t]);
+    }
+    // Seeing a quarter of the track or more, the cached list costs less than a walk of the view.
+    const double seen = std::max(size.width(), size.height()) / scale_;
+    if (tolerance < coarse_tolerance_[t] && seen * 4 < coarse_tolerance_[t] * 1024) {
+        // Every point between two coarse ones lies within the coarse tolerance of the first: runs
+        // whose box, widened by it, misses the view keep their coarse ends only.
+        const QPointF a = To_Ghost(size, {0, 0}), b = To_Ghost(size, {size.width(), size.height()});
+        const double reach = coarse_tolerance_[t] + 4 / scale_, limit = tolerance * tolerance;
+        const std::vector<std::uint32_t>& coarse = coarse_[t];
+        std::vector<std::uint32_t>& kept = in_view_[t];
+        kept.clear();
+        for (std::size_t k = 0; k < coarse.size(); ++k) {
+            std::uint32_t last = coarse[k];
+            kept.push_back(last);
+            if (k + 1 == coarse.size())
+                break;
+            const TTrack_Point &p = track.Points[last], &q = track.Points[coarse[k + 1]];
+            if (std::max(p.X, q.X) + reach < a.x() || std::min(p.X, q.X) - reach > b.x() ||
+                std::max(p.Y, q.Y) + reach < b.y() || std::min(p.Y, q.Y) - reach > a.y())
+                continue;
+            for (std::uint32_t i = last + 1; i < coarse[k + 1]; ++i) {
+                const double dx = track.Points[i].X - track.Points[last].X,
+                             dy = track.Points[i].Y - track.Points[last].Y;
+                if (dx * dx + dy * dy > limit)
+                    kept.push_back(last = i);
+            }
+        }
+        return kept;
+    }
+    auto& cache = kept_[t];
     if (const auto found = cache.find(level); found != cache.end())
         return found->second;
     if (cache.size() >= Cached_Scales)
         cache.clear();
-    return cache[level] = Decimate(other ? other_ : track_, std::ldexp(1.0, level));
+    return cache[level] = Decimate(track, tolerance);
 }
 
 void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
@@ -175,7 +229,7 @@ void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
 
 void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) const {
     const TTrack& track = other ? other_ : track_;
-    const std::vector<std::uint32_t>& kept = Kept(other);
+    const std::vector<std::uint32_t>& kept = Kept(other, size);
     // What the picture shows, in ghost units, with a line's width to spare.
     const QPointF a = To_Ghost(size, {-Line_Width, -Line_Width});
     const QPointF b = To_Ghost(size, {size.width() + Line_Width, size.height() + Line_Width});
@@ -240,10 +294,10 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
                 const TTrack_Point& q = track.Points[i];
                 if (visible(p, q)) {
                     if (by_speed) {
-                        if (q.Speed >= 0 && track.Max_Speed > 0) {
-                            const int step = std::clamp(
-                                static_cast<int>(q.Speed / track.Max_Speed * (Speed_Steps - 1) + 0.5), 0,
-                                Speed_Steps - 1);
+                        if (q.Speed >= 0) {
+                            const double f = (q.Speed - speed_low_) / (speed_high_ - speed_low_);
+                            const int step =
+                                std::clamp(static_cast<int>(f * (Speed_Steps - 1) + 0.5), 0, Speed_Steps - 1);
                             steps[step].append(QLineF(screen(*last), screen(i)));
                         }
                     } else {
@@ -383,8 +437,8 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         painter.drawRect(bar);
         y += 10;
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(bar.left(), y + metrics.ascent()), QStringLiteral("0"));
-        const QString top = QString::number(track_.Max_Speed, 'f', 1);
+        painter.drawText(QPointF(bar.left(), y + metrics.ascent()), QString::number(speed_low_, 'f', 1));
+        const QString top = QString::number(speed_high_, 'f', 1);
         painter.drawText(QPointF(bar.right() - metrics.horizontalAdvance(top), y + metrics.ascent()), top);
         y += line;
     }

@@ -43,6 +43,8 @@ class TTrack_Picture {
     const TTrack& Track() const { return track_; }
     const TTrack& Other() const { return other_; }
     bool Has_Other() const { return has_other_; }
+    // The speeds that the colour scale spans: the race's slowest and fastest known ones.
+    std::pair<double, double> Speed_Range() const { return {speed_low_, speed_high_}; }
 
     TColouring Colouring = TColouring::Sector;
     std::array<bool, Layer_Count> Shown{true, true, true, true, true};
@@ -62,8 +64,9 @@ class TTrack_Picture {
     void Paint(QPainter& painter, QSizeF size) const;
 
   private:
-    // The points worth drawing at the scale, from a cache of one list per power of two.
-    const std::vector<std::uint32_t>& Kept(bool other) const;
+    // The points worth drawing at the scale: from a cache of one list per power of two, or, once
+    // zoomed in past the coarse list, only where the view is (a million points take too long).
+    const std::vector<std::uint32_t>& Kept(bool other, QSizeF size) const;
     void Paint_Line(QPainter& painter, QSizeF size, bool other) const;
     void Paint_Start(QPainter& painter, QSizeF size) const;
     void Paint_Legend(QPainter& painter, QSizeF size) const;
@@ -74,8 +77,11 @@ class TTrack_Picture {
     bool has_other_ = false;
     QString other_label_;
     std::optional<TNearest_Point> nearest_;
+    double speed_low_ = 0, speed_high_ = 1;
     double scale_ = 1, centre_x_ = 0, centre_y_ = 0;
     mutable std::map<int, std::vector<std::uint32_t>> kept_[2];
+    mutable std::vector<std::uint32_t> coarse_[2], in_view_[2];
+    mutable double coarse_tolerance_[2] = {0, 0};
 };
 
 } // namespace trailscope

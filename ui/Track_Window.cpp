@@ -184,11 +184,11 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Compare_Table->setSelectionMode(QAbstractItemView::NoSelection);
     Compare_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Compare_Table->hide();
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(View);
-    splitter->addWidget(Compare_Table);
-    splitter->setStretchFactor(0, 1);
-    splitter->setCollapsible(0, false);
+    Splitter = new QSplitter(this);
+    Splitter->addWidget(View);
+    Splitter->addWidget(Compare_Table);
+    Splitter->setStretchFactor(0, 1);
+    Splitter->setCollapsible(0, false);
 
     Hover_Line = new QLabel(this);
     Hover_Line->setObjectName(QStringLiteral("Hover_Line"));
@@ -198,7 +198,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addLayout(actions);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(Splitter, 1);
     layout->addWidget(Hover_Line);
 
     Compare_Dialog = new QFileDialog(this);
@@ -293,6 +293,12 @@ void TTrack_Window::Clear_Comparison() {
 
 void TTrack_Window::Update_Comparison() {
     const bool shown = has_ghost_ && View->Picture.Has_Other();
+    if (shown && !Compare_Table->isVisible()) {
+        // A table hidden until now would get no width of its own.
+        Compare_Table->show();
+        const int table = std::min(380, Splitter->width() / 2);
+        Splitter->setSizes({Splitter->width() - table, table});
+    }
     Compare_Table->setVisible(shown);
     Compare_Table->setRowCount(0);
     if (!shown)

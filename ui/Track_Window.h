@@ -79,6 +79,7 @@ class TTrack_Window final : public QWidget {
     std::array<QPushButton*, 3> Lap_Alone_Buttons{};
     QPushButton *All_Laps_Button, *Fit_Button, *Compare_Button, *Clear_Compare_Button, *Save_Button;
     QTableWidget* Compare_Table;
+    QSplitter* Splitter;
     QLabel* Hover_Line;
     QFileDialog* Compare_Dialog;
     QFileDialog* Save_Dialog;

@@ -246,14 +246,17 @@ class Track_View_Test : public QObject {
         QTRY_VERIFY(!window->View->Picture.Hovered);
     }
 
-    // Speeds 10 then 20 units/s along x, then a record at the same time further up.
+    // Along x at 10, then 15, then 20 units/s a second apart, then a record at the same time
+    // further up. The grid (before 1.5 s) goes at 10 units/s too.
     void speed_colouring_follows_known_speeds() {
         ghostgen::TGhost_Plan plan = ghostgen::Lap7_Ghost();
         plan.Records.clear();
-        for (int i = 0; i <= 10; ++i)
-            plan.Records.push_back(
-                {ghostgen::Seconds(i), ghostgen::Units(i <= 5 ? 10.0 * i : 50 + 20.0 * (i - 5)), 0, 0});
-        plan.Records.push_back({ghostgen::Seconds(10), ghostgen::Units(150), ghostgen::Units(60), 0});
+        double x = 0;
+        for (int i = 0; i <= 12; ++i) {
+            x += i == 0 ? 0 : i <= 4 ? 10 : i <= 8 ? 15 : 20;
+            plan.Records.push_back({ghostgen::Seconds(i), ghostgen::Units(x), 0, 0});
+        }
+        plan.Records.push_back({ghostgen::Seconds(12), ghostgen::Units(x), ghostgen::Units(60), 0});
         TTrack_Picture picture;
         picture.Set_Track(Track_Of(plan));
         QCOMPARE(picture.Track().Max_Speed, 20.0f);
@@ -267,13 +270,17 @@ class Track_View_Test : public QObject {
         const auto hue_near = [](QColor drawn, QColor expected) {
             return drawn.hsvSaturation() > 150 && std::abs(drawn.hsvHue() - expected.toHsv().hsvHue()) <= 12;
         };
-        QVERIFY(hue_near(hue_at(25, 0), Speed_Colour(0.5)));
-        QVERIFY(hue_near(hue_at(120, 0), Speed_Colour(1.0)));
-        QVERIFY(!hue_near(hue_at(25, 0), Speed_Colour(1.0)));
+        // the race's range: the grid's records (before 1.5 s) go at 10 units/s as well
+        QCOMPARE(picture.Speed_Range(), (std::pair<double, double>(10, 20)));
+        for (const auto& [middle, fraction] : {std::pair{25.0, 0.0}, {67.5, 0.5}, {140.0, 1.0}}) {
+            QVERIFY2(hue_near(hue_at(middle, 0), Speed_Colour(fraction)),
+                     qPrintable(QString::number(middle)));
+            QVERIFY(!hue_near(hue_at(middle, 0), Speed_Colour(1 - fraction)) || fraction == 0.5);
+        }
         // no time step: no speed and no line
-        QCOMPARE(hue_at(150, 30), QColor(Qt::white).toHsv());
+        QCOMPARE(hue_at(x, 30), QColor(Qt::white).toHsv());
         picture.Colouring = TColouring::Sector;
-        QVERIFY(Render(picture).pixelColor(picture.To_Screen(Picture_Size, 150, 30).toPoint()) !=
+        QVERIFY(Render(picture).pixelColor(picture.To_Screen(Picture_Size, x, 30).toPoint()) !=
                 QColor(Qt::white));
     }
 
@@ -413,6 +420,7 @@ class Track_View_Test : public QObject {
         QVERIFY(!window->View->Picture.Has_Other());
         QVERIFY(!window->Compare_Table->isVisible());
         QVERIFY(!window->Clear_Compare_Button->isEnabled());
+        QTRY_COMPARE(window->View->size(), alone.size());
         QCOMPARE(window->View->grab().toImage(), alone);
     }
 
@@ -581,7 +589,11 @@ class Track_View_Test : public QObject {
         picture(window.get(), "track-3-lap2-alone.png");
         QTest::mouseClick(window->All_Laps_Button, Qt::LeftButton);
         const TTrack& track = window->View->Picture.Track();
-        const std::size_t corner = track.Sections[2].First + 40;
+        // the tightest bend: the leftmost point of the loop
+        std::size_t corner = 0;
+        for (std::size_t i = 0; i < track.Points.size(); ++i)
+            if (track.Points[i].Lap == 2 && track.Points[i].X < track.Points[corner].X)
+                corner = i;
         const QPointF at = Screen_Of(window->View->Picture, View_Size(), corner);
         Wheel(at, 8);
         QTest::mouseMove(window->View, Screen_Of(window->View->Picture, View_Size(), corner).toPoint());
@@ -590,17 +602,32 @@ class Track_View_Test : public QObject {
         picture(window.get(), "track-5-zoomed-speed.png");
         window->Colouring_Box->setCurrentIndex(0);
         window->View->Fit();
+        QTest::mouseMove(window->View, QPoint(1, 1)); // no record marked in the pictures below
         window->Open_Other(Q_File(test::Data_Dir() / "RIVAL.SEQ"));
         picture(window.get(), "track-6-compare.png");
         picture(window->View, "track-view-compare.png");
-        const fs::path rival = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ";
-        if (fs::exists(rival)) {
-            window->Open_Other(Q_File(rival));
-            picture(window.get(), "track-7-compare-demo-rival.png");
+        // A rival on the demo's circuit: a wider line, quicker in some sectors, slower in others.
+        ghostgen::TGhost_Plan rival = ghostgen::Demo_Ghost();
+        rival.Pilot = "Bob";
+        for (ghostgen::TRecord& r : rival.Records)
+            r.X = static_cast<std::int32_t>(r.X * 1.03), r.Y = static_cast<std::int32_t>(r.Y * 1.04);
+        for (std::size_t lap = 0; lap < 3; ++lap) {
+            rival.Laps[lap] = 0;
+            for (std::size_t sector = 0; sector < 3; ++sector) {
+                const double change = 1 + 0.015 * (static_cast<double>((lap + sector) % 3) - 1);
+                rival.Sectors[lap][sector] = static_cast<std::uint32_t>(rival.Sectors[lap][sector] * change);
+                rival.Laps[lap] += rival.Sectors[lap][sector];
+            }
         }
+        const QString rival_file = Q_File(*dir / "Demo_Rival.SEQ");
+        ghostgen::Write_File(rival_file.toStdString(), ghostgen::Build_Ghost(rival));
+        window->Open_Other(rival_file);
+        picture(window.get(), "track-7-compare-demo-rival.png");
+        picture(window->View, "track-view-compare-demo-rival.png");
         ghostgen::TGhost_Plan large = ghostgen::Large_Ghost(200000);
         window->Show_Ghost(test::Image_Of(large), false, QStringLiteral("large.SEQ"));
         window->Clear_Comparison();
+        QTRY_VERIFY(window->View->width() > window->width() * 9 / 10);
         picture(window.get(), "track-8-large.png");
     }
 };
