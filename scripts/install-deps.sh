@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev       # Qt 6 Core, Gui, Widgets, Test
+  qt6-svg-dev                  # the track view saved as SVG (QSvgGenerator)
   libgtest-dev                 # GoogleTest
   nlohmann-json3-dev           # JSON for the command line
   fonts-liberation             # the window's font

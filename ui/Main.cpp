@@ -9,6 +9,7 @@
 #include "Single_Byte_Text.h"
 #include "Status_Line.h"
 #include "Timing_Report.h"
+#include "Track_Window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -226,6 +227,9 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     Copy_Edit->hide();
     Full_Time_CheckBox =
         Captioned<QCheckBox>(Time_GroupBox, "Full_Time_CheckBox", "Full &Time", 490, 50, 90, 17);
+    // In the gap between the race time and "Send Clipboard", where no other control stands.
+    Track_View_Btn = Captioned<QPushButton>(Time_GroupBox, "Track_View_Btn", "Track &view", 250, 50, 90, 20);
+    Track_View_Btn->setToolTip(QStringLiteral("The car's line seen from above (Ctrl+T)"));
 
     Exportation_GroupBox = Group(this, "Exportation_GroupBox", "Ghost Exportation", 5, 380, 485, 185);
     Exportation_File_Format_GroupBox = Group(Exportation_GroupBox, "Exportation_File_Format_GroupBox",
@@ -295,6 +299,7 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     shortcut(QKeySequence::Copy, Copy_Clipboard_Btn, Copy_Clipboard_Btn);
     // The export runs with the settings as they stand, shown or not; the status line says where.
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), Show_Export_BitBtn, Export_Ghost_BitBtn);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), Track_View_Btn, Track_View_Btn);
 
     const auto on = [this](auto* control, auto signal, void (TSEQ_Reader::*handler)(QObject*)) {
         connect(control, signal, this,
@@ -305,6 +310,7 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     on(Full_Time_CheckBox, &QCheckBox::clicked, &TSEQ_Reader::Full_Time_CheckBoxClick);
     on(Copy_Clipboard_Btn, &QPushButton::clicked, &TSEQ_Reader::Copy_Clipboard_BtnClick);
     on(Export_Ghost_BitBtn, &QPushButton::clicked, &TSEQ_Reader::Export_Ghost_BitBtnClick);
+    on(Track_View_Btn, &QPushButton::clicked, &TSEQ_Reader::Track_View_BtnClick);
     for (QRadioButton* type : {One_Ghost_RadioBtn, Section_RadioBtn})
         connect(type, &QRadioButton::toggled, this, [this, type](bool selected) {
             if (selected)
@@ -379,6 +385,7 @@ void TSEQ_Reader::Windows_Panels_Visible(bool visible) {
     Show_Export_BitBtn->setText(Show_Export_Caption);
     Set_Tag(Show_Export_BitBtn, 0);
     Set_Client_Height(Collapsed_Height);
+    Track_View_Follow();
 }
 
 void TSEQ_Reader::Exportation_Type_RadioBtnClick(QObject* sender) {
@@ -596,6 +603,39 @@ void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
     const std::string path = Export_File_Path(settings, folder);
     const bool replaced = Save_Export(TImage_Source(Ghost_Data, Is_GHT_File), settings, path);
     Say((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) + Q_File(path));
+}
+
+void TSEQ_Reader::Track_View_BtnClick(QObject*) {
+    const bool first = Track_Window == nullptr;
+    if (first)
+        Track_Window = new TTrack_Window(interaction_, this);
+    Track_Window->show();
+    Track_Window->raise();
+    Track_Window->activateWindow();
+    if (first || track_view_stale_)
+        Track_View_Follow();
+    // Beside the main window the first time, so that neither hides the other.
+    if (const QScreen* s = screen(); first && s != nullptr) {
+        const QRect free = s->availableGeometry();
+        const QSize outer = Track_Window->frameGeometry().size();
+        const QPoint beside = frameGeometry().topRight() + QPoint(8, 0);
+        Track_Window->move(
+            std::clamp(beside.x(), free.left(), std::max(free.left(), free.right() - outer.width())),
+            std::clamp(beside.y(), free.top(), std::max(free.top(), free.bottom() - outer.height())));
+    }
+}
+
+// A closed view is brought up to date when it is opened again, not on every ghost opened.
+void TSEQ_Reader::Track_View_Follow() {
+    if (Track_Window == nullptr)
+        return;
+    track_view_stale_ = !Track_Window->isVisible();
+    if (track_view_stale_)
+        return;
+    if (Time_GroupBox->isVisibleTo(this))
+        Track_Window->Show_Ghost(Ghost_Data, Is_GHT_File, SEQ_Source_File_Edit->text());
+    else
+        Track_Window->Clear_Ghost();
 }
 
 } // namespace trailscope

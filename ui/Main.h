@@ -22,6 +22,7 @@ class QRadioButton;
 namespace trailscope {
 
 class TStatus_Line;
+class TTrack_Window;
 
 // The one window: open a ghost, see its summary, copy the timing report, export the trajectory.
 class TSEQ_Reader : public QWidget {
@@ -47,6 +48,8 @@ class TSEQ_Reader : public QWidget {
     void Full_Time_CheckBoxClick(QObject* sender);
     void Copy_Clipboard_BtnClick(QObject* sender);
     void Export_Ghost_BitBtnClick(QObject* sender);
+    // Opens the track view on the ghost shown, in its own window.
+    void Track_View_BtnClick(QObject* sender);
 
     // The open command after the dialog: Browse, the command line, a drop and the recent list
     // all come in here, with the same errors.
@@ -84,6 +87,7 @@ class TSEQ_Reader : public QWidget {
     QLineEdit *Total_Ghost_Time_Edit, *Time_Before_Race_Edit;
     QLineEdit* Copy_Edit;
     QCheckBox* Full_Time_CheckBox;
+    QPushButton* Track_View_Btn;
 
     QGroupBox* Exportation_GroupBox;
     QGroupBox* Exportation_File_Format_GroupBox;
@@ -102,6 +106,8 @@ class TSEQ_Reader : public QWidget {
     TStatus_Line* Status_Line;
     QAction* Recent_Action;
     QMenu* Recent_Menu;
+    // Made when first opened; follows the ghost shown from then on.
+    TTrack_Window* Track_Window = nullptr;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -118,9 +124,12 @@ class TSEQ_Reader : public QWidget {
     std::array<std::array<QLineEdit*, 5>, 3> Lap_Fields() const;
     void Remember_Recent(const QString& file_name, bool opened);
     void Say(const QString& text);
+    // The track view gets the ghost now when shown, else when next opened.
+    void Track_View_Follow();
 
     TUser_Interaction& interaction_;
     bool shown_before_ = false;
+    bool track_view_stale_ = true;
 };
 
 // The integer tag that a control carries for the window's own use.

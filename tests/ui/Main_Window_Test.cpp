@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Fake_Interaction.h"
 #include "Ghost_Builder.h"
 #include "Main.h"
 #include "Qt_Text.h"
@@ -26,40 +27,10 @@
 #include <sys/stat.h>
 
 using namespace trailscope;
+using test::TFake_Interaction;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Answers the window's dialogs and counts its beeps.
-class TFake_Interaction final : public TUser_Interaction {
-  public:
-    struct TError {
-        QString Title, Text;
-        int Beeps_Before;
-        QString Informative;
-    };
-    std::deque<std::optional<QString>> Answers;
-    QStringList Dialog_Folders;
-    QStringList Dialog_Filters;
-    QList<TError> Errors;
-    int Beeps = 0;
-
-    std::optional<QString> Choose_File(QFileDialog& dialog) override {
-        Dialog_Folders << dialog.directory().absolutePath() + QLatin1Char('/');
-        Dialog_Filters << dialog.nameFilters().join(QLatin1Char('|'));
-        if (Answers.empty())
-            return std::nullopt;
-        auto answer = Answers.front();
-        Answers.pop_front();
-        return answer;
-    }
-    void Show_Error(QWidget*, const QString& title, const QString& text,
-                    const QString& informative) override {
-        Errors << TError{title, text, Beeps, informative};
-    }
-    void Beep() override { ++Beeps; }
-    void Reset() { *this = TFake_Interaction(); }
-};
 
 TFake_Interaction* fake = nullptr;
 
@@ -221,6 +192,7 @@ class Main_Window_Test : public QObject {
         row("Time_Before_Race_Edit", 345, 20, 135, 21);
         row("Copy_Edit", 490, 20, 90, 21);
         row("Full_Time_CheckBox", 490, 50, 90, 17, "Full Time");
+        row("Track_View_Btn", 250, 50, 90, 20, "Track view");
         row("T2_edit", 10, 25, 170, 21);
         row("T3S4_Edit", 45, 125, 135, 21);
         row("T1S1_Edit", 45, 50, 135, 21);
@@ -263,6 +235,18 @@ class Main_Window_Test : public QObject {
         }
     }
 
+    // Added beside the original controls: it must cover none of them and show its caption whole.
+    void track_button_stands_clear_of_the_others() {
+        Open(lap7);
+        QPushButton* button = w->Track_View_Btn;
+        QVERIFY(Shown(button));
+        QVERIFY(button->fontMetrics().horizontalAdvance(Caption(button)) + 8 <= button->width());
+        for (QWidget* sibling : w->Time_GroupBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (sibling != button && sibling->isVisibleTo(w.get()))
+                QVERIFY2(!button->geometry().intersects(sibling->geometry()),
+                         qPrintable(sibling->objectName()));
+    }
+
     void keyboard_order_within_panels() {
         const auto order = [](QWidget* parent) {
             QStringList names;
@@ -271,9 +255,11 @@ class Main_Window_Test : public QObject {
                     names << child->objectName();
             return names.join(QLatin1Char(' '));
         };
-        QCOMPARE(order(w->Time_GroupBox),
-                 QStringLiteral("Total_Race_Time_Edit GroupBox3 GroupBox4 GroupBox5 Copy_Clipboard_Btn "
-                                "Total_Ghost_Time_Edit Time_Before_Race_Edit Copy_Edit Full_Time_CheckBox"));
+        QCOMPARE(
+            order(w->Time_GroupBox),
+            QStringLiteral(
+                "Total_Race_Time_Edit GroupBox3 GroupBox4 GroupBox5 Copy_Clipboard_Btn "
+                "Total_Ghost_Time_Edit Time_Before_Race_Edit Copy_Edit Full_Time_CheckBox Track_View_Btn"));
         QCOMPARE(order(w->Pilote_Car_GroupBox),
                  QStringLiteral("Pilot_Name_Edit Car_Parameters_Edit Used_Car_Edit"));
         QCOMPARE(order(w->Export_Type_GroupBox),
@@ -785,7 +771,9 @@ class Main_Window_Test : public QObject {
         row("Alt+S", Qt::ALT | Qt::Key_S, "Section_RadioBtn");
         row("Alt+I", Qt::ALT | Qt::Key_I, "Without_Section_CheckBox");
         row("Alt+E", Qt::ALT | Qt::Key_E, "Export_Ghost_BitBtn");
+        row("Alt+V", Qt::ALT | Qt::Key_V, "Track_View_Btn");
         row("Ctrl+O", Qt::CTRL | Qt::Key_O, "SEQ_Source_File_Open");
+        row("Ctrl+T", Qt::CTRL | Qt::Key_T, "Track_View_Btn");
         row("Ctrl+C", Qt::CTRL | Qt::Key_C, "Copy_Clipboard_Btn");
         row("Ctrl+C in a field with nothing selected", Qt::CTRL | Qt::Key_C, "Copy_Clipboard_Btn",
             "Total_Race_Time_Edit");
@@ -839,11 +827,11 @@ class Main_Window_Test : public QObject {
             chain << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(
-            chain.join(QLatin1Char(' ')),
-            QStringLiteral("SEQ_Source_File_Edit SEQ_Source_File_Open Copy_Clipboard_Btn Full_Time_CheckBox "
-                           "Autocad_Scr_RadioBtn One_Ghost_RadioBtn Base_Layer_Name_MEdit "
-                           "Export_Ghost_BitBtn Show_Export_BitBtn"));
+        QCOMPARE(chain.join(QLatin1Char(' ')),
+                 QStringLiteral("SEQ_Source_File_Edit SEQ_Source_File_Open Copy_Clipboard_Btn "
+                                "Full_Time_CheckBox Track_View_Btn "
+                                "Autocad_Scr_RadioBtn One_Ghost_RadioBtn Base_Layer_Name_MEdit "
+                                "Export_Ghost_BitBtn Show_Export_BitBtn"));
         // a click still gives a value field the focus, to select and copy
         QTest::mouseClick(w->T1_Edit, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), w->T1_Edit);

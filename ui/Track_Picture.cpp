@@ -1,0 +1,481 @@
+#include "Track_Picture.h"
+
+#include "Qt_Text.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace trailscope {
+
+namespace {
+
+constexpr double Line_Width = 2;
+constexpr int Speed_Steps = 32;          // a colour a step: one drawLines call each
+constexpr std::size_t Cached_Scales = 8; // a zoom back and forth reuses its lists
+const QColor Background(Qt::white);
+const QColor Other_Colour(30, 30, 30);
+
+// The sections' point ranges within a sorted list of kept indices.
+std::pair<std::size_t, std::size_t> Kept_Range(const std::vector<std::uint32_t>& kept,
+                                               const TTrack_Section& section) {
+    const auto first = std::lower_bound(kept.begin(), kept.end(), section.First);
+    const auto end = std::lower_bound(first, kept.end(), section.End);
+    return {static_cast<std::size_t>(first - kept.begin()), static_cast<std::size_t>(end - kept.begin())};
+}
+
+} // namespace
+
+TTrack_Layer Layer_Of(const TTrack_Section& section) {
+    if (section.Lap == 0)
+        return section.Finished ? Finish_Layer : Grid_Layer;
+    return static_cast<TTrack_Layer>(std::min<int>(section.Lap, Lap3_Layer));
+}
+
+QColor Sector_Colour(int sector) {
+    static const std::array<QColor, 5> colours = {QColor(200, 200, 200), QColor(31, 119, 180),
+                                                  QColor(230, 120, 20), QColor(44, 160, 44),
+                                                  QColor(150, 90, 190)};
+    return colours[sector >= 1 && sector <= 4 ? sector : 0];
+}
+
+QColor Speed_Colour(double fraction) {
+    // Red through yellow to blue, darkened so that the light middle still shows on white.
+    const double f = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0);
+    return QColor::fromHsvF(static_cast<float>(f * 240.0 / 360.0), 0.9f, 0.85f);
+}
+
+void TTrack_Picture::Set_Track(TTrack track) {
+    nearest_.reset();
+    track_ = std::move(track);
+    nearest_.emplace(track_);
+    kept_[0].clear();
+    coarse_[0].clear();
+    // The race's own range, so that crawling on the grid or after the finish leaves its contrast.
+    speed_low_ = speed_high_ = 0;
+    bool any = false;
+    for (const bool race : {true, false}) {
+        for (const TTrack_Point& p : track_.Points)
+            if (p.Speed >= 0 && (p.Lap != 0 || !race)) {
+                speed_low_ = any ? std::min<double>(speed_low_, p.Speed) : p.Speed;
+                speed_high_ = any ? std::max<double>(speed_high_, p.Speed) : p.Speed;
+                any = true;
+            }
+        if (any)
+            break;
+    }
+    if (speed_high_ <= speed_low_)
+        speed_high_ = speed_low_ + 1;
+    Hovered.reset();
+}
+
+void TTrack_Picture::Set_Other(TTrack track, QString label) {
+    other_ = std::move(track);
+    other_label_ = std::move(label);
+    has_other_ = true;
+    kept_[1].clear();
+    coarse_[1].clear();
+}
+
+void TTrack_Picture::Clear() {
+    Set_Track({});
+    Clear_Other();
+}
+
+void TTrack_Picture::Clear_Other() {
+    other_ = {};
+    other_label_.clear();
+    has_other_ = false;
+    kept_[1].clear();
+    coarse_[1].clear();
+}
+
+void TTrack_Picture::Fit(QSizeF size) {
+    double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    bool any = false;
+    for (const TTrack* t : {&track_, &other_}) {
+        if (t->Points.empty())
+            continue;
+        min_x = any ? std::min(min_x, t->Min_X) : t->Min_X;
+        max_x = any ? std::max(max_x, t->Max_X) : t->Max_X;
+        min_y = any ? std::min(min_y, t->Min_Y) : t->Min_Y;
+        max_y = any ? std::max(max_y, t->Max_Y) : t->Max_Y;
+        any = true;
+    }
+    centre_x_ = (min_x + max_x) / 2;
+    centre_y_ = (min_y + max_y) / 2;
+    const double width = std::max(size.width() - 2 * Margin, 1.0);
+    const double height = std::max(size.height() - 2 * Margin, 1.0);
+    // A line along one axis fits by its length; a single place keeps one pixel a unit.
+    double scale = 0;
+    if (max_x - min_x > 0)
+        scale = width / (max_x - min_x);
+    if (max_y - min_y > 0)
+        scale = scale > 0 ? std::min(scale, height / (max_y - min_y)) : height / (max_y - min_y);
+    scale_ = scale > 0 ? scale : 1;
+}
+
+void TTrack_Picture::Zoom(QSizeF size, QPointF pointer, double factor) {
+    const QPointF held = To_Ghost(size, pointer);
+    // Far enough for a single record among a million, near enough for doubles to stay exact.
+    scale_ = std::clamp(scale_ * factor, 1e-7, 1e7);
+    centre_x_ = held.x() - (pointer.x() - size.width() / 2) / scale_;
+    centre_y_ = held.y() + (pointer.y() - size.height() / 2) / scale_;
+}
+
+void TTrack_Picture::Pan(QPointF pixels) {
+    centre_x_ -= pixels.x() / scale_;
+    centre_y_ += pixels.y() / scale_;
+}
+
+QPointF TTrack_Picture::To_Screen(QSizeF size, double x, double y) const {
+    return {size.width() / 2 + (x - centre_x_) * scale_, size.height() / 2 - (y - centre_y_) * scale_};
+}
+
+QPointF TTrack_Picture::To_Ghost(QSizeF size, QPointF screen) const {
+    return {centre_x_ + (screen.x() - size.width() / 2) / scale_,
+            centre_y_ - (screen.y() - size.height() / 2) / scale_};
+}
+
+std::optional<std::size_t> TTrack_Picture::Point_At(QSizeF size, QPointF screen, double pixels) const {
+    if (!nearest_)
+        return std::nullopt;
+    const QPointF place = To_Ghost(size, screen);
+    const std::optional<std::size_t> found = nearest_->Find(place.x(), place.y(), pixels / scale_);
+    if (!found)
+        return std::nullopt;
+    for (const TTrack_Section& section : track_.Sections)
+        if (*found >= section.First && *found < section.End)
+            return Is_Shown(section) ? found : std::nullopt;
+    return std::nullopt;
+}
+
+const std::vector<std::uint32_t>& TTrack_Picture::Kept(bool other, QSizeF size) const {
+    const TTrack& track = other ? other_ : track_;
+    const std::size_t t = other ? 1 : 0;
+    // A tolerance of a power of two at most one pixel: the lists change only every doubling.
+    const int level = static_cast<int>(std::floor(std::log2(1 / scale_)));
+    const double tolerance = std::ldexp(1.0, level);
+    if (coarse_[t].empty() && !track.Points.empty()) {
+        // About a pixel of a fitted view.
+        coarse_tolerance_[t] = std::max(track.Max_X - track.Min_X, track.Max_Y - track.Min_Y) / 1024;
+        coarse_[t] = Decimate(track, coarse_tolerance_[t]);
+    }
+    // Seeing a quarter of the track or more, the cached list costs less than a walk of the view.
+    const double seen = std::max(size.width(), size.height()) / scale_;
+    if (tolerance < coarse_tolerance_[t] && seen * 4 < coarse_tolerance_[t] * 1024) {
+        // Every point between two coarse ones lies within the coarse tolerance of the first: runs
+        // whose box, widened by it, misses the view keep their coarse ends only.
+        const QPointF a = To_Ghost(size, {0, 0}), b = To_Ghost(size, {size.width(), size.height()});
+        const double reach = coarse_tolerance_[t] + 4 / scale_, limit = tolerance * tolerance;
+        const std::vector<std::uint32_t>& coarse = coarse_[t];
+        std::vector<std::uint32_t>& kept = in_view_[t];
+        kept.clear();
+        for (std::size_t k = 0; k < coarse.size(); ++k) {
+            std::uint32_t last = coarse[k];
+            kept.push_back(last);
+            if (k + 1 == coarse.size())
+                break;
+            const TTrack_Point &p = track.Points[last], &q = track.Points[coarse[k + 1]];
+            if (std::max(p.X, q.X) + reach < a.x() || std::min(p.X, q.X) - reach > b.x() ||
+                std::max(p.Y, q.Y) + reach < b.y() || std::min(p.Y, q.Y) - reach > a.y())
+                continue;
+            for (std::uint32_t i = last + 1; i < coarse[k + 1]; ++i) {
+                const double dx = track.Points[i].X - track.Points[last].X,
+                             dy = track.Points[i].Y - track.Points[last].Y;
+                if (dx * dx + dy * dy > limit)
+                    kept.push_back(last = i);
+            }
+        }
+        return kept;
+    }
+    auto& cache = kept_[t];
+    if (const auto found = cache.find(level); found != cache.end())
+        return found->second;
+    if (cache.size() >= Cached_Scales)
+        cache.clear();
+    return cache[level] = Decimate(track, tolerance);
+}
+
+void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRectF(QPointF(0, 0), size), Background);
+    if (track_.Points.empty()) {
+        painter.setPen(Qt::gray);
+        painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, QStringLiteral("No ghost to draw"));
+        painter.restore();
+        return;
+    }
+    Paint_Line(painter, size, false);
+    if (has_other_)
+        Paint_Line(painter, size, true);
+    Paint_Start(painter, size);
+    if (Hovered && *Hovered < track_.Points.size()) {
+        const TTrack_Point& p = track_.Points[*Hovered];
+        painter.setPen(QPen(Qt::black, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(To_Screen(size, p.X, p.Y), 5, 5);
+    }
+    Paint_Legend(painter, size);
+    Paint_Scale_Bar(painter, size);
+    painter.restore();
+}
+
+void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) const {
+    const TTrack& track = other ? other_ : track_;
+    const std::vector<std::uint32_t>& kept = Kept(other, size);
+    // What the picture shows, in ghost units, with a line's width to spare.
+    const QPointF a = To_Ghost(size, {-Line_Width, -Line_Width});
+    const QPointF b = To_Ghost(size, {size.width() + Line_Width, size.height() + Line_Width});
+    const double left = a.x(), right = b.x(), top = a.y(), bottom = b.y();
+    const auto visible = [&](const TTrack_Point& p, const TTrack_Point& q) {
+        return std::max(p.X, q.X) >= left && std::min(p.X, q.X) <= right && std::max(p.Y, q.Y) >= bottom &&
+               std::min(p.Y, q.Y) <= top;
+    };
+    const auto screen = [&](std::uint32_t i) {
+        return To_Screen(size, track.Points[i].X, track.Points[i].Y);
+    };
+
+    std::array<QList<QLineF>, Speed_Steps> steps;
+    const bool by_speed = !other && Colouring == TColouring::Speed;
+    QPen pen(Qt::black, other ? 1.5 : Line_Width, other ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap,
+             Qt::RoundJoin);
+    QPolygonF run;
+    const auto flush = [&] {
+        if (run.size() > 1)
+            painter.drawPolyline(run);
+        run.clear();
+    };
+    // The grid and the cool-down first, so that the race's line lies over them where they meet.
+    for (const bool race : {false, true})
+        for (const TTrack_Section& section : track.Sections) {
+            if (!Is_Shown(section) || section.First == section.End || (section.Lap != 0) != race)
+                continue;
+            auto [first, end] = Kept_Range(kept, section);
+            // The step from the section before belongs to this one, so that sections join.
+            std::optional<std::uint32_t> last;
+            if (section.First > 0 && first > 0)
+                last = kept[first - 1];
+            // A section that stays in one place is a dot, not a line of no length.
+            const auto one_place = [&] {
+                const TTrack_Point& p = track.Points[kept[first]];
+                return std::all_of(kept.begin() + first, kept.begin() + end, [&](std::uint32_t k) {
+                    return track.Points[k].X == p.X && track.Points[k].Y == p.Y;
+                });
+            };
+            if (!last && one_place()) {
+                const TTrack_Point& p = track.Points[kept[first]];
+                if (visible(p, p)) {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(other ? Other_Colour
+                                           : Sector_Colour(section.Lap == 0 ? 0 : section.Sector));
+                    painter.drawEllipse(screen(kept[first]), 3, 3);
+                }
+                continue;
+            }
+            if (!by_speed) {
+                pen.setColor(other ? Other_Colour : Sector_Colour(section.Lap == 0 ? 0 : section.Sector));
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+            }
+            for (std::size_t k = first; k < end; ++k) {
+                const std::uint32_t i = kept[k];
+                if (!last) {
+                    last = i;
+                    continue;
+                }
+                const TTrack_Point& p = track.Points[*last];
+                const TTrack_Point& q = track.Points[i];
+                if (visible(p, q)) {
+                    if (by_speed) {
+                        if (q.Speed >= 0) {
+                            const double f = (q.Speed - speed_low_) / (speed_high_ - speed_low_);
+                            const int step =
+                                std::clamp(static_cast<int>(f * (Speed_Steps - 1) + 0.5), 0, Speed_Steps - 1);
+                            steps[step].append(QLineF(screen(*last), screen(i)));
+                        }
+                    } else {
+                        if (run.isEmpty())
+                            run << screen(*last);
+                        run << screen(i);
+                    }
+                } else if (!by_speed) {
+                    flush();
+                }
+                last = i;
+            }
+            flush();
+        }
+    if (by_speed) {
+        painter.setBrush(Qt::NoBrush);
+        for (int step = 0; step < Speed_Steps; ++step) {
+            if (steps[step].isEmpty())
+                continue;
+            pen.setColor(Speed_Colour(double(step) / (Speed_Steps - 1)));
+            painter.setPen(pen);
+            painter.drawLines(steps[step]);
+        }
+    }
+}
+
+void TTrack_Picture::Paint_Start(QPainter& painter, QSizeF size) const {
+    // The start line is where lap 1 begins; a ghost without a race has none.
+    const auto lap1 = std::find_if(track_.Sections.begin(), track_.Sections.end(),
+                                   [](const TTrack_Section& s) { return s.Lap == 1 && s.First < s.End; });
+    if (lap1 == track_.Sections.end())
+        return;
+    const std::size_t start = lap1->First;
+    const TTrack_Point& s = track_.Points[start];
+    const QPointF at = To_Screen(size, s.X, s.Y);
+    // The direction of travel: towards the first record a little way on.
+    QPointF along;
+    const double reach = 12 / scale_;
+    for (std::size_t i = start + 1; i < track_.Points.size() && i < start + 100000; ++i) {
+        const TTrack_Point& p = track_.Points[i];
+        if (std::hypot(p.X - s.X, p.Y - s.Y) >= reach) {
+            along = To_Screen(size, p.X, p.Y) - at;
+            break;
+        }
+    }
+    const double length = std::hypot(along.x(), along.y());
+    const QPointF forward = length > 0 ? along / length : QPointF(1, 0);
+    const QPointF across(-forward.y(), forward.x());
+
+    painter.save();
+    // A chequered bar across the line.
+    for (int square = -2; square < 2; ++square) {
+        for (int row = 0; row < 2; ++row) {
+            const QPointF corner = at + across * (square * 4.0) + forward * (row * 4.0 - 4);
+            QPolygonF cell{corner, corner + across * 4.0, corner + across * 4.0 + forward * 4.0,
+                           corner + forward * 4.0};
+            painter.setPen(Qt::NoPen);
+            painter.setBrush((square + row) % 2 == 0 ? Qt::black : Qt::white);
+            painter.drawPolygon(cell);
+        }
+    }
+    painter.setPen(QPen(Qt::black, 0.8));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolygon(QPolygonF{at - across * 8.0 - forward * 4.0, at + across * 8.0 - forward * 4.0,
+                                  at + across * 8.0 + forward * 4.0, at - across * 8.0 + forward * 4.0});
+    // The arrow beside the line, pointing the way the car goes.
+    const QPointF base = at + across * 16.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(QPolygonF{base + forward * 9.0, base - forward * 3.0 + across * 5.0,
+                                  base - forward * 3.0 - across * 5.0});
+    painter.restore();
+}
+
+void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
+    struct TEntry {
+        QString Text;
+        QColor Colour;
+        bool Dashed = false;
+    };
+    std::vector<TEntry> entries;
+    bool grid = false, finish = false;
+    if (Colouring == TColouring::Sector)
+        for (const TTrack_Section& section : track_.Sections) {
+            if (!Is_Shown(section) || section.First == section.End)
+                continue;
+            if (section.Lap == 0) {
+                (section.Finished ? finish : grid) = true;
+                continue;
+            }
+            entries.push_back({Q(Section_Legend(section)), Sector_Colour(section.Sector)});
+        }
+    if (grid)
+        entries.insert(entries.begin(), {Q(Section_Legend({})), Sector_Colour(0)});
+    if (finish)
+        entries.push_back({Q(Section_Legend({.Finished = true})), Sector_Colour(0)});
+    if (has_other_)
+        entries.push_back({other_label_, Other_Colour, true});
+
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double line = metrics.height() + 2, swatch = 18, gap = 6;
+    double text_width = 0;
+    for (const TEntry& entry : entries)
+        text_width = std::max(text_width, metrics.horizontalAdvance(entry.Text));
+    const double speed_height = Colouring == TColouring::Speed ? 2 * line + 10 : 0;
+    const double column_width =
+        swatch + gap + std::max(text_width, Colouring == TColouring::Speed ? 150.0 : 0.0);
+    // Entries that do not fit the height go on in a further column.
+    const int per_column =
+        std::max(1, static_cast<int>((size.height() - 2 * gap - speed_height - 40) / line));
+    const int columns =
+        entries.empty() ? 1 : (static_cast<int>(entries.size()) + per_column - 1) / per_column;
+    const double box_width = columns * (column_width + gap) + gap;
+    const double box_height =
+        speed_height + std::min<double>(per_column, static_cast<double>(entries.size())) * line + 2 * gap;
+    if (entries.empty() && speed_height == 0)
+        return;
+
+    painter.save();
+    painter.setPen(QPen(QColor(160, 160, 160), 1));
+    painter.setBrush(QColor(255, 255, 255, 225));
+    painter.drawRect(QRectF(8, 8, box_width, box_height));
+    double y = 8 + gap;
+    if (Colouring == TColouring::Speed) {
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(8 + gap, y + metrics.ascent()), QStringLiteral("Speed (units/s)"));
+        y += line;
+        const QRectF bar(8 + gap, y, column_width, 8);
+        QLinearGradient gradient(bar.topLeft(), bar.topRight());
+        for (int i = 0; i <= 8; ++i)
+            gradient.setColorAt(i / 8.0, Speed_Colour(i / 8.0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawRect(bar);
+        y += 10;
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(bar.left(), y + metrics.ascent()), QString::number(speed_low_, 'f', 1));
+        const QString top = QString::number(speed_high_, 'f', 1);
+        painter.drawText(QPointF(bar.right() - metrics.horizontalAdvance(top), y + metrics.ascent()), top);
+        y += line;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const double x =
+            8 + gap + static_cast<double>(static_cast<int>(i) / per_column) * (column_width + gap);
+        const double row_y = y + (static_cast<int>(i) % per_column) * line;
+        const TEntry& entry = entries[i];
+        painter.setPen(QPen(entry.Colour, entry.Dashed ? 1.5 : 3, entry.Dashed ? Qt::DashLine : Qt::SolidLine,
+                            Qt::FlatCap));
+        painter.drawLine(QPointF(x, row_y + line / 2), QPointF(x + swatch, row_y + line / 2));
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(x + swatch + gap, row_y + metrics.ascent() + 1), entry.Text);
+    }
+    painter.restore();
+}
+
+void TTrack_Picture::Paint_Scale_Bar(QPainter& painter, QSizeF size) const {
+    // The longest round length (1, 2 or 5 times a power of ten) within 120 pixels.
+    const double most = 120 / scale_;
+    const double power = std::pow(10.0, std::floor(std::log10(most)));
+    double length = power;
+    for (const double step : {2.0, 5.0})
+        if (step * power <= most)
+            length = step * power;
+    const double pixels = length * scale_;
+    const QPointF left(12, size.height() - 14);
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.drawLine(left, left + QPointF(pixels, 0));
+    painter.drawLine(left + QPointF(0, -4), left + QPointF(0, 4));
+    painter.drawLine(left + QPointF(pixels, -4), left + QPointF(pixels, 4));
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.drawText(left + QPointF(0, -6), QString::number(length, 'g', 6) + QStringLiteral(" units"));
+    painter.restore();
+}
+
+} // namespace trailscope

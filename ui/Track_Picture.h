@@ -1,0 +1,87 @@
+#pragma once
+
+// The track view's picture: the car's line seen from above, coloured by sector or by speed, with
+// its legend, scale bar and start marker, and a second ghost dashed over it. The screen, the PNG
+// and the SVG all come from Paint, so there is one drawing of the picture.
+
+#include "Track.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace trailscope {
+
+enum class TColouring { Sector, Speed };
+
+// What can be shown on its own: the grid, the three laps, after the finish.
+enum TTrack_Layer { Grid_Layer = 0, Lap1_Layer = 1, Lap2_Layer = 2, Lap3_Layer = 3, Finish_Layer = 4 };
+inline constexpr int Layer_Count = 5;
+TTrack_Layer Layer_Of(const TTrack_Section& section);
+
+// The colour of a sector number, the same in every lap; light grey outside the race.
+QColor Sector_Colour(int sector);
+// Slow to fast over [0, 1].
+QColor Speed_Colour(double fraction);
+
+class TTrack_Picture {
+  public:
+    static constexpr double Margin = 24; // pixels around the fitted line
+
+    void Set_Track(TTrack track);
+    void Set_Other(TTrack track, QString label);
+    void Clear();
+    void Clear_Other();
+    const TTrack& Track() const { return track_; }
+    const TTrack& Other() const { return other_; }
+    bool Has_Other() const { return has_other_; }
+    // The speeds that the colour scale spans: the race's slowest and fastest known ones.
+    std::pair<double, double> Speed_Range() const { return {speed_low_, speed_high_}; }
+
+    TColouring Colouring = TColouring::Sector;
+    std::array<bool, Layer_Count> Shown{true, true, true, true, true};
+    std::optional<std::size_t> Hovered; // a point of Track(), marked
+
+    // The view: pixels per ghost unit, and the ghost place at the picture's centre.
+    void Fit(QSizeF size);
+    void Zoom(QSizeF size, QPointF pointer, double factor);
+    void Pan(QPointF pixels);
+    double Scale() const { return scale_; }
+    QPointF To_Screen(QSizeF size, double x, double y) const;
+    QPointF To_Ghost(QSizeF size, QPointF screen) const;
+
+    // The record of Track() nearest to a screen point, within a few pixels, if shown.
+    std::optional<std::size_t> Point_At(QSizeF size, QPointF screen, double pixels) const;
+
+    void Paint(QPainter& painter, QSizeF size) const;
+
+  private:
+    // The points worth drawing at the scale: from a cache of one list per power of two, or, once
+    // zoomed in past the coarse list, only where the view is (a million points take too long).
+    const std::vector<std::uint32_t>& Kept(bool other, QSizeF size) const;
+    void Paint_Line(QPainter& painter, QSizeF size, bool other) const;
+    void Paint_Start(QPainter& painter, QSizeF size) const;
+    void Paint_Legend(QPainter& painter, QSizeF size) const;
+    void Paint_Scale_Bar(QPainter& painter, QSizeF size) const;
+    bool Is_Shown(const TTrack_Section& section) const { return Shown[Layer_Of(section)]; }
+
+    TTrack track_, other_;
+    bool has_other_ = false;
+    QString other_label_;
+    std::optional<TNearest_Point> nearest_;
+    double speed_low_ = 0, speed_high_ = 1;
+    double scale_ = 1, centre_x_ = 0, centre_y_ = 0;
+    mutable std::map<int, std::vector<std::uint32_t>> kept_[2];
+    mutable std::vector<std::uint32_t> coarse_[2], in_view_[2];
+    mutable double coarse_tolerance_[2] = {0, 0};
+};
+
+} // namespace trailscope

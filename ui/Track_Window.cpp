@@ -1,0 +1,411 @@
+#include "Track_Window.h"
+
+#include "Application.h"
+#include "Ghost_File.h"
+#include "Ghost_Layout.h"
+#include "Memory_Tools.h"
+#include "Qt_Text.h"
+#include "Single_Byte_Text.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QSplitter>
+#include <QSvgGenerator>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace trailscope {
+
+namespace {
+
+const QString Open_Filter = QStringLiteral("Ghost Files (*.SEQ *.GHT)");
+const QString Png_Filter = QStringLiteral("PNG image (*.png)");
+const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
+const QColor Faster(0, 130, 0), Slower(200, 0, 0);
+
+QString Time_Text(std::uint64_t time) {
+    return time == 0 ? QString() : Q(Ghost_Time_To_String(static_cast<std::uint32_t>(time), false));
+}
+
+} // namespace
+
+TTrack_View::TTrack_View(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Track_View"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(200, 200);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TTrack_View::Fit() {
+    fitted_ = true;
+    Picture.Fit(size());
+    update();
+}
+
+void TTrack_View::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Picture.Paint(painter, size());
+}
+
+void TTrack_View::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (fitted_)
+        Picture.Fit(size());
+}
+
+void TTrack_View::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0)
+        return;
+    fitted_ = false;
+    Picture.Zoom(size(), event->position(), std::pow(Wheel_Factor, notches));
+    update();
+    event->accept();
+}
+
+void TTrack_View::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        dragged_from_ = event->position();
+}
+
+void TTrack_View::mouseMoveEvent(QMouseEvent* event) {
+    if (dragged_from_ && (event->buttons() & Qt::LeftButton)) {
+        fitted_ = false;
+        Picture.Pan(event->position() - *dragged_from_);
+        dragged_from_ = event->position();
+        update();
+        return;
+    }
+    Hover(event->position());
+}
+
+void TTrack_View::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        dragged_from_.reset();
+}
+
+void TTrack_View::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        Fit();
+}
+
+void TTrack_View::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F && event->modifiers() == Qt::NoModifier)
+        Fit();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TTrack_View::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (Picture.Hovered) {
+        Picture.Hovered.reset();
+        update();
+        emit Hover_Changed();
+    }
+}
+
+void TTrack_View::Hover(QPointF at) {
+    const std::optional<std::size_t> found = Picture.Point_At(size(), at, Hover_Pixels);
+    if (found == Picture.Hovered)
+        return;
+    Picture.Hovered = found;
+    update();
+    emit Hover_Changed();
+}
+
+TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
+    : QWidget(parent, Qt::Window), interaction_(interaction) {
+    setObjectName(QStringLiteral("Track_Window"));
+    setWindowTitle(QStringLiteral("Track view"));
+
+    auto* options = new QHBoxLayout;
+    options->addWidget(new QLabel(QStringLiteral("Colour by"), this));
+    Colouring_Box = new QComboBox(this);
+    Colouring_Box->setObjectName(QStringLiteral("Colouring_Box"));
+    Colouring_Box->addItems({QStringLiteral("Sector"), QStringLiteral("Speed")});
+    options->addWidget(Colouring_Box);
+    options->addSpacing(12);
+    options->addWidget(new QLabel(QStringLiteral("Show"), this));
+    const std::array<const char*, Layer_Count> layer_names = {"Grid", "Lap 1", "Lap 2", "Lap 3",
+                                                              "After the finish"};
+    for (int layer = 0; layer < Layer_Count; ++layer) {
+        Layer_Boxes[layer] = new QCheckBox(QLatin1String(layer_names[layer]), this);
+        Layer_Boxes[layer]->setChecked(true);
+        options->addWidget(Layer_Boxes[layer]);
+        connect(Layer_Boxes[layer], &QCheckBox::toggled, this, &TTrack_Window::Update_Layers);
+    }
+    options->addSpacing(12);
+    for (int lap = 0; lap < 3; ++lap) {
+        Lap_Alone_Buttons[lap] = new QPushButton(QStringLiteral("Lap %1 alone").arg(lap + 1), this);
+        options->addWidget(Lap_Alone_Buttons[lap]);
+        connect(Lap_Alone_Buttons[lap], &QPushButton::clicked, this, [this, lap] {
+            for (int layer = 0; layer < Layer_Count; ++layer)
+                Layer_Boxes[layer]->setChecked(layer == lap + 1);
+        });
+    }
+    All_Laps_Button = new QPushButton(QStringLiteral("All"), this);
+    options->addWidget(All_Laps_Button);
+    connect(All_Laps_Button, &QPushButton::clicked, this, [this] {
+        for (QCheckBox* box : Layer_Boxes)
+            box->setChecked(true);
+    });
+    options->addStretch();
+
+    auto* actions = new QHBoxLayout;
+    Fit_Button = new QPushButton(QStringLiteral("&Fit (F)"), this);
+    Compare_Button = new QPushButton(QStringLiteral("&Compare with\u2026"), this);
+    Clear_Compare_Button = new QPushButton(QStringLiteral("C&lear comparison"), this);
+    Save_Button = new QPushButton(QStringLiteral("&Save picture\u2026"), this);
+    Clear_Compare_Button->setEnabled(false);
+    for (QPushButton* button : {Fit_Button, Compare_Button, Clear_Compare_Button, Save_Button})
+        actions->addWidget(button);
+    actions->addStretch();
+
+    View = new TTrack_View(this);
+    Compare_Table = new QTableWidget(0, 4, this);
+    Compare_Table->setObjectName(QStringLiteral("Compare_Table"));
+    Compare_Table->verticalHeader()->hide();
+    Compare_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Compare_Table->setSelectionMode(QAbstractItemView::NoSelection);
+    Compare_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Compare_Table->hide();
+    Splitter = new QSplitter(this);
+    Splitter->addWidget(View);
+    Splitter->addWidget(Compare_Table);
+    Splitter->setStretchFactor(0, 1);
+    Splitter->setCollapsible(0, false);
+
+    Hover_Line = new QLabel(this);
+    Hover_Line->setObjectName(QStringLiteral("Hover_Line"));
+    Hover_Line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Hover_Line->setText(QStringLiteral("Wheel: zoom · drag: move · double-click or F: fit"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(options);
+    layout->addLayout(actions);
+    layout->addWidget(Splitter, 1);
+    layout->addWidget(Hover_Line);
+
+    Compare_Dialog = new QFileDialog(this);
+    Compare_Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    Compare_Dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    Compare_Dialog->setFileMode(QFileDialog::ExistingFile);
+    Compare_Dialog->setNameFilters({Open_Filter});
+    Save_Dialog = new QFileDialog(this);
+    Save_Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    Save_Dialog->setAcceptMode(QFileDialog::AcceptSave);
+    Save_Dialog->setNameFilters({Png_Filter, Svg_Filter});
+
+    connect(Colouring_Box, &QComboBox::currentIndexChanged, this, [this](int index) {
+        View->Picture.Colouring = index == 1 ? TColouring::Speed : TColouring::Sector;
+        View->update();
+    });
+    connect(Fit_Button, &QPushButton::clicked, View, &TTrack_View::Fit);
+    connect(Compare_Button, &QPushButton::clicked, this, &TTrack_Window::Compare_With);
+    connect(Clear_Compare_Button, &QPushButton::clicked, this, &TTrack_Window::Clear_Comparison);
+    connect(Save_Button, &QPushButton::clicked, this, &TTrack_Window::Save_Picture);
+    connect(View, &TTrack_View::Hover_Changed, this, &TTrack_Window::Update_Hover);
+    connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
+    resize(980, 640);
+}
+
+void TTrack_Window::Show_Ghost(const TFlexible_Byte_Array& image, bool is_ght, const QString& file_name) {
+    View->Picture.Set_Track(Build_Track(TImage_Source(image, is_ght)));
+    times_ = Read_Ghost_Header(image, is_ght).Times;
+    file_name_ = file_name;
+    has_ghost_ = true;
+    setWindowTitle(QStringLiteral("Track view - ") + QFileInfo(file_name).fileName());
+    Compare_Button->setEnabled(true);
+    Update_Comparison();
+    View->Fit();
+    Update_Hover();
+}
+
+void TTrack_Window::Clear_Ghost() {
+    View->Picture.Set_Track({});
+    times_ = {};
+    file_name_.clear();
+    has_ghost_ = false;
+    setWindowTitle(QStringLiteral("Track view"));
+    Compare_Button->setEnabled(false);
+    Update_Comparison();
+    View->Fit();
+    Update_Hover();
+}
+
+void TTrack_Window::Compare_With() {
+    if (!file_name_.isEmpty())
+        Compare_Dialog->setDirectory(QFileInfo(file_name_).absolutePath());
+    if (const std::optional<QString> chosen = interaction_.Choose_File(*Compare_Dialog))
+        Open_Other(*chosen);
+}
+
+void TTrack_Window::Open_Other(const QString& file_name) {
+    const std::string file_bytes = File_Bytes(file_name);
+    TFlexible_Byte_Array image;
+    bool is_ght = false;
+    TLoad_Result code;
+    try {
+        code = Open_Ghost_File(file_bytes, image, is_ght);
+    } catch (const std::exception& error) {
+        Report_Unhandled_Error(interaction_, error);
+        return;
+    }
+    interaction_.Beep();
+    if (code != 0) {
+        // The ghost shown and any comparison stay as they were.
+        interaction_.Show_Error(this, QStringLiteral("Error"),
+                                QStringLiteral("Erreur lecture du fichier. Code : ") + QString::number(code),
+                                Q(Readable_Text(file_bytes) + ": " + Load_Result_Reason(code)));
+        return;
+    }
+    other_name_ = QFileInfo(file_name).fileName();
+    other_times_ = Read_Ghost_Header(image, is_ght).Times;
+    View->Picture.Set_Other(Build_Track(TImage_Source(image, is_ght)), other_name_);
+    Clear_Compare_Button->setEnabled(true);
+    Update_Comparison();
+    View->Fit();
+}
+
+void TTrack_Window::Clear_Comparison() {
+    View->Picture.Clear_Other();
+    other_name_.clear();
+    other_times_ = {};
+    Clear_Compare_Button->setEnabled(false);
+    Update_Comparison();
+    View->Fit();
+}
+
+void TTrack_Window::Update_Comparison() {
+    const bool shown = has_ghost_ && View->Picture.Has_Other();
+    if (shown && !Compare_Table->isVisible()) {
+        // A table hidden until now would get no width of its own.
+        Compare_Table->show();
+        const int table = std::min(380, Splitter->width() / 2);
+        Splitter->setSizes({Splitter->width() - table, table});
+    }
+    Compare_Table->setVisible(shown);
+    Compare_Table->setRowCount(0);
+    if (!shown)
+        return;
+    const TGhost_Comparison comparison = Compare_Ghosts(times_, other_times_);
+    Compare_Table->setHorizontalHeaderLabels({QString(), QFileInfo(file_name_).fileName(),
+                                              other_name_ + QStringLiteral(" (dashed)"),
+                                              QStringLiteral("\u0394 s")});
+    Compare_Table->horizontalHeaderItem(3)->setToolTip(
+        QStringLiteral("The compared ghost's time minus this one's: green where it was faster"));
+    std::vector<TCompare_Row> rows = comparison.Rows;
+    rows.push_back(comparison.Ideal_Lap);
+    Compare_Table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const TCompare_Row& row = rows[static_cast<std::size_t>(r)];
+        const std::optional<std::int64_t> delta = Delta(row);
+        const std::array<QString, 4> cells = {Q(row.Label), Time_Text(row.Reference), Time_Text(row.Other),
+                                              delta ? Q(Delta_Text(*delta)) : QString()};
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(cells[static_cast<std::size_t>(c)]);
+            if (c > 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (row.Sector == 0) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+            }
+            if (c == 3 && delta && *delta != 0)
+                item->setForeground(*delta < 0 ? Faster : Slower);
+            Compare_Table->setItem(r, c, item);
+        }
+    }
+}
+
+void TTrack_Window::Update_Layers() {
+    for (int layer = 0; layer < Layer_Count; ++layer)
+        View->Picture.Shown[static_cast<std::size_t>(layer)] = Layer_Boxes[layer]->isChecked();
+    View->Picture.Hovered.reset();
+    View->update();
+    Update_Hover();
+}
+
+void TTrack_Window::Update_Hover() {
+    const TTrack& track = View->Picture.Track();
+    if (!View->Picture.Hovered || *View->Picture.Hovered >= track.Points.size()) {
+        Hover_Line->setText(has_ghost_ && track.Points.empty() ? QStringLiteral("This ghost has no records")
+                                                               : QString());
+        return;
+    }
+    const std::size_t index = *View->Picture.Hovered;
+    const TTrack_Point& p = track.Points[index];
+    QString where;
+    if (p.Lap == 0)
+        where = p.Finished ? QStringLiteral("After the finish") : QStringLiteral("Grid");
+    else
+        where = QStringLiteral("Lap %1 · S%2").arg(p.Lap).arg(p.Sector);
+    const QString speed = p.Speed < 0 ? QStringLiteral("speed unknown")
+                                      : QStringLiteral("%1 units/s").arg(double(p.Speed), 0, 'f', 1);
+    Hover_Line->setText(QStringLiteral("Record %1 · %2 · %3 · %4 · x %5  y %6  z %7")
+                            .arg(index + 1)
+                            .arg(Q(Ghost_Time_To_String(p.Time, false)), where, speed)
+                            .arg(p.X, 0, 'f', 2)
+                            .arg(p.Y, 0, 'f', 2)
+                            .arg(p.Z, 0, 'f', 2));
+}
+
+void TTrack_Window::Save_Picture() {
+    if (!file_name_.isEmpty()) {
+        Save_Dialog->setDirectory(QFileInfo(file_name_).absolutePath());
+        Save_Dialog->selectFile(QFileInfo(file_name_).completeBaseName() + QStringLiteral("_Track"));
+    }
+    if (const std::optional<QString> chosen = interaction_.Choose_File(*Save_Dialog)) {
+        QString file = *chosen;
+        if (QFileInfo(file).suffix().isEmpty())
+            file += Save_Dialog->selectedNameFilter() == Svg_Filter ? QStringLiteral(".svg")
+                                                                    : QStringLiteral(".png");
+        Save_Picture_To(file);
+    }
+}
+
+void TTrack_Window::Save_Picture_To(const QString& file_name) {
+    const QSize size = View->size();
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    if (QFileInfo(file_name).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&bytes);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(windowTitle());
+        QPainter painter(&svg);
+        View->Picture.Paint(painter, size);
+    } else {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        View->Picture.Paint(painter, size);
+        painter.end();
+        image.save(&bytes, "PNG");
+    }
+    // Written whole or not at all: a failed save leaves what was there.
+    QSaveFile file(file_name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data()) != bytes.size() || !file.commit()) {
+        interaction_.Show_Error(this, QStringLiteral("Error"), QStringLiteral("The picture was not saved."),
+                                file_name + QStringLiteral(": ") + file.errorString());
+        return;
+    }
+    Hover_Line->setText(QStringLiteral("Saved: ") + file_name);
+}
+
+} // namespace trailscope
