@@ -22,9 +22,6 @@ namespace trailscope {
 
 namespace {
 
-// Sectors 1 to 4, then the grid and the cool-down.
-constexpr std::array<const char*, 4> Sector_Colours = {"#d62728", "#1f77b4", "#2ca02c", "#ff7f0e"};
-constexpr const char* Outside_Race_Colour = "#bbbbbb";
 constexpr const char* One_Object_Colour = "#333333";
 
 // Single-byte text as XML character data: markup characters escaped, every byte outside
@@ -121,7 +118,7 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
         if (!options.By_Section) {
             legend.emplace_back(Object_Name(options, s), colour);
         } else {
-            colour = kind.Lap == 0 ? Outside_Race_Colour : Sector_Colours[kind.Sector - 1];
+            colour = Section_Colours[kind.Lap == 0 ? 0 : kind.Sector];
             legend.emplace_back(Utf8_To_Cp1252(Section_Legend(kind)), colour);
             // Lap 2 in long dashes, lap 3 in short ones, so that laps over each other show.
             if (kind.Lap == 2)

@@ -7,12 +7,18 @@
 #include "Ghost_Source.h"
 #include "Record_Walk.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace trailscope {
+
+// The colour of the grid and the cool-down (0) and of each sector number (1 to 4), as #rrggbb:
+// the track view and the SVG draw with the same.
+inline constexpr std::array<const char*, 5> Section_Colours = {"#c8c8c8", "#1f77b4", "#e67814", "#2ca02c",
+                                                               "#965abe"};
 
 struct TTrack_Point {
     double X = 0, Y = 0, Z = 0; // ghost units

@@ -18,6 +18,7 @@ TEST(Fixtures, committed_ghosts_come_from_the_generator) {
         {test::Data_Dir() / "ODD.SEQ", ghostgen::Odd_Ghost()},
         {test::Data_Dir() / "CUT.SEQ", ghostgen::Cut_Ghost()},
         {std::filesystem::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ", ghostgen::Demo_Ghost()},
+        {std::filesystem::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ", ghostgen::Demo_Rival()},
     };
     for (auto& c : cases) {
         c.plan.Ght = c.file.extension() == ".GHT";

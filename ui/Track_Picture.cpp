@@ -38,9 +38,12 @@ TTrack_Layer Layer_Of(const TTrack_Section& section) {
 }
 
 QColor Sector_Colour(int sector) {
-    static const std::array<QColor, 5> colours = {QColor(200, 200, 200), QColor(31, 119, 180),
-                                                  QColor(230, 120, 20), QColor(44, 160, 44),
-                                                  QColor(150, 90, 190)};
+    static const std::array<QColor, 5> colours = [] {
+        std::array<QColor, 5> c;
+        for (std::size_t i = 0; i < c.size(); ++i)
+            c[i] = QColor(QLatin1String(Section_Colours[i]));
+        return c;
+    }();
     return colours[sector >= 1 && sector <= 4 ? sector : 0];
 }
 

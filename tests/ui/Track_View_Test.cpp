@@ -606,22 +606,7 @@ class Track_View_Test : public QObject {
         window->Open_Other(Q_File(test::Data_Dir() / "RIVAL.SEQ"));
         picture(window.get(), "track-6-compare.png");
         picture(window->View, "track-view-compare.png");
-        // A rival on the demo's circuit: a wider line, quicker in some sectors, slower in others.
-        ghostgen::TGhost_Plan rival = ghostgen::Demo_Ghost();
-        rival.Pilot = "Bob";
-        for (ghostgen::TRecord& r : rival.Records)
-            r.X = static_cast<std::int32_t>(r.X * 1.03), r.Y = static_cast<std::int32_t>(r.Y * 1.04);
-        for (std::size_t lap = 0; lap < 3; ++lap) {
-            rival.Laps[lap] = 0;
-            for (std::size_t sector = 0; sector < 3; ++sector) {
-                const double change = 1 + 0.015 * (static_cast<double>((lap + sector) % 3) - 1);
-                rival.Sectors[lap][sector] = static_cast<std::uint32_t>(rival.Sectors[lap][sector] * change);
-                rival.Laps[lap] += rival.Sectors[lap][sector];
-            }
-        }
-        const QString rival_file = Q_File(*dir / "Demo_Rival.SEQ");
-        ghostgen::Write_File(rival_file.toStdString(), ghostgen::Build_Ghost(rival));
-        window->Open_Other(rival_file);
+        window->Open_Other(Q_File(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ"));
         picture(window.get(), "track-7-compare-demo-rival.png");
         picture(window->View, "track-view-compare-demo-rival.png");
         ghostgen::TGhost_Plan large = ghostgen::Large_Ghost(200000);
