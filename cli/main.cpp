@@ -3,6 +3,7 @@
 // library functions as the window.
 
 #include "Cli_Output.h"
+#include "Cli_System.h"
 #include "Command_Line.h"
 #include "Export_Command.h"
 #include "Ghost_Compare.h"
@@ -10,15 +11,16 @@
 #include "Ghost_Summary.h"
 #include "Memory_IO.h"
 #include "Single_Byte_Text.h"
+#include "System_File.h"
 #include "Timing_Report.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <unistd.h>
 
 using namespace trailscope;
 using namespace trailscope::cli;
@@ -38,7 +40,7 @@ class TStandard_Output {
     }
     int Error() const { return error_; }
     // Names, CR and escape sequences are shown readably on a terminal, kept as bytes elsewhere.
-    bool Is_Terminal() const { return ::isatty(STDOUT_FILENO) == 1; }
+    bool Is_Terminal() const { return Output_Is_Terminal(); }
 
   private:
     int error_ = 0;
@@ -176,9 +178,15 @@ int Run_Report(const TArguments& arguments) {
 // Where an export was written in this run, so that no ghost silently replaces another's.
 std::string Path_Key(const std::string& path) {
     std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    const std::filesystem::path absolute = std::filesystem::absolute(sys::Path_Of(path), ignored);
     const std::filesystem::path real = std::filesystem::weakly_canonical(absolute, ignored);
-    return (real.empty() ? absolute.lexically_normal() : real).string();
+    auto key = (real.empty() ? absolute.lexically_normal() : real).native();
+#ifdef _WIN32
+    // One file whatever the letter case of its name.
+    for (auto& c : key)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+#endif
+    return sys::Name_Of(key);
 }
 
 int Run_Export(const TArguments& arguments) {
@@ -195,7 +203,7 @@ int Run_Export(const TArguments& arguments) {
     const std::string folder = arguments.Value("output-dir");
     if (!folder.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(folder, error);
+        std::filesystem::create_directories(sys::Path_Of(folder), error);
         if (error)
             return Io_Error("Cannot create folder \"" + Readable_Text(folder) + "\": " + error.message());
     }
@@ -301,13 +309,15 @@ int Run(const std::vector<std::string>& arguments) {
         return Usage_Error(Readable_Text(error), &*command);
     if (parsed.Operands.empty())
         return Usage_Error("give a ghost file", &*command);
+    parsed.Operands = Expand_Wildcards(parsed.Operands);
     return command->Run(parsed);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    Prepare_Standard_Output();
+    const std::vector<std::string> arguments = Program_Arguments(argc, argv);
     int status;
     try {
         status = Run(arguments);

@@ -1,78 +1,51 @@
 #include "Atomic_File.h"
 
 #include "Memory_IO.h"
+#include "System_File.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace trailscope {
 
-namespace {
-
-std::string Folder_Of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The folder entry's own data: the rename is durable only once the folder is on the disk too.
-void Sync_Folder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd); // some file systems refuse it; the data itself is already synced
-        ::close(fd);
-    }
-}
-
-} // namespace
-
 TAtomic_File::TAtomic_File(std::string file_name) : name_(std::move(file_name)), target_(name_) {
-    struct stat st {};
     if (name_.empty())
         Fail(ENOENT);
-    if (::stat(name_.c_str(), &st) == 0) {
+    sys::TStatus status;
+    if (const int error = sys::Status_Of(name_, status))
+        Fail(error);
+    if (status.Kind != sys::TKind::Missing) {
         replaces_ = true;
-        if (S_ISDIR(st.st_mode))
+        if (status.Kind == sys::TKind::Folder)
             Fail(EISDIR);
-        if (!S_ISREG(st.st_mode)) {
-            fd_ = ::open(name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-            if (fd_ < 0)
-                Fail(errno);
+        if (status.Kind == sys::TKind::Other) {
+            if (const int error = sys::Open_In_Place(name_, file_))
+                Fail(error);
             return;
         }
-        // Renaming over a read-only file would pass over its protection; root would pass
-        // over access() too, so a file with no write bit at all counts as read-only as well.
-        if (::access(name_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)
+        // Renaming over a read-only file would pass over its protection.
+        if (status.Read_Only)
             Fail(EACCES);
         // Replace the file a link points to, not the link.
-        if (char* real = ::realpath(name_.c_str(), nullptr)) {
-            target_ = real;
-            std::free(real);
-        }
-    } else if (errno != ENOENT) {
-        Fail(errno);
+        target_ = sys::Final_Name(name_);
     }
 
-    const std::string folder = Folder_Of(target_);
-    const std::string base = target_.substr(target_.find_last_of('/') + 1);
+    // Beside the target, so that the rename stays on one file system.
+    const std::size_t separator = sys::Last_Separator(target_);
+    const std::size_t base_at = separator == std::string::npos ? 0 : separator + 1;
+    const std::string prefix = target_.substr(0, base_at) + "." + target_.substr(base_at) + ".";
     std::random_device entropy;
-    for (int attempt = 0; fd_ < 0; ++attempt) {
-        temporary_ = folder + "/." + base + "." + std::to_string(entropy() % 1000000000u) + ".tmp";
-        // 0666 lets the umask decide for a new file, as any program's new file.
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
-            const int error = errno;
+    for (int attempt = 0; file_ == sys::No_File; ++attempt) {
+        temporary_ = prefix + std::to_string(entropy() % 1000000000u) + ".tmp";
+        const int error = sys::Create_New(temporary_, file_);
+        if (error != 0 && (error != EEXIST || attempt == 100)) {
             temporary_.clear();
             Fail(error);
         }
     }
-    if (replaces_ && ::fchmod(fd_, st.st_mode & 07777) != 0)
-        Fail(errno);
+    if (replaces_)
+        if (const int error = sys::Set_Mode(file_, status.Mode))
+            Fail(error);
 }
 
 TAtomic_File::~TAtomic_File() {
@@ -80,11 +53,11 @@ TAtomic_File::~TAtomic_File() {
 }
 
 void TAtomic_File::Discard() noexcept {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    if (file_ != sys::No_File)
+        (void)sys::Close(file_);
+    file_ = sys::No_File;
     if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
+        sys::Remove(temporary_);
     temporary_.clear();
 }
 
@@ -94,43 +67,35 @@ void TAtomic_File::Fail(int error_number) {
 }
 
 void TAtomic_File::Write(std::string_view bytes) {
-    if (fd_ < 0)
+    if (file_ == sys::No_File)
         Fail(EBADF);
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        written_ += static_cast<std::uint64_t>(n);
-    }
+    if (const int error = sys::Write_All(file_, bytes))
+        Fail(error);
+    written_ += bytes.size();
     // Start writing back every few MiB, so that the sync before the rename finds little left
-    // to do; a hint only, its failure changes nothing.
+    // to do.
     constexpr std::uint64_t Write_Back_Step = 4 << 20;
     if (!temporary_.empty() && written_ - flushed_ >= Write_Back_Step) {
-        (void)::sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
-                                SYNC_FILE_RANGE_WRITE);
+        sys::Start_Write_Back(file_, flushed_, written_ - flushed_);
         flushed_ = written_;
     }
 }
 
 void TAtomic_File::Commit() {
-    if (fd_ < 0)
+    if (file_ == sys::No_File)
         Fail(EBADF);
-    if (!temporary_.empty() && ::fdatasync(fd_) != 0)
-        Fail(errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        Fail(errno);
+    if (!temporary_.empty())
+        if (const int error = sys::Sync_Data(file_))
+            Fail(error);
+    const sys::TFile file = file_;
+    file_ = sys::No_File;
+    if (const int error = sys::Close(file))
+        Fail(error);
     if (temporary_.empty())
         return;
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        Fail(errno);
+    if (const int error = sys::Replace(temporary_, target_))
+        Fail(error);
     temporary_.clear();
-    Sync_Folder(Folder_Of(target_));
 }
 
 bool Save_Text(std::string_view bytes, const std::string& file_name) {

@@ -31,10 +31,10 @@ class TAtomic_File {
     [[noreturn]] void Fail(int error_number);
     void Discard() noexcept;
 
-    std::string name_;      // as given, for messages
-    std::string target_;    // what is replaced: the name with its links followed
-    std::string temporary_; // empty when writing in place
-    int fd_ = -1;
+    std::string name_;        // as given, for messages
+    std::string target_;      // what is replaced: the name with its links followed
+    std::string temporary_;   // empty when writing in place
+    std::intptr_t file_ = -1; // a descriptor or a HANDLE (System_File.h), -1 when none
     bool replaces_ = false;
     std::uint64_t written_ = 0, flushed_ = 0; // bytes written, and handed to write-back
 };

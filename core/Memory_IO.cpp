@@ -1,14 +1,12 @@
 #include "Memory_IO.h"
 
 #include "Single_Byte_Text.h"
+#include "System_File.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace trailscope {
 
@@ -72,87 +70,57 @@ TLoad_Result Load_Source_To_Array(TBlock_Source& source, TFlexible_Byte_Array& i
 
 namespace {
 
-std::string Kind_Of_File(mode_t mode) {
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "of another kind";
-}
-
 // An open regular file, read in sequence or at offsets.
 class TRegular_File final : public TPositional_File {
   public:
     explicit TRegular_File(const std::string& name) : name_(name) {
-        // O_NONBLOCK keeps a FIFO from hanging the open; it changes nothing for a regular file.
-        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0)
-            throw TIo_Error(name_, errno, "Cannot open file");
         // A device, FIFO or socket may never end or may block; none is a ghost.
-        struct stat st {};
-        const int error = ::fstat(fd_, &st) != 0 ? errno : 0;
-        if (error != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd_);
-            if (error != 0)
-                throw TIo_Error(name_, error, "Cannot open file");
-            throw TIo_Error(name_, "Cannot open file",
-                            "not a regular file (" + Kind_Of_File(st.st_mode) + ")");
-        }
+        std::string not_regular;
+        if (const int error = sys::Open_To_Read(name_, file_, not_regular))
+            throw TIo_Error(name_, error, "Cannot open file");
+        if (file_ == sys::No_File)
+            throw TIo_Error(name_, "Cannot open file", "not a regular file (" + not_regular + ")");
         // /proc and the like call their entries regular files of size 0 and then give text.
         std::uint8_t probe = 0;
-        if (st.st_size == 0 && Read_At(0, &probe, 1) > 0) {
-            ::close(fd_);
+        if (Size() == 0 && Read_At(0, &probe, 1) > 0) {
+            (void)sys::Close(file_);
+            file_ = sys::No_File;
             throw TIo_Error(name_, "Cannot open file",
                             "not a regular file (its size reads 0 yet it holds data)");
         }
     }
     ~TRegular_File() override {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (file_ != sys::No_File)
+            (void)sys::Close(file_);
     }
     TRegular_File(const TRegular_File&) = delete;
     TRegular_File& operator=(const TRegular_File&) = delete;
 
     std::uint64_t Size() override {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0)
-            throw TIo_Error(name_, errno, "Cannot read the size of file");
-        const auto size = static_cast<std::uint64_t>(st.st_size);
+        std::uint64_t size = 0;
+        if (const int error = sys::Size_Of(file_, size))
+            throw TIo_Error(name_, error, "Cannot read the size of file");
         // Cursors into an image are 32-bit offsets.
         if (size > std::numeric_limits<std::uint32_t>::max())
             throw TIo_Error(name_, EFBIG, "Cannot load file");
         return size;
     }
-    std::size_t Read(std::uint8_t* buffer, std::size_t count) {
-        return Retry([&] { return ::read(fd_, buffer, count); });
-    }
     std::size_t Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
-        return Retry([&] { return ::pread(fd_, buffer, count, static_cast<off_t>(offset)); });
+        std::size_t came = 0;
+        if (const int error = sys::Read_At(file_, offset, buffer, count, came))
+            throw TIo_Error(name_, error, "Cannot read file");
+        return came;
     }
     void Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            throw TIo_Error(name_, errno, "Cannot close file");
+        const sys::TFile file = file_;
+        file_ = sys::No_File;
+        if (const int error = sys::Close(file))
+            throw TIo_Error(name_, error, "Cannot close file");
     }
 
   private:
-    template <class Call> std::size_t Retry(Call&& call) {
-        for (;;) {
-            const ssize_t n = call();
-            if (n >= 0)
-                return static_cast<std::size_t>(n);
-            if (errno != EINTR)
-                throw TIo_Error(name_, errno, "Cannot read file");
-        }
-    }
-
     std::string name_;
-    int fd_ = -1;
+    sys::TFile file_ = sys::No_File;
 };
 
 class TFile_Source final : public TBlock_Source {
@@ -161,7 +129,7 @@ class TFile_Source final : public TBlock_Source {
     std::uint64_t Size() override { return file_.Size(); }
     std::uint64_t Position() override { return position_; }
     std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-        const std::size_t n = file_.Read(buffer, count);
+        const std::size_t n = file_.Read_At(position_, buffer, count);
         position_ += n;
         return n;
     }
@@ -174,13 +142,12 @@ class TFile_Source final : public TBlock_Source {
 
 // False when there is no such file or it is a folder, as a ghost's code 1 says.
 bool Is_There(const std::string& file_name) {
-    struct stat st {};
-    if (file_name.empty() || ::stat(file_name.c_str(), &st) != 0) {
-        if (file_name.empty() || errno == ENOENT || errno == ENOTDIR)
-            return false;
-        throw TIo_Error(file_name, errno, "Cannot open file");
-    }
-    return !S_ISDIR(st.st_mode);
+    if (file_name.empty())
+        return false;
+    sys::TStatus status;
+    if (const int error = sys::Status_Of(file_name, status))
+        throw TIo_Error(file_name, error, "Cannot open file");
+    return status.Kind != sys::TKind::Missing && status.Kind != sys::TKind::Folder;
 }
 
 } // namespace

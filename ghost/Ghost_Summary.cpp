@@ -2,6 +2,7 @@
 
 #include "Memory_Tools.h"
 #include "Single_Byte_Text.h"
+#include "System_File.h"
 
 namespace trailscope {
 
@@ -20,7 +21,7 @@ std::string Car_Parameters_Text(const TGhost_Header& header) {
 }
 
 std::string Default_Layer_Base_Name(std::string_view file_path, std::string_view pilot_name) {
-    std::string_view name = file_path.substr(file_path.find_last_of('/') + 1);
+    std::string_view name = file_path.substr(sys::Last_Separator(file_path) + 1);
     name.remove_suffix(std::min<std::size_t>(4, name.size()));
     std::string base(name);
     base += '_';

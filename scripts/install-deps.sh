@@ -8,7 +8,9 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev       # Qt 6 Core, Gui, Widgets, Test
   qt6-svg-dev                  # the track view saved as SVG (QSvgGenerator)
-  libgtest-dev                 # GoogleTest
+  libgtest-dev googletest      # GoogleTest, and its sources for the Windows build
+  g++-mingw-w64-x86-64-posix   # the Windows command line (cmake/mingw-w64.cmake)
+  wine64                       # runs its tests
   nlohmann-json3-dev           # JSON for the command line
   fonts-liberation             # the window's font
   desktop-file-utils shared-mime-info  # the desktop entry and the ghost MIME type, checked after install

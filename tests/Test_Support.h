@@ -4,11 +4,13 @@
 
 #include "Base_Structure.h"
 #include "Ghost_Builder.h"
+#include "System_File.h"
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace trailscope::test {
@@ -39,15 +41,19 @@ inline std::string Row_Name(std::string text) {
 class TTemp_Dir {
   public:
     TTemp_Dir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trailscope-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        // Windows has no mkdtemp; a folder that create_directory makes is ours alone all the same.
+        std::random_device entropy;
+        do
+            path_ = std::filesystem::temp_directory_path() / ("trailscope-" + std::to_string(entropy()));
+        while (!std::filesystem::create_directory(path_));
     }
     ~TTemp_Dir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
     const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // The name in UTF-8 on Windows too, as the core takes it.
+    std::filesystem::path operator/(const std::string& name) const { return path_ / sys::Path_Of(name); }
 
   private:
     std::filesystem::path path_;

@@ -1,7 +1,9 @@
 # Runs trailscope-cli as a user would and checks what it did.
 #   CLI, ARGS (';'-list), WORKDIR, ENV (';'-list of NAME=VALUE), EXPECT_EXIT,
 #   EXPECT_STDOUT (file to compare whole), STDOUT_HAS, STDERR_HAS (substrings),
-#   EXPECT_FILE + EXPECT_FILE_LIKE (a file the run must write, compared whole)
+#   EXPECT_FILE + EXPECT_FILE_LIKE (a file the run must write, compared whole),
+#   COPY (';'-list of FROM;NAME pairs: files put into WORKDIR first),
+#   LAUNCHER (';'-list: what runs the program, Wine for the Windows build)
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED WORKDIR)
@@ -11,12 +13,22 @@ file(MAKE_DIRECTORY "${WORKDIR}")
 if(DEFINED EXPECT_FILE)
   file(REMOVE "${WORKDIR}/${EXPECT_FILE}")
 endif()
+set(copies ${COPY})
+while(copies)
+  list(POP_FRONT copies from name)
+  file(COPY_FILE "${from}" "${WORKDIR}/${name}")
+endwhile()
+set(environment --unset=LC_ALL --unset=LC_NUMERIC --unset=LANG)
+if(DEFINED LAUNCHER)
+  # Wine hands the arguments' bytes to the program as UTF-16 read in the locale's character set.
+  list(APPEND environment LC_CTYPE=C.UTF-8)
+endif()
 string(RANDOM LENGTH 8 tag)
 set(out "${CMAKE_CURRENT_BINARY_DIR}/.stdout-${tag}")
 set(err "${CMAKE_CURRENT_BINARY_DIR}/.stderr-${tag}")
 
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LC_NUMERIC --unset=LANG ${ENV} "${CLI}" ${ARGS}
+  COMMAND ${CMAKE_COMMAND} -E env ${environment} ${ENV} ${LAUNCHER} "${CLI}" ${ARGS}
   WORKING_DIRECTORY "${WORKDIR}"
   RESULT_VARIABLE status
   OUTPUT_FILE "${out}"

@@ -1,12 +1,15 @@
 #include "Atomic_File.h"
 #include "Memory_IO.h"
+#include "System_File.h"
 #include "Test_Support.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace trailscope {
 namespace {
@@ -33,11 +36,13 @@ std::string Save_Error(std::string_view bytes, const fs::path& file) {
     return {};
 }
 
+#ifndef _WIN32
 mode_t Mode_Of(const fs::path& file) {
     struct stat st {};
     ::stat(file.c_str(), &st);
     return st.st_mode;
 }
+#endif
 
 TEST(Save_Text, writes_the_bytes_exactly_and_replaces_an_old_file) {
     TTemp_Dir dir;
@@ -63,6 +68,9 @@ TEST(Save_Text, failure_names_the_file_and_leaves_no_partial_file) {
 }
 
 TEST(Save_Text, old_file_stays_intact_when_saving_fails) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder's read-only attribute does not stop writes into it on Windows";
+#else
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
     TTemp_Dir dir;
@@ -71,6 +79,7 @@ TEST(Save_Text, old_file_stays_intact_when_saving_fails) {
     EXPECT_THROW(Save_Text("new", (dir / "keep.Scr").string()), TIo_Error);
     fs::permissions(dir.Path(), fs::perms::owner_all);
     EXPECT_EQ(Read_Whole(dir / "keep.Scr"), "old");
+#endif
 }
 
 TEST(Save_Text, a_save_given_up_midway_leaves_the_old_file_and_nothing_beside_it) {
@@ -89,13 +98,18 @@ TEST(Save_Text, a_read_only_file_is_refused_even_for_root) {
     TTemp_Dir dir;
     const auto file = dir / "locked.Scr";
     Save_Text("old", file.string());
-    ::chmod(file.c_str(), 0444);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(Save_Error("new", file), "Cannot save file \"" + file.string() + "\": Permission denied");
     EXPECT_EQ(Read_Whole(file), "old");
     EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"locked.Scr"});
+    // Windows deletes no read-only file, nor the folder around it.
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST(Save_Text, a_replaced_file_keeps_its_permission_bits_and_links_stay_links) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no permission bits on Windows, and links need privileges there";
+#else
     TTemp_Dir dir;
     const auto file = dir / "shared.Scr";
     Save_Text("old", file.string());
@@ -108,9 +122,13 @@ TEST(Save_Text, a_replaced_file_keeps_its_permission_bits_and_links_stay_links) 
     EXPECT_TRUE(fs::is_symlink(dir / "link.Scr"));
     EXPECT_EQ(Read_Whole(file), "through the link");
     EXPECT_EQ(Mode_Of(file) & 07777, 0640u);
+#endif
 }
 
 TEST(Save_Text, a_fifo_is_written_in_place_not_replaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are Linux's; NUL stands for devices on Windows";
+#else
     TTemp_Dir dir;
     const auto fifo = dir / "pipe.Scr";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -123,12 +141,40 @@ TEST(Save_Text, a_fifo_is_written_in_place_not_replaced) {
     EXPECT_EQ(std::string(buffer, n > 0 ? std::size_t(n) : 0), "through the pipe");
     EXPECT_TRUE(S_ISFIFO(Mode_Of(fifo))) << "the FIFO is still there";
     EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"pipe.Scr"});
+#endif
+}
+
+TEST(Save_Text, the_nul_device_is_written_in_place) {
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows' NUL; Linux's devices are written in cli/user_cases.sh";
+#endif
+    // MoveFileExW over it would fail: a device takes the bytes where it is.
+    EXPECT_TRUE(Save_Text("into nothing", "NUL"));
 }
 
 TEST(Save_Text, a_full_disk_gives_the_systems_reason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "/dev/full is Linux's";
+#endif
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     EXPECT_EQ(Save_Error("text", "/dev/full"), "Cannot save file \"/dev/full\": No space left on device");
+}
+
+// The names reach the system as typed: bytes on Linux, UTF-8 turned UTF-16 on Windows.
+TEST(Save_Text, names_with_accents_and_spaces_save_and_load) {
+    TTemp_Dir dir;
+    const std::string folder = sys::Name_Of(dir.Path()) + "/sortie \u00E9 \u20AC";
+    fs::create_directory(sys::Path_Of(folder));
+    const std::string file = folder + "/\u00C9t\u00E9 \u20ACuro lap.SEQ";
+    EXPECT_FALSE(Save_Text("first", file));
+    EXPECT_TRUE(Save_Text("second", file));
+    EXPECT_EQ(Read_Whole(sys::Path_Of(file)), "second");
+    TFlexible_Byte_Array image;
+    ASSERT_EQ(Load_File_To_Array(file, image), Load_Ok);
+    EXPECT_EQ(std::string(image.begin(), image.end()), "second");
+    EXPECT_EQ(std::distance(fs::directory_iterator(sys::Path_Of(folder)), fs::directory_iterator{}), 1)
+        << "no temporary file stays behind";
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <deque>
 #include <numeric>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace trailscope {
 namespace {
@@ -129,6 +131,9 @@ TEST(Loader, read_error_goes_up_and_leaves_no_partial_ghost) {
 
 // The system refuses to open it, even for root.
 TEST(Loader, file_that_cannot_be_opened_is_an_error_naming_it) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a symbolic link loop: links need privileges on Windows";
+#endif
     TTemp_Dir dir;
     const auto loop = dir / "loop.SEQ";
     std::filesystem::create_symlink("loop.SEQ", loop);
@@ -146,6 +151,9 @@ TEST(Loader, file_that_cannot_be_opened_is_an_error_naming_it) {
 
 // A sysfs attribute claims a page and gives a few bytes: a short block before the end.
 TEST(Loader, real_short_read_is_code_3) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sysfs is Linux's";
+#endif
     const std::filesystem::path attribute = "/sys/devices/system/cpu/online";
     if (!std::filesystem::exists(attribute) || std::filesystem::file_size(attribute) <= 64)
         GTEST_SKIP() << "no sysfs attribute here";
@@ -156,20 +164,27 @@ TEST(Loader, real_short_read_is_code_3) {
 
 // Devices, FIFOs and /proc entries never end, block, or hold other than their size says.
 TEST(Loader, only_regular_files_are_ghosts) {
+    struct TCase {
+        std::string file;
+        const char* why;
+    };
+#ifdef _WIN32
+    const TCase cases[] = {{"NUL", "not a regular file (a character device)"}};
+#else
     TTemp_Dir dir;
     const auto fifo = dir / "pipe.SEQ";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const struct {
-        std::string file;
-        const char* why;
-    } cases[] = {
+    const TCase cases[] = {
         {fifo.string(), "not a regular file (a FIFO)"},
         {"/dev/zero", "not a regular file (a character device)"},
         {"/proc/self/status", "not a regular file (its size reads 0 yet it holds data)"},
     };
+#endif
     for (const auto& c : cases) {
+#ifndef _WIN32
         if (!std::filesystem::exists(c.file))
             continue;
+#endif
         TFlexible_Byte_Array image{1};
         try {
             Load_File_To_Array(c.file, image); // must not block on the FIFO

@@ -70,6 +70,10 @@ TEST(Summary, default_layer_base_name) {
         // a pilot name cannot move the export into another folder
         {"/r/LAP7.SEQ", "../x/y", "LAP7_.._x_y"},
         {"/r/LAP7.SEQ", "a\\b\tc", "LAP7_a_b_c"},
+#ifdef _WIN32
+        {"C:\\Users\\Ann\\Ghosts\\LAP7.SEQ", "Ann", "LAP7_Ann"},
+        {"D:LAP7.SEQ", "Ann", "LAP7_Ann"},
+#endif
     };
     for (const auto& c : cases)
         EXPECT_EQ(Default_Layer_Base_Name(c.path, c.pilot), c.name) << c.path << " " << c.pilot;

@@ -1,0 +1,138 @@
+#include "Cli_System.h"
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include "System_File.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <shellapi.h> // needs windows.h before it
+#else
+#include <unistd.h>
+#endif
+
+namespace trailscope::cli {
+
+#ifdef _WIN32
+
+namespace {
+
+std::string Utf8_Of(const wchar_t* text, int length) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, length, bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+UINT console_code_page = 0;
+
+void Restore_Console() {
+    ::SetConsoleOutputCP(console_code_page);
+}
+
+// Windows names match without regard to letter case.
+bool Matches(const wchar_t* pattern, const wchar_t* name) {
+    if (*pattern == L'\0')
+        return *name == L'\0';
+    if (*pattern == L'*')
+        return Matches(pattern + 1, name) || (*name != L'\0' && Matches(pattern, name + 1));
+    if (*name == L'\0')
+        return false;
+    if (*pattern != L'?' &&
+        std::towlower(static_cast<wint_t>(*pattern)) != std::towlower(static_cast<wint_t>(*name)))
+        return false;
+    return Matches(pattern + 1, name + 1);
+}
+
+} // namespace
+
+std::vector<std::string> Program_Arguments(int, char**) {
+    // The CRT's argv is in the ANSI code page, which cannot hold every name; the UTF-16 command
+    // line can.
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; wide != nullptr && i < count; ++i)
+        arguments.push_back(Utf8_Of(wide[i], static_cast<int>(std::wcslen(wide[i]))));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+void Prepare_Standard_Output() {
+    // Our texts carry their own line ends (the scripts CR LF); text mode would make CR CR LF.
+    (void)_setmode(_fileno(stdout), _O_BINARY);
+    // The console shows our UTF-8 as UTF-8 while we run, and the user's code page afterwards.
+    if (Output_Is_Terminal() && console_code_page == 0) {
+        console_code_page = ::GetConsoleOutputCP();
+        ::SetConsoleOutputCP(CP_UTF8);
+        std::atexit(Restore_Console);
+    }
+}
+
+bool Output_Is_Terminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operands) {
+    std::vector<std::string> expanded;
+    for (const std::string& operand : operands) {
+        const std::size_t separator = sys::Last_Separator(operand);
+        const std::size_t base_at = separator == std::string::npos ? 0 : separator + 1;
+        const std::string folder = operand.substr(0, base_at);
+        const std::string pattern = operand.substr(base_at);
+        if (pattern.find_first_of("*?") == std::string::npos) {
+            expanded.push_back(operand);
+            continue;
+        }
+        // Our own matching over the whole folder: FindFirstFileW would also match the short
+        // 8.3 names, so that *.SEQ took a.SEQUENCE.
+        const std::wstring wide_pattern = sys::Path_Of(pattern).wstring();
+        std::vector<std::string> matches;
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = ::FindFirstFileW((sys::Path_Of(folder).wstring() + L"*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                // A folder is never a ghost, and . and .. are not what the user meant.
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                    Matches(wide_pattern.c_str(), found.cFileName))
+                    matches.push_back(
+                        folder + Utf8_Of(found.cFileName, static_cast<int>(std::wcslen(found.cFileName))));
+            } while (::FindNextFileW(search, &found));
+            ::FindClose(search);
+        }
+        if (matches.empty()) {
+            expanded.push_back(operand);
+            continue;
+        }
+        std::sort(matches.begin(), matches.end());
+        expanded.insert(expanded.end(), matches.begin(), matches.end());
+    }
+    return expanded;
+}
+
+#else
+
+std::vector<std::string> Program_Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+void Prepare_Standard_Output() {}
+
+bool Output_Is_Terminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operands) {
+    return operands;
+}
+
+#endif
+
+} // namespace trailscope::cli

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the command line meets differently on Windows: arguments come as UTF-16, standard output
+// must not turn LF into CR LF, the console has its own code page, and cmd.exe leaves wildcards
+// to the program. On Linux these are the plain bytes and calls.
+
+#include <string>
+#include <vector>
+
+namespace trailscope::cli {
+
+// The arguments after the program's name: argv's bytes on Linux, UTF-8 on Windows.
+std::vector<std::string> Program_Arguments(int argc, char** argv);
+
+// Sets standard output up for the bytes we write; undone at exit where the console needs it.
+void Prepare_Standard_Output();
+
+bool Output_Is_Terminal();
+
+// Operands with * or ? in their last part become the files they match, in name order; one
+// that matches none stays as typed, to be reported as missing. Unchanged on Linux, whose shells
+// do this.
+std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operands);
+
+} // namespace trailscope::cli

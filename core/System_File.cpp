@@ -1,0 +1,381 @@
+#include "System_File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace trailscope::sys {
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring Wide(const std::string& name) {
+    if (name.empty())
+        return {};
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
+    return wide;
+}
+
+// Windows' codes as the errno values whose texts say the same; what has none is an I/O error.
+int Errno_Of(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return ENOENT;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+        return EINVAL;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+        return EPIPE;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return ELOOP;
+    default:
+        return EIO;
+    }
+}
+
+int Last_Error() {
+    return Errno_Of(::GetLastError());
+}
+
+HANDLE Handle(TFile file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+// Our files may be read, written and renamed by others meanwhile, as the game does with its own.
+constexpr DWORD Share_All = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int Open(const std::string& name, DWORD access, DWORD share, DWORD disposition, DWORD flags, TFile& file) {
+    const HANDLE handle =
+        ::CreateFileW(Wide(name).c_str(), access, share, nullptr, disposition, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Last_Error();
+    file = reinterpret_cast<TFile>(handle);
+    return 0;
+}
+
+} // namespace
+
+int Status_Of(const std::string& name, TStatus& status) {
+    status = {};
+    TFile file = No_File;
+    // No access asked: enough to learn what it is, and it opens folders and devices too.
+    // A name Windows cannot hold (a "*" left over from a pattern, a ":" inside) names no file.
+    if (const int error = Open(name, 0, Share_All, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, file))
+        return error == ENOENT || error == ENOTDIR || error == EINVAL ? 0 : error;
+    int error = 0;
+    if (::GetFileType(Handle(file)) != FILE_TYPE_DISK) {
+        status.Kind = TKind::Other;
+    } else if (BY_HANDLE_FILE_INFORMATION info{}; ::GetFileInformationByHandle(Handle(file), &info)) {
+        status.Kind =
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TKind::Folder : TKind::Regular;
+        status.Read_Only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    } else {
+        error = Last_Error();
+    }
+    ::CloseHandle(Handle(file));
+    return error;
+}
+
+int Open_To_Read(const std::string& name, TFile& file, std::string& not_regular) {
+    file = No_File;
+    if (const int error = Open(name, GENERIC_READ, Share_All, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, file))
+        return error;
+    const DWORD type = ::GetFileType(Handle(file));
+    if (type != FILE_TYPE_DISK) {
+        not_regular = type == FILE_TYPE_CHAR   ? "a character device"
+                      : type == FILE_TYPE_PIPE ? "a pipe"
+                                               : "of another kind";
+        ::CloseHandle(Handle(file));
+        file = No_File;
+    }
+    return 0;
+}
+
+int Size_Of(TFile file, std::uint64_t& size) {
+    LARGE_INTEGER value{};
+    if (!::GetFileSizeEx(Handle(file), &value))
+        return Last_Error();
+    size = static_cast<std::uint64_t>(value.QuadPart);
+    return 0;
+}
+
+int Read_At(TFile file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& came) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    came = 0;
+    if (!::ReadFile(Handle(file), buffer, static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30)), &n,
+                    &at)) {
+        const DWORD code = ::GetLastError();
+        return code == ERROR_HANDLE_EOF ? 0 : Errno_Of(code);
+    }
+    came = n;
+    return 0;
+}
+
+int Close(TFile file) {
+    return ::CloseHandle(Handle(file)) ? 0 : Last_Error();
+}
+
+int Open_In_Place(const std::string& name, TFile& file) {
+    return Open(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                file);
+}
+
+int Create_New(const std::string& name, TFile& file) {
+    return Open(name, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, file);
+}
+
+int Write_All(TFile file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD n = 0;
+        if (!::WriteFile(Handle(file), bytes.data(),
+                         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30)), &n, nullptr))
+            return Last_Error();
+        bytes.remove_prefix(n);
+    }
+    return 0;
+}
+
+void Start_Write_Back(TFile, std::uint64_t, std::uint64_t) {}
+
+int Sync_Data(TFile file) {
+    return ::FlushFileBuffers(Handle(file)) ? 0 : Last_Error();
+}
+
+int Set_Mode(TFile, std::uint32_t) {
+    return 0; // no permission bits; the new file gets its folder's access rights, as the old one had
+}
+
+int Replace(const std::string& from, const std::string& to) {
+    // Write-through: the call returns once the new name is on the disk.
+    if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Last_Error();
+    return 0;
+}
+
+void Remove(const std::string& name) {
+    ::DeleteFileW(Wide(name).c_str());
+}
+
+std::string Final_Name(const std::string& name) {
+    return name; // links are rare there and MoveFileExW would replace the link itself
+}
+
+std::size_t Last_Separator(std::string_view name) {
+    return name.find_last_of("/\\:");
+}
+
+std::filesystem::path Path_Of(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string Name_Of(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+#else
+
+namespace {
+
+int Fd(TFile file) {
+    return static_cast<int>(file);
+}
+
+std::string Kind_Of_File(mode_t mode) {
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "of another kind";
+}
+
+} // namespace
+
+int Status_Of(const std::string& name, TStatus& status) {
+    status = {};
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    status.Kind = S_ISDIR(st.st_mode) ? TKind::Folder : S_ISREG(st.st_mode) ? TKind::Regular : TKind::Other;
+    // Root passes access() on anything, so a file with no write bit at all counts as read-only.
+    status.Read_Only = ::access(name.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
+    status.Mode = st.st_mode & 07777;
+    return 0;
+}
+
+int Open_To_Read(const std::string& name, TFile& file, std::string& not_regular) {
+    file = No_File;
+    // O_NONBLOCK keeps a FIFO from hanging the open; it changes nothing for a regular file.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        not_regular = Kind_Of_File(st.st_mode);
+        ::close(fd);
+        return 0;
+    }
+    file = fd;
+    return 0;
+}
+
+int Size_Of(TFile file, std::uint64_t& size) {
+    struct stat st {};
+    if (::fstat(Fd(file), &st) != 0)
+        return errno;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
+int Read_At(TFile file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& came) {
+    came = 0;
+    for (;;) {
+        const ssize_t n = ::pread(Fd(file), buffer, count, static_cast<off_t>(offset));
+        if (n >= 0) {
+            came = static_cast<std::size_t>(n);
+            return 0;
+        }
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int Close(TFile file) {
+    return ::close(Fd(file)) == 0 ? 0 : errno;
+}
+
+int Open_In_Place(const std::string& name, TFile& file) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    file = fd;
+    return 0;
+}
+
+int Create_New(const std::string& name, TFile& file) {
+    // 0666 lets the umask decide for a new file, as any program's new file.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    file = fd;
+    return 0;
+}
+
+int Write_All(TFile file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(Fd(file), bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+void Start_Write_Back(TFile file, std::uint64_t from, std::uint64_t count) {
+    (void)::sync_file_range(Fd(file), static_cast<off_t>(from), static_cast<off_t>(count),
+                            SYNC_FILE_RANGE_WRITE);
+}
+
+int Sync_Data(TFile file) {
+    return ::fdatasync(Fd(file)) == 0 ? 0 : errno;
+}
+
+int Set_Mode(TFile file, std::uint32_t mode) {
+    return ::fchmod(Fd(file), mode) == 0 ? 0 : errno;
+}
+
+int Replace(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return errno;
+    // The rename is durable only once the folder's own data is on the disk too.
+    const std::size_t slash = to.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd); // some file systems refuse it; the data itself is already synced
+        ::close(fd);
+    }
+    return 0;
+}
+
+void Remove(const std::string& name) {
+    ::unlink(name.c_str());
+}
+
+std::string Final_Name(const std::string& name) {
+    std::string real = name;
+    if (char* resolved = ::realpath(name.c_str(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+    }
+    return real;
+}
+
+std::size_t Last_Separator(std::string_view name) {
+    return name.find_last_of('/');
+}
+
+std::filesystem::path Path_Of(const std::string& name) {
+    return name;
+}
+
+std::string Name_Of(const std::filesystem::path& path) {
+    return path.string();
+}
+
+#endif
+
+} // namespace trailscope::sys
