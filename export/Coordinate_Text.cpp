@@ -1,6 +1,7 @@
 #include "Coordinate_Text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -19,14 +20,27 @@ inline char* Put_Pair(char* out, unsigned value) {
     return out + 2;
 }
 
-// Exactly 8 digits of a value below 10^8; 32-bit arithmetic, whose divisions by constants the
-// compiler makes multiplications.
+// The 8 digits of a value below 10^8 as the bytes of a word, the first digit in the lowest byte,
+// all at once: the two halves of 4 digits, then their pairs, then their digits, each step
+// dividing every lane of the word by a multiply and a shift (exact for these ranges; checked
+// over every value by bench's coordinate_proof).
+inline std::uint64_t Digit_Bytes(std::uint32_t value) {
+    const std::uint64_t halves = std::uint64_t(value / 10000) | std::uint64_t(value % 10000) << 32;
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+    const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+    return tens | (pairs - tens * 10) << 8;
+}
+
+// Writes the digits of a Digit_Bytes word; returns the end less its last zero digits when asked.
+inline char* Put_Digit_Bytes(char* out, std::uint64_t digits, bool trim_zeros = false) {
+    const std::uint64_t text = digits + 0x3030303030303030ull;
+    std::memcpy(out, &text, 8); // little-endian: the first digit in the lowest byte
+    return out + 8 - (trim_zeros ? std::countl_zero(digits) / 8 : 0);
+}
+
 inline char* Put_8_Digits(char* out, std::uint32_t value) {
-    const std::uint32_t high = value / 10000, low = value % 10000;
-    out = Put_Pair(out, high / 100);
-    out = Put_Pair(out, high % 100);
-    out = Put_Pair(out, low / 100);
-    return Put_Pair(out, low % 100);
+    return Put_Digit_Bytes(out, Digit_Bytes(value));
 }
 
 // Exactly Count digits of a value below 10^Count.
@@ -86,19 +100,8 @@ template <int Kept> inline char* Put_Rounded(char* out, unsigned whole, TDecimal
     return out;
 }
 
-// An export writes millions of coordinates, so their digits come from tables made once: the
-// first 8 decimals of each of the 65536 fractions (512 KiB), and the last 5 of the 13 for each of
-// the 256 values the low half can take, rounded as each magnitude keeps them.
-const char* High_Digits() {
-    static const std::unique_ptr<char[]> table = [] {
-        auto digits = std::make_unique<char[]>(65536 * 8);
-        for (std::uint32_t f = 0; f < 65536; ++f)
-            Put_8_Digits(digits.get() + 8 * f, Decimals16(f).High8);
-        return digits;
-    }();
-    return table.get();
-}
-
+// An export writes millions of coordinates: the last 5 of their 13 decimals come from a table
+// of the 256 values the low half can take, rounded as each magnitude keeps them.
 struct TLow_Digits {
     char Text[5];
     bool Carries; // rounds up into the high half: written the long way
@@ -145,9 +148,9 @@ char* Append_Coordinate(char* out, std::int32_t stored) {
     if (!low.Carries) {
         out = Put_Whole(out, whole);
         *out++ = '.';
-        std::memcpy(out, High_Digits() + 8 * fraction, 8);
-        std::memcpy(out + 8, low.Text, 5);
-        return out + 13;
+        out = Put_8_Digits(out, Decimals16(fraction).High8);
+        std::memcpy(out, low.Text, 5);
+        return out + 5;
     }
     const TDecimals16 d = Decimals16(fraction);
     return kept == 0   ? Put_Rounded<13>(out, whole, d)
@@ -181,13 +184,11 @@ char* Append_Exact_Decimal(char* out, std::int64_t units) {
         return out;
     *out++ = '.';
     const TDecimals16 d = Decimals16(fraction);
-    std::memcpy(out, High_Digits() + 8 * fraction, 8);
-    out += 8;
-    if (d.Low8 != 0)
-        out = Put_8_Digits(out, d.Low8);
-    while (out[-1] == '0')
-        --out;
-    return out;
+    // The shortest form: the last zero digits go, counted from the word rather than one by one.
+    if (d.Low8 == 0)
+        return Put_Digit_Bytes(out, Digit_Bytes(d.High8), true);
+    out = Put_8_Digits(out, d.High8);
+    return Put_Digit_Bytes(out, Digit_Bytes(d.Low8), true);
 }
 
 char* Append_Integer(char* out, std::uint64_t value) {

@@ -7,7 +7,6 @@
 #include "Record_Walk.h"
 #include "Track.h"
 
-#include <charconv>
 #include <string>
 
 namespace trailscope {
@@ -41,9 +40,17 @@ void Export_To_Csv(const TGhost_Source& ghost, TText_List& list, const TExport_O
                 *out++ = ',';
                 out = Append_Integer(out, kinds[section].Sector);
                 *out++ = ',';
-                // Units a second to three decimals; empty where no time step gives one.
-                if (speed >= 0)
-                    out = std::to_chars(out, out + 24, speed, std::chars_format::fixed, 3).ptr;
+                // Units a second to three decimals, rounded half up; empty where no time step
+                // gives one.
+                if (speed >= 0) {
+                    const auto thousandths = static_cast<std::uint64_t>(speed * 1000 + 0.5);
+                    out = Append_Integer(out, thousandths / 1000);
+                    *out++ = '.';
+                    const auto decimals = static_cast<unsigned>(thousandths % 1000);
+                    *out++ = static_cast<char>('0' + decimals / 100);
+                    *out++ = static_cast<char>('0' + decimals / 10 % 10);
+                    *out++ = static_cast<char>('0' + decimals % 10);
+                }
                 return out;
             });
         });
