@@ -18,6 +18,7 @@
 #include "Output_Checks.h"
 #include "Single_Byte_Text.h"
 #include "Timing_Report.h"
+#include "Track.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -309,6 +310,50 @@ void Check_Json(const TInput& in, const TGhost_Header& header, const TGhost_Summ
                 compared["rows"][i]["lap"].is_null() == (comparison.Rows[i].Lap == 0));
 }
 
+// The track view's geometry: every record a point with a lap and sector it can have, sections
+// that cover the points in order, decimation that keeps each section's ends, and a nearest point
+// that a scan of every point agrees with.
+void Check_Track(const TInput& in) {
+    const TTrack track = Build_Track(TImage_Source(in.Image, in.Is_Ght));
+    REQUIRE(track.Points.size() == Record_Count(in.Image, in.Is_Ght));
+    std::size_t next = 0;
+    for (const TTrack_Section& s : track.Sections) {
+        REQUIRE(s.First == next && s.End >= s.First && s.Lap <= 3 && s.Sector <= 4 &&
+                (s.Lap == 0) == (s.Sector == 0));
+        for (std::size_t i = s.First; i < s.End; ++i)
+            REQUIRE(track.Points[i].Lap == s.Lap && track.Points[i].Sector == s.Sector);
+        next = s.End;
+    }
+    REQUIRE(next == track.Points.size());
+    if (track.Points.empty())
+        return;
+    const double span = std::max(track.Max_X - track.Min_X, track.Max_Y - track.Min_Y);
+    const std::vector<std::uint32_t> kept = Decimate(track, span / (1 + in.Name.size()));
+    for (const TTrack_Section& s : track.Sections)
+        if (s.End > s.First)
+            REQUIRE(std::binary_search(kept.begin(), kept.end(), s.First) &&
+                    std::binary_search(kept.begin(), kept.end(), s.End - 1));
+    const TNearest_Point nearest(track);
+    const double x = track.Min_X + span * (in.Name.size() % 7) / 6,
+                 y = track.Min_Y + span * (in.Name.size() % 5) / 4;
+    const double reach = span / 3 + 1;
+    double best = reach * reach;
+    bool any = false;
+    for (const TTrack_Point& p : track.Points) {
+        const double d = (p.X - x) * (p.X - x) + (p.Y - y) * (p.Y - y);
+        if (d <= best) {
+            best = d;
+            any = true;
+        }
+    }
+    const auto found = nearest.Find(x, y, reach);
+    REQUIRE(found.has_value() == any);
+    if (found) {
+        const TTrack_Point& p = track.Points[*found];
+        REQUIRE((p.X - x) * (p.X - x) + (p.Y - y) * (p.Y - y) == best);
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const TInput in = Read_Input(data, size);
     {
@@ -344,6 +389,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // third of the inputs, as it costs more than the rest together.
     if (in.Format % 3 == 0)
         Check_Json(in, header, summary, comparison);
+    else if (in.Format % 3 == 1)
+        Check_Track(in);
 
     const TExport_Format& format = Export_Formats[in.Format];
     const TExport_Options options{.By_Section = in.By_Section,
