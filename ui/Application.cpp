@@ -1,5 +1,8 @@
 #include "Application.h"
 
+#include "Qt_Text.h"
+#include "Single_Byte_Text.h"
+
 #include <QFont>
 #include <QIcon>
 #include <QStyleFactory>
@@ -14,6 +17,13 @@ namespace trailscope {
 
 void Report_Unhandled_Error(TUser_Interaction& interaction, const std::exception& error) {
     interaction.Show_Error(nullptr, Application_Title, QString::fromUtf8(error.what()));
+}
+
+void Report_Load_Failure(TUser_Interaction& interaction, QWidget* parent, TLoad_Result code,
+                         const std::string& file_bytes) {
+    interaction.Show_Error(parent, QStringLiteral("Error"),
+                           QStringLiteral("Erreur lecture du fichier. Code : ") + QString::number(code),
+                           Q(Readable_Text(file_bytes) + ": " + Load_Result_Reason(code)));
 }
 
 TTrailscope_Application::TTrailscope_Application(int& argc, char** argv, TUser_Interaction& interaction)

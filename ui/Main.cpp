@@ -6,7 +6,6 @@
 #include "Ghost_Summary.h"
 #include "Memory_IO.h"
 #include "Qt_Text.h"
-#include "Single_Byte_Text.h"
 #include "Status_Line.h"
 #include "Timing_Report.h"
 #include "Track_Window.h"
@@ -438,9 +437,7 @@ void TSEQ_Reader::Open_Ghost(const QString& file_name, QObject* sender) {
     }
     interaction_.Beep();
     if (code != 0) {
-        interaction_.Show_Error(this, QStringLiteral("Error"),
-                                QStringLiteral("Erreur lecture du fichier. Code : ") + QString::number(code),
-                                Q(Readable_Text(file_bytes) + ": " + Load_Result_Reason(code)));
+        Report_Load_Failure(interaction_, this, code, file_bytes);
         if (code == 1)
             Remember_Recent(file_name, false);
         Windows_Panels_Visible(false);

@@ -5,7 +5,6 @@
 #include "Ghost_Layout.h"
 #include "Memory_Tools.h"
 #include "Qt_Text.h"
-#include "Single_Byte_Text.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -269,9 +268,7 @@ void TTrack_Window::Open_Other(const QString& file_name) {
     interaction_.Beep();
     if (code != 0) {
         // The ghost shown and any comparison stay as they were.
-        interaction_.Show_Error(this, QStringLiteral("Error"),
-                                QStringLiteral("Erreur lecture du fichier. Code : ") + QString::number(code),
-                                Q(Readable_Text(file_bytes) + ": " + Load_Result_Reason(code)));
+        Report_Load_Failure(interaction_, this, code, file_bytes);
         return;
     }
     other_name_ = QFileInfo(file_name).fileName();
