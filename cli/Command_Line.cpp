@@ -50,6 +50,13 @@ bool Parse_Arguments(const TCommand& command, std::span<const std::string> argum
     return true;
 }
 
+std::string Option_Text(const TOption& option) {
+    std::string text = "--" + std::string(option.Name);
+    if (!option.Value_Name.empty())
+        text += " " + std::string(option.Value_Name);
+    return text;
+}
+
 std::string Usage_Line(const TCommand& command, std::size_t name_width, std::size_t width) {
     std::string line = "  trailscope-cli " + std::string(command.Name);
     line.resize(std::max(line.size(), 17 + name_width), ' ');
@@ -58,10 +65,7 @@ std::string Usage_Line(const TCommand& command, std::size_t name_width, std::siz
     line += command.Operands;
     std::size_t line_start = 0;
     for (const TOption& option : command.Options) {
-        std::string item = "[--" + std::string(option.Name);
-        if (!option.Value_Name.empty())
-            item += " " + std::string(option.Value_Name);
-        item += "]";
+        const std::string item = "[" + Option_Text(option) + "]";
         if (line.size() - line_start + 1 + item.size() > width) {
             line += "\n";
             line_start = line.size();
@@ -80,14 +84,11 @@ std::string Command_Help(const TCommand& command) {
         return help;
     std::size_t width = 0;
     for (const TOption& option : command.Options)
-        width = std::max(width,
-                         option.Name.size() + (option.Value_Name.empty() ? 0 : option.Value_Name.size() + 1));
+        width = std::max(width, Option_Text(option).size());
     help += "\nOptions:\n";
     for (const TOption& option : command.Options) {
-        std::string left = "--" + std::string(option.Name);
-        if (!option.Value_Name.empty())
-            left += " " + std::string(option.Value_Name);
-        left.resize(width + 4, ' ');
+        std::string left = Option_Text(option);
+        left.resize(width + 2, ' ');
         help += "  " + left + std::string(option.Help) + "\n";
     }
     return help;

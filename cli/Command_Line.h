@@ -42,6 +42,9 @@ struct TCommand {
 bool Parse_Arguments(const TCommand& command, std::span<const std::string> arguments, TArguments& parsed,
                      std::string& error);
 
+// "--name VALUE", or "--name" for a flag, as usage and help show an option.
+std::string Option_Text(const TOption& option);
+
 // "  trailscope-cli export  GHOST... [--format ...] ..." wrapped before width.
 std::string Usage_Line(const TCommand& command, std::size_t name_width, std::size_t width = 100);
 

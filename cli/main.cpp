@@ -83,9 +83,7 @@ std::string Help_Text() {
         name.resize(9, ' ');
         help += "  " + name + std::string(command.Help) + "\n";
         for (const TOption& option : command.Options) {
-            std::string left = "--" + std::string(option.Name);
-            if (!option.Value_Name.empty())
-                left += " " + std::string(option.Value_Name);
+            std::string left = Option_Text(option);
             left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
             help += "           " + left + std::string(option.Help) + "\n";
         }
@@ -214,7 +212,8 @@ int Run_Export(const TArguments& arguments) {
         settings.Format = format;
         settings.By_Section = arguments.Has("by-section");
         settings.Include_Inter_Sections = !settings.By_Section || !arguments.Has("no-inter-sections");
-        settings.Base_Name = arguments.Value("base-name", Summary_Of(ghost, false).Base_Layer_Name);
+        settings.Base_Name = arguments.Has("base-name") ? arguments.Value("base-name")
+                                                        : Summary_Of(ghost, false).Base_Layer_Name;
         if (arguments.Value("output") == "-") {
             TText_List list([](std::string_view chunk) { Out.Write(chunk); });
             Write_Export(*ghost.Source, settings, list);

@@ -10,16 +10,6 @@ namespace trailscope {
 
 namespace {
 
-constexpr char Digit_Pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-inline char* Put_Pair(char* out, unsigned value) {
-    std::memcpy(out, Digit_Pairs + 2 * value, 2);
-    return out + 2;
-}
-
 // The 8 digits of a value below 10^8 as the bytes of a word, the first digit in the lowest byte,
 // all at once: the two halves of 4 digits, then their pairs, then their digits, each step
 // dividing every lane of the word by a multiply and a shift (exact for these ranges; checked
