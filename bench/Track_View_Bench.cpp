@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
         return 64;
     }
     TFlexible_Byte_Array ghost;
-    bool is_ght = false;
-    if (const TLoad_Result code = Open_Ghost_File(argv[1], ghost, is_ght); code != 0) {
+    TGhost_Kind kind = TGhost_Kind::Seq;
+    if (const TLoad_Result code = Open_Ghost_File(argv[1], ghost, kind); code != Load_Ok) {
         std::fprintf(stderr, "track-view-bench: cannot read %s (code %d)\n", argv[1], int(code));
         return 1;
     }
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
             picture.Colouring = colouring;
             QElapsedTimer timer;
             timer.start();
-            picture.Set_Track(Build_Track(TImage_Source(ghost, is_ght)));
+            picture.Set_Track(Build_Track(TImage_Source(ghost, kind)));
             picture.Fit(View_Size);
             Paint(picture, image);
             opens.push_back(Ms(timer));
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     for (const TColouring colouring : {TColouring::Sector, TColouring::Speed}) {
         TTrack_Picture picture;
         picture.Colouring = colouring;
-        picture.Set_Track(Build_Track(TImage_Source(ghost, is_ght)));
+        picture.Set_Track(Build_Track(TImage_Source(ghost, kind)));
         picture.Fit(View_Size);
         Paint(picture, image);
         // A wheel notch at a time into a corner of the line and out again, then drags there.

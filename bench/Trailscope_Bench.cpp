@@ -121,7 +121,7 @@ void BM_Export(benchmark::State& state, const char* format) {
     settings.Base_Name = "Bench_Bot";
     Ghost();
     for (auto _ : state)
-        Save_Export(TImage_Source(Ghost(), false), settings, Export_File_Path(settings, dir.Path));
+        Save_Export(TImage_Source(Ghost(), TGhost_Kind::Seq), settings, Export_File_Path(settings, dir.Path));
 }
 
 // The limit: the finished bytes, ready in memory, written with one write; with_sync adds the
@@ -131,7 +131,7 @@ void BM_Export_Baseline(benchmark::State& state, const char* format, bool with_s
     TExport_Settings settings;
     settings.Format = Find_Export_Format(format);
     settings.By_Section = true;
-    const std::string bytes(Build_Export(TImage_Source(Ghost(), false), settings).Text());
+    const std::string bytes(Build_Export(TImage_Source(Ghost(), TGhost_Kind::Seq), settings).Text());
     const std::string path = dir.Path + "/baseline";
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -1,7 +1,6 @@
 #include "Cli_Output.h"
 
 #include "Ghost_Layout.h"
-#include "Ght_Seq_Export.h"
 #include "Memory_Tools.h"
 #include "Single_Byte_Text.h"
 
@@ -67,7 +66,7 @@ std::string Info_Text(const std::string& file_name, const TGhost_Summary& s) {
 
 json Info_Json(const TLoaded_Ghost& ghost, const TGhost_Summary& s, bool full_time) {
     const TGhost_Source& source = *ghost.Source;
-    const TGhost_Header header = Read_Ghost_Header(source.Header(), source.Is_Ght());
+    const TGhost_Header& header = source.Race().Header;
     const TGhost_Times& t = header.Times;
     json parameters = json::object();
     for (std::size_t i = 0; i < Car_Parameters.size(); ++i)
@@ -84,7 +83,7 @@ json Info_Json(const TLoaded_Ghost& ghost, const TGhost_Summary& s, bool full_ti
     }
     return {
         {"file", Readable_Text(ghost.File_Name)},
-        {"kind", source.Is_Ght() ? "GHT" : "SEQ"},
+        {"kind", source.Kind() == TGhost_Kind::Ght ? "GHT" : "SEQ"},
         {"pilot", s.Pilot_Name},
         {"car", s.Used_Car},
         {"car_parameters", parameters},
@@ -96,7 +95,7 @@ json Info_Json(const TLoaded_Ghost& ghost, const TGhost_Summary& s, bool full_ti
           {"laps", laps}}},
         {"layer_base_name", s.Base_Layer_Name},
         {"records", source.Record_Count()},
-        {"section_times", Get_Section_Times(source.Header(), source.Is_Ght())},
+        {"section_times", source.Race().Section_Times()},
     };
 }
 

@@ -140,7 +140,7 @@ template <class Work> int Each_Ghost(const TArguments& arguments, Work&& work) {
 }
 
 TGhost_Summary Summary_Of(const TLoaded_Ghost& ghost, bool full_time) {
-    return Build_Ghost_Summary(ghost.Source->Header(), ghost.Source->Is_Ght(), full_time, ghost.File_Name);
+    return Build_Ghost_Summary(ghost.Source->Race(), full_time, ghost.File_Name);
 }
 
 int Run_Info(const TArguments& arguments) {
@@ -238,9 +238,7 @@ int Run_Compare(const TArguments& arguments) {
         if (const int code = Load(arguments.Operands[i], ghosts[i]); code != 0)
             return code;
     const bool full = arguments.Has("full-time");
-    const auto times = [](const TLoaded_Ghost& ghost) {
-        return Read_Ghost_Header(ghost.Source->Header(), ghost.Source->Is_Ght()).Times;
-    };
+    const auto times = [](const TLoaded_Ghost& ghost) { return ghost.Source->Race().Header.Times; };
     const TGhost_Comparison comparison = Compare_Ghosts(times(ghosts[0]), times(ghosts[1]));
     if (arguments.Has("json"))
         return Out.Write(Json_Text(Compare_Json(ghosts[0].File_Name, ghosts[1].File_Name, comparison, full)))

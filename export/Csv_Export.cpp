@@ -4,8 +4,7 @@
 #include "Export_Formats.h"
 
 #include "Coordinate_Text.h"
-#include "Record_Walk.h"
-#include "Track.h"
+#include "Writer_Support.h"
 
 #include <string>
 
@@ -16,7 +15,7 @@ void Export_To_Csv(const TGhost_Source& ghost, TText_List& list, const TExport_O
     list.Add("record,section,time_raw,time_s,x,y,z,lap,sector,speed");
     // Cut by section whatever the mode, for each record's lap and sector; the section column
     // counts only by section, as the objects do.
-    const std::vector<TTrack_Section> kinds = Section_Kinds(ghost);
+    const std::vector<TRace_Section>& kinds = ghost.Race().Sections;
     std::uint32_t section = 0;
     TPoint previous;
     Walk_Records(

@@ -3,7 +3,7 @@
 #include "Export_Formats.h"
 
 #include "Coordinate_Text.h"
-#include "Record_Walk.h"
+#include "Writer_Support.h"
 
 #include <algorithm>
 #include <array>
@@ -32,7 +32,7 @@ void Dxf_Pair(TText_List& list, int code, std::string_view value) {
 
 void Export_To_Dxf(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options) {
     list.Clear();
-    const TSurvey b = Survey(ghost, options);
+    const TRecord_Extent b = Measure_Records(ghost, options);
     const std::uint32_t objects = b.Objects;
     const auto pair = [&](int code, std::string_view value) { Dxf_Pair(list, code, value); };
 
@@ -81,7 +81,7 @@ void Export_To_Dxf(const TGhost_Source& ghost, TText_List& list, const TExport_O
     if (!options.By_Section && objects > 0)
         begin_polyline(0);
     const std::uint32_t begun = Walk_Records(
-        ghost, options,
+        ghost, options.Walk(),
         [&](std::uint32_t s, std::uint32_t) {
             if (s > 0)
                 end_polyline();

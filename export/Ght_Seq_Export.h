@@ -1,7 +1,7 @@
 #pragma once
 
-// The section split table, and the two scripts' writers with their safe names, under the names the
-// window's export has always used.
+// The two scripts' writers with their safe names, under the names the window's export has always
+// used.
 
 #include "Base_Structure.h"
 #include "Export_Options.h"
@@ -13,13 +13,6 @@
 #include <string_view>
 
 namespace trailscope {
-
-inline constexpr std::uint32_t Section_Sentinel = 0x7FFFFFFF;
-
-// The ghost times at which the sections begin: 0 (before the race), the time before race, then
-// one entry per counted sector (sectors 1 to 3 of every lap, sector 4 when not 0) added up in
-// wrapping 32-bit arithmetic, the finish last, then the sentinel. 12 to 15 entries.
-TTime_Dword_Array Get_Section_Times(const TFlexible_Byte_Array& image, bool is_ght);
 
 // The writers fill the list with a script of the position records: one object, or one per
 // section of the section table, with the last point of a section repeated at the start of the

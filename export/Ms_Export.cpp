@@ -3,7 +3,7 @@
 #include "Ght_Seq_Export.h"
 
 #include "Coordinate_Text.h"
-#include "Record_Walk.h"
+#include "Writer_Support.h"
 
 #include <cstring>
 #include <string>
@@ -34,7 +34,7 @@ void Export_To_Ms(const TGhost_Source& ghost, TText_List& list, const TExport_Op
     }
     std::string knot = "addKnot " + shape + " 1 #corner #line [";
     const std::uint32_t sections = Walk_Records(
-        ghost, options,
+        ghost, options.Walk(),
         [&](std::uint32_t section, std::uint32_t) {
             if (section > 0) {
                 list.Add("UpdateShape " + shape);

@@ -3,8 +3,8 @@
 #include "Export_Formats.h"
 
 #include "Coordinate_Text.h"
-#include "Record_Walk.h"
 #include "Single_Byte_Text.h"
+#include "Writer_Support.h"
 
 #include <algorithm>
 #include <string>
@@ -26,7 +26,7 @@ void Export_To_Obj(const TGhost_Source& ghost, TText_List& list, const TExport_O
     if (!options.By_Section && ghost.Record_Count() > 0)
         begin_object(0);
     Walk_Records(
-        ghost, options, [&](std::uint32_t s, std::uint32_t) { begin_object(s); },
+        ghost, options.Walk(), [&](std::uint32_t s, std::uint32_t) { begin_object(s); },
         [&](const TPoint& p) {
             ++vertices;
             // "v x y z", and "l previous this" from an object's second vertex on.

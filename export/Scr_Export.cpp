@@ -3,7 +3,7 @@
 #include "Ght_Seq_Export.h"
 
 #include "Coordinate_Text.h"
-#include "Record_Walk.h"
+#include "Writer_Support.h"
 
 #include <string>
 
@@ -27,7 +27,7 @@ void Export_To_Scr(const TGhost_Source& ghost, TText_List& list, const TExport_O
         list.Add("_line");
     }
     Walk_Records(
-        ghost, options,
+        ghost, options.Walk(),
         [&](std::uint32_t section, std::uint32_t) {
             if (section > 0)
                 list.Add("");

@@ -6,9 +6,9 @@
 #include "Export_Formats.h"
 
 #include "Coordinate_Text.h"
-#include "Record_Walk.h"
 #include "Single_Byte_Text.h"
 #include "Track.h"
+#include "Writer_Support.h"
 
 #include <algorithm>
 #include <array>
@@ -75,7 +75,7 @@ std::int64_t Scale_Bar_Units(std::int64_t width) {
 
 void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options) {
     list.Clear();
-    const TSurvey b = Survey(ghost, options);
+    const TRecord_Extent b = Measure_Records(ghost, options);
     const bool empty = ghost.Record_Count() == 0;
     // Everything in 1/65536 units, written exactly; y grows downward in SVG, so it is negated.
     const std::int64_t extent = std::max<std::int64_t>({b.Max_X - b.Min_X, b.Max_Y - b.Min_Y, 65536});
@@ -106,13 +106,13 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
 
     // Each object's start is its section's entry in the table (the recording's start for one
     // object), not the time of its first record, which comes a step later.
-    const std::vector<TTrack_Section> kinds = Section_Kinds(ghost);
+    const std::vector<TRace_Section>& kinds = ghost.Race().Sections;
     std::vector<std::pair<std::string, const char*>> legend; // text and colour per object
     bool open = false;
     const auto begin_polyline = [&](std::uint32_t s) {
         if (open)
             list.Add("\"/>");
-        const TTrack_Section& kind = kinds[s];
+        const TRace_Section& kind = kinds[s];
         std::string style;
         const char* colour = One_Object_Colour;
         if (!options.By_Section) {
@@ -132,7 +132,7 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
     // Where the car crosses the start line, and its next point for the direction of the line.
     std::optional<TPoint> start, after_start;
     Walk_Records(
-        ghost, options, [&](std::uint32_t s, std::uint32_t) { begin_polyline(s); },
+        ghost, options.Walk(), [&](std::uint32_t s, std::uint32_t) { begin_polyline(s); },
         [&](const TPoint& p) {
             if (!open)
                 begin_polyline(0);

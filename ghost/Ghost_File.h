@@ -14,14 +14,14 @@
 
 namespace trailscope {
 
-// The kind of ghost that a file name's extension names: false for ".seq", true for ".ght", in
-// any letter case; nothing for any other extension. The extension runs from the name's last
+// The kind of ghost that a file name's extension names, ".seq" or ".ght" in any letter case;
+// nothing for any other extension. The extension runs from the name's last
 // "." to its end, unless a path separator follows that ".".
-std::optional<bool> Ghost_Kind_Of(std::string_view file_name);
+std::optional<TGhost_Kind> Ghost_Kind_Of(std::string_view file_name);
 
 // Opens a ghost as the window's open command does: empties the image, tests the extension
-// (Load_Bad_Extension, is_ght left as it was), sets is_ght and loads the file. Throws TIo_Error.
-TLoad_Result Open_Ghost_File(const std::string& file_name, TFlexible_Byte_Array& image, bool& is_ght);
+// (Load_Bad_Extension, kind left as it was), sets the kind and loads the file. Throws TIo_Error.
+TLoad_Result Open_Ghost_File(const std::string& file_name, TFlexible_Byte_Array& image, TGhost_Kind& kind);
 
 // Opens a ghost to be read in blocks, with the same result codes: the command line's way, whose
 // memory does not grow with the ghost. Throws TIo_Error.

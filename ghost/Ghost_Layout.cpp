@@ -16,12 +16,12 @@ std::string Read_Name(const TFlexible_Byte_Array& image, TCursor cursor) {
 
 } // namespace
 
-TGhost_Header Read_Ghost_Header(const TFlexible_Byte_Array& image, bool is_ght) {
+TGhost_Header Read_Ghost_Header(const TFlexible_Byte_Array& image, TGhost_Kind kind) {
     TGhost_Header header;
     TGhost_Times& t = header.Times;
-    TCursor cursor = Header_Offset(Seq_Offset::Total_Ghost_Time, is_ght);
+    TCursor cursor = Header_Offset(Seq_Offset::Total_Ghost_Time, kind);
     t.Total_Ghost = Read_Dword(image, cursor);
-    cursor = Header_Offset(Seq_Offset::Total_Race_Time, is_ght);
+    cursor = Header_Offset(Seq_Offset::Total_Race_Time, kind);
     t.Total_Race = Read_Dword(image, cursor);
     t.Before_Race = Read_Dword(image, cursor);
     for (auto& lap : t.Laps)
@@ -30,8 +30,8 @@ TGhost_Header Read_Ghost_Header(const TFlexible_Byte_Array& image, bool is_ght) 
         for (auto& sector : lap)
             sector = Read_Dword(image, cursor);
 
-    header.Car_Name = Read_Name(image, Header_Offset(Seq_Offset::Car_Name, is_ght));
-    const TCursor pilot = Header_Offset(Seq_Offset::Pilot_Name, is_ght);
+    header.Car_Name = Read_Name(image, Header_Offset(Seq_Offset::Car_Name, kind));
+    const TCursor pilot = Header_Offset(Seq_Offset::Pilot_Name, kind);
     header.Pilot_Name = Read_Name(image, pilot);
 
     for (std::size_t i = 0; i < Car_Parameters.size(); ++i)

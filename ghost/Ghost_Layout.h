@@ -23,18 +23,21 @@ inline constexpr std::uint32_t Pilot_Name = 232;
 inline constexpr std::uint32_t Records = 316;
 } // namespace Seq_Offset
 
+// The two kinds of ghost file: a .GHT holds 28 more bytes before the same fields.
+enum class TGhost_Kind : std::uint8_t { Seq, Ght };
+
 inline constexpr std::uint32_t Ght_Shift = 28;
 inline constexpr std::uint32_t Name_Size = 8;
 inline constexpr std::uint32_t Record_Size = 64;
 inline constexpr std::uint32_t Record_X = 28, Record_Y = 32, Record_Z = 36;
 
-inline constexpr std::uint32_t Header_Offset(std::uint32_t seq_offset, bool is_ght) {
-    return seq_offset + (is_ght ? Ght_Shift : 0);
+inline constexpr std::uint32_t Header_Offset(std::uint32_t seq_offset, TGhost_Kind kind) {
+    return seq_offset + (kind == TGhost_Kind::Ght ? Ght_Shift : 0);
 }
 
 // The number of whole position records; the bytes after the last whole one are ignored.
-inline std::uint64_t Record_Count(const TFlexible_Byte_Array& image, bool is_ght) {
-    const std::uint64_t start = Header_Offset(Seq_Offset::Records, is_ght);
+inline std::uint64_t Record_Count(const TFlexible_Byte_Array& image, TGhost_Kind kind) {
+    const std::uint64_t start = Header_Offset(Seq_Offset::Records, kind);
     return image.size() > start ? (image.size() - start) / Record_Size : 0;
 }
 
@@ -71,6 +74,6 @@ struct TGhost_Header {
     std::array<std::optional<std::uint8_t>, 5> Parameters; // in the order of Car_Parameters
 };
 
-TGhost_Header Read_Ghost_Header(const TFlexible_Byte_Array& image, bool is_ght);
+TGhost_Header Read_Ghost_Header(const TFlexible_Byte_Array& image, TGhost_Kind kind);
 
 } // namespace trailscope

@@ -14,23 +14,25 @@ constexpr std::size_t Block_Records = 4096;
 
 } // namespace
 
-TImage_Source::TImage_Source(const TFlexible_Byte_Array& image, bool is_ght)
-    : TGhost_Source(is_ght), image_(image) {
-    const std::size_t start = Header_Offset(Seq_Offset::Records, is_ght);
+TImage_Source::TImage_Source(const TFlexible_Byte_Array& image, TGhost_Kind kind)
+    : TGhost_Source(kind), image_(image) {
+    const std::size_t start = Header_Offset(Seq_Offset::Records, kind);
     header_.assign(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min(start, image.size())));
-    record_count_ = trailscope::Record_Count(image, is_ght);
+    record_count_ = trailscope::Record_Count(image, kind);
+    Read_Header();
 }
 
 void TImage_Source::For_Each_Block(const TVisit& visit) const {
     if (record_count_ > 0)
-        visit(image_.data() + Header_Offset(Seq_Offset::Records, is_ght_),
+        visit(image_.data() + Header_Offset(Seq_Offset::Records, kind_),
               static_cast<std::size_t>(record_count_));
 }
 
-TStream_Source::TStream_Source(std::unique_ptr<TPositional_File> file, bool is_ght, std::string file_name)
-    : TGhost_Source(is_ght), file_(std::move(file)), file_name_(std::move(file_name)) {
+TStream_Source::TStream_Source(std::unique_ptr<TPositional_File> file, TGhost_Kind kind,
+                               std::string file_name)
+    : TGhost_Source(kind), file_(std::move(file)), file_name_(std::move(file_name)) {
     const std::uint64_t size = file_->Size();
-    const std::uint64_t start = Header_Offset(Seq_Offset::Records, is_ght);
+    const std::uint64_t start = Header_Offset(Seq_Offset::Records, kind);
     header_.resize(static_cast<std::size_t>(std::min(size, start)));
     std::size_t got = 0;
     while (got < header_.size()) {
@@ -40,11 +42,12 @@ TStream_Source::TStream_Source(std::unique_ptr<TPositional_File> file, bool is_g
         got += n;
     }
     record_count_ = size > start ? (size - start) / Record_Size : 0;
+    Read_Header();
 }
 
 void TStream_Source::For_Each_Block(const TVisit& visit) const {
     std::vector<std::uint8_t> buffer(Block_Records * Record_Size);
-    std::uint64_t offset = Header_Offset(Seq_Offset::Records, is_ght_);
+    std::uint64_t offset = Header_Offset(Seq_Offset::Records, kind_);
     for (std::uint64_t left = record_count_; left > 0;) {
         const auto records = static_cast<std::size_t>(std::min<std::uint64_t>(left, Block_Records));
         const std::size_t bytes = records * Record_Size;

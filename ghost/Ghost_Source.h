@@ -5,6 +5,7 @@
 // the file through a small buffer, so that a ghost of any size costs it the same memory.
 
 #include "Base_Structure.h"
+#include "Ghost_Race.h"
 #include "Memory_IO.h"
 
 #include <cstdint>
@@ -19,27 +20,32 @@ class TGhost_Source {
     using TVisit = std::function<void(const std::uint8_t* records, std::size_t count)>;
 
     virtual ~TGhost_Source() = default;
-    bool Is_Ght() const { return is_ght_; }
+    TGhost_Kind Kind() const { return kind_; }
     // The bytes before the first position record; fewer when the file is shorter. Every header
     // field lies there, so it reads as the whole image would.
     const TFlexible_Byte_Array& Header() const { return header_; }
     // The whole records; the bytes after the last whole one are ignored.
     std::uint64_t Record_Count() const { return record_count_; }
+    // The header read once, and the race's sections.
+    const TGhost_Race& Race() const { return race_; }
     // Calls visit for consecutive blocks of whole records, from the first to the last. Throws
     // TIo_Error when the file no longer holds them.
     virtual void For_Each_Block(const TVisit& visit) const = 0;
 
   protected:
-    TGhost_Source(bool is_ght) : is_ght_(is_ght) {}
-    bool is_ght_;
+    explicit TGhost_Source(TGhost_Kind kind) : kind_(kind) {}
+    // For the constructors, once header_ holds what the file has of it.
+    void Read_Header() { race_ = Read_Race(header_, kind_); }
+    TGhost_Kind kind_;
     TFlexible_Byte_Array header_;
+    TGhost_Race race_;
     std::uint64_t record_count_ = 0;
 };
 
 // A ghost image held whole; the image must outlive the source.
 class TImage_Source final : public TGhost_Source {
   public:
-    TImage_Source(const TFlexible_Byte_Array& image, bool is_ght);
+    TImage_Source(const TFlexible_Byte_Array& image, TGhost_Kind kind);
     void For_Each_Block(const TVisit& visit) const override;
 
   private:
@@ -50,7 +56,7 @@ class TImage_Source final : public TGhost_Source {
 // while it is read is an input/output error naming it.
 class TStream_Source final : public TGhost_Source {
   public:
-    TStream_Source(std::unique_ptr<TPositional_File> file, bool is_ght, std::string file_name);
+    TStream_Source(std::unique_ptr<TPositional_File> file, TGhost_Kind kind, std::string file_name);
     void For_Each_Block(const TVisit& visit) const override;
 
   private:

@@ -30,9 +30,8 @@ std::string Default_Layer_Base_Name(std::string_view file_path, std::string_view
     return base;
 }
 
-TGhost_Summary Build_Ghost_Summary(const TFlexible_Byte_Array& image, bool is_ght, bool full_time,
-                                   std::string_view file_path) {
-    const TGhost_Header header = Read_Ghost_Header(image, is_ght);
+TGhost_Summary Build_Ghost_Summary(const TGhost_Race& race, bool full_time, std::string_view file_path) {
+    const TGhost_Header& header = race.Header;
     const TGhost_Times& t = header.Times;
     TGhost_Summary s;
     s.Total_Ghost_Time = Ghost_Time_To_String(t.Total_Ghost, full_time);

@@ -4,7 +4,7 @@
 // parameters, the default layer base name, and their captions.
 
 #include "Base_Structure.h"
-#include "Ghost_Layout.h"
+#include "Ghost_Race.h"
 
 #include <array>
 #include <string>
@@ -43,7 +43,6 @@ std::string Car_Parameters_Text(const TGhost_Header& header);
 // pilot name with "/", "\" and control characters made "_" so that it cannot name a folder.
 std::string Default_Layer_Base_Name(std::string_view file_path, std::string_view pilot_name);
 
-TGhost_Summary Build_Ghost_Summary(const TFlexible_Byte_Array& image, bool is_ght, bool full_time,
-                                   std::string_view file_path);
+TGhost_Summary Build_Ghost_Summary(const TGhost_Race& race, bool full_time, std::string_view file_path);
 
 } // namespace trailscope

@@ -4,6 +4,7 @@
 
 #include "Base_Structure.h"
 #include "Ghost_Builder.h"
+#include "Ghost_Layout.h"
 #include "System_File.h"
 
 #include <cctype>
@@ -18,6 +19,10 @@ namespace trailscope::test {
 inline TFlexible_Byte_Array Image_Of(const ghostgen::TGhost_Plan& plan) {
     const auto bytes = ghostgen::Build_Ghost(plan);
     return TFlexible_Byte_Array(bytes.begin(), bytes.end());
+}
+
+inline TGhost_Kind Kind_Of(const ghostgen::TGhost_Plan& plan) {
+    return plan.Ght ? TGhost_Kind::Ght : TGhost_Kind::Seq;
 }
 
 inline std::string Read_Whole(const std::filesystem::path& path) {

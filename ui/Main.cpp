@@ -545,7 +545,7 @@ bool TSEQ_Reader::eventFilter(QObject* watched, QEvent* event) {
 
 void TSEQ_Reader::SEQ_Read_Action(QObject*) {
     const TGhost_Summary s =
-        Build_Ghost_Summary(Ghost_Data, Is_GHT_File, Full_Time, S(SEQ_Source_File_Edit->text()));
+        Build_Ghost_Summary(Read_Race(Ghost_Data, Is_GHT_File), Full_Time, S(SEQ_Source_File_Edit->text()));
     const auto laps = Lap_Fields();
     Total_Ghost_Time_Edit->setText(Q(s.Total_Ghost_Time));
     Total_Race_Time_Edit->setText(Q(s.Total_Race_Time));

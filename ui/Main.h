@@ -3,6 +3,7 @@
 // The one window, TSEQ_Reader: its controls at their pixel positions, its state and handlers.
 
 #include "Base_Structure.h"
+#include "Ghost_Layout.h"
 #include "User_Interaction.h"
 
 #include <QStringList>
@@ -62,7 +63,7 @@ class TSEQ_Reader : public QWidget {
 
     // State of the run.
     TFlexible_Byte_Array Ghost_Data;
-    bool Is_GHT_File = false;
+    TGhost_Kind Is_GHT_File = TGhost_Kind::Seq; // the kind of ghost loaded
     QString Last_Directory;
     bool Full_Time = false;
     QStringList Recent_Ghosts; // newest first, kept across runs

@@ -223,9 +223,11 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     resize(980, 640);
 }
 
-void TTrack_Window::Show_Ghost(const TFlexible_Byte_Array& image, bool is_ght, const QString& file_name) {
-    View->Picture.Set_Track(Build_Track(TImage_Source(image, is_ght)));
-    times_ = Read_Ghost_Header(image, is_ght).Times;
+void TTrack_Window::Show_Ghost(const TFlexible_Byte_Array& image, TGhost_Kind kind,
+                               const QString& file_name) {
+    const TImage_Source ghost(image, kind);
+    View->Picture.Set_Track(Build_Track(ghost));
+    times_ = ghost.Race().Header.Times;
     file_name_ = file_name;
     has_ghost_ = true;
     setWindowTitle(QStringLiteral("Track view - ") + QFileInfo(file_name).fileName());
@@ -257,10 +259,10 @@ void TTrack_Window::Compare_With() {
 void TTrack_Window::Open_Other(const QString& file_name) {
     const std::string file_bytes = File_Bytes(file_name);
     TFlexible_Byte_Array image;
-    bool is_ght = false;
+    TGhost_Kind kind = TGhost_Kind::Seq;
     TLoad_Result code;
     try {
-        code = Open_Ghost_File(file_bytes, image, is_ght);
+        code = Open_Ghost_File(file_bytes, image, kind);
     } catch (const std::exception& error) {
         Report_Unhandled_Error(interaction_, error);
         return;
@@ -272,8 +274,9 @@ void TTrack_Window::Open_Other(const QString& file_name) {
         return;
     }
     other_name_ = QFileInfo(file_name).fileName();
-    other_times_ = Read_Ghost_Header(image, is_ght).Times;
-    View->Picture.Set_Other(Build_Track(TImage_Source(image, is_ght)), other_name_);
+    const TImage_Source other(image, kind);
+    other_times_ = other.Race().Header.Times;
+    View->Picture.Set_Other(Build_Track(other), other_name_);
     Clear_Compare_Button->setEnabled(true);
     Update_Comparison();
     View->Fit();

@@ -63,7 +63,7 @@ class TTrack_Window final : public QWidget {
     TTrack_Window(TUser_Interaction& interaction, QWidget* parent);
 
     // The ghost of the main window; an empty name clears the view.
-    void Show_Ghost(const TFlexible_Byte_Array& image, bool is_ght, const QString& file_name);
+    void Show_Ghost(const TFlexible_Byte_Array& image, TGhost_Kind kind, const QString& file_name);
     void Clear_Ghost();
 
     // The commands of the window's buttons, for the keys and the tests.

@@ -13,7 +13,7 @@ TEST(Export_Command, names_the_file_from_the_base_name_and_writes_single_bytes) 
     TTemp_Dir dir;
     const std::string folder = dir.Path().string();
     const auto image = test::Image_Of(ghostgen::Lap7_Ghost());
-    const TImage_Source ghost(image, false);
+    const TImage_Source ghost(image, TGhost_Kind::Seq);
     TExport_Settings settings;
     settings.Base_Name = "LAP7_Ann";
     for (const auto& format : Export_Formats) {

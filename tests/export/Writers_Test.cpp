@@ -12,12 +12,11 @@ namespace {
 using ghostgen::TGhost_Plan;
 using test::Image_Of;
 
-std::string Script(const TExport_Format& format, const TFlexible_Byte_Array& image, bool by_section,
-                   bool inter, bool ght, std::string base = "LAP7_Ann") {
+std::string Script(const TExport_Format& format, const TFlexible_Byte_Array& image,
+                   const TExport_Options& options, TGhost_Kind kind = TGhost_Kind::Seq) {
     TText_List list;
     list.Add("left over");
-    format.Write(TImage_Source(image, ght), list,
-                 {.By_Section = by_section, .Include_Inter_Sections = inter, .Base_Name = base});
+    format.Write(TImage_Source(image, kind), list, options);
     return std::string(list.Text());
 }
 
@@ -28,6 +27,9 @@ struct TGolden_Case {
     const char* Name; // expected output in tests/data/LAP7~<name>
     const char* Format;
     bool By_Section, Inter;
+    TExport_Options Options() const {
+        return {.By_Section = By_Section, .Include_Inter_Sections = Inter, .Base_Name = "LAP7_Ann"};
+    }
 };
 
 class Golden_Scripts : public ::testing::TestWithParam<TGolden_Case> {};
@@ -38,9 +40,9 @@ TEST_P(Golden_Scripts, match_whole_for_seq_and_ght) {
     ASSERT_FALSE(expected.empty());
     TGhost_Plan plan = ghostgen::Lap7_Ghost();
     const auto& format = *Find_Export_Format(c.Format);
-    EXPECT_EQ(Script(format, Image_Of(plan), c.By_Section, c.Inter, false), expected);
+    EXPECT_EQ(Script(format, Image_Of(plan), c.Options()), expected);
     plan.Ght = true;
-    EXPECT_EQ(Script(format, Image_Of(plan), c.By_Section, c.Inter, true), expected);
+    EXPECT_EQ(Script(format, Image_Of(plan), c.Options(), TGhost_Kind::Ght), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,50 +62,59 @@ INSTANTIATE_TEST_SUITE_P(
         return test::Row_Name(row.param.Name) + (row.param.Inter ? "" : "_without_inter_sections");
     });
 
-TEST(Writers, machine_formats_without_records) {
-    const auto image = Image_Of(ghostgen::TGhost_Plan{});
-    EXPECT_EQ(Script(*Find_Export_Format("csv"), image, true, true, false),
-              "record,section,time_raw,time_s,x,y,z,lap,sector,speed\r\n");
-    const std::string obj = Script(*Find_Export_Format("obj"), image, false, true, false);
-    EXPECT_EQ(obj.find("\no "), std::string::npos) << obj;
-    const std::string dxf = Script(*Find_Export_Format("dxf"), image, true, true, false);
-    EXPECT_EQ(dxf.find("POLYLINE"), std::string::npos);
-    EXPECT_NE(dxf.find("ENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n"), std::string::npos);
-    const std::string svg = Script(*Find_Export_Format("svg"), image, true, true, false);
-    EXPECT_NE(svg.find("viewBox=\"0 0 1 1\""), std::string::npos);
-    EXPECT_EQ(svg.find("<polyline"), std::string::npos);
-}
-
 TEST(Writers, svg_dxf_and_obj_names_are_escaped_and_safe) {
     const auto image = Image_Of(ghostgen::Lap7_Ghost());
-    const std::string svg =
-        Script(*Find_Export_Format("svg"), image, false, true, false, "A&B <\"x\"> \xE9\x80");
+    const std::string svg = Script(*Find_Export_Format("svg"), image, {.Base_Name = "A&B <\"x\"> \xE9\x80"});
     EXPECT_NE(svg.find("<title>A&amp;B &lt;&quot;x&quot;&gt; &#233;&#8364; (top view)</title>"),
               std::string::npos);
     EXPECT_NE(svg.find(">A&amp;B___x___&#233;&#8364;</text>"), std::string::npos) << svg;
     // XML 1.0 allows no control characters but tab, CR and LF, not even as references.
-    EXPECT_NE(Script(*Find_Export_Format("svg"), image, false, true, false, "a\x01\x1B")
-                  .find("<title>a   (top view)"),
-              std::string::npos);
-    const std::string dxf = Script(*Find_Export_Format("dxf"), image, false, true, false, "my race");
+    EXPECT_NE(
+        Script(*Find_Export_Format("svg"), image, {.Base_Name = "a\x01\x1B"}).find("<title>a   (top view)"),
+        std::string::npos);
+    const std::string dxf = Script(*Find_Export_Format("dxf"), image, {.Base_Name = "my race"});
     EXPECT_NE(dxf.find("\r\n  8\r\nmy_race\r\n"), std::string::npos);
-    EXPECT_NE(Script(*Find_Export_Format("dxf"), image, false, true, false, "").find("  2\r\n0\r\n"),
+    EXPECT_NE(Script(*Find_Export_Format("dxf"), image, {.Base_Name = ""}).find("  2\r\n0\r\n"),
               std::string::npos)
         << "an empty name draws on layer 0";
     // OBJ: UTF-8 as its readers expect, and no "#" that would start a comment.
-    const std::string obj = Script(*Find_Export_Format("obj"), image, true, true, false, "A#1 \xE9\x80");
+    const std::string obj =
+        Script(*Find_Export_Format("obj"), image, {.By_Section = true, .Base_Name = "A#1 \xE9\x80"});
     EXPECT_NE(obj.find("\r\no A_1_\u00E9\u20AC_0\r\n"), std::string::npos) << obj;
 }
 
 TEST(Writers, ghost_without_records) {
     const auto image = Image_Of(ghostgen::TGhost_Plan{});
-    EXPECT_EQ(Script(Scr, image, false, true, false, "G"), "_-Layer Make G\r\n\r\n_line\r\n\r\n");
-    EXPECT_EQ(Script(Scr, image, true, true, false, "G"), "\r\n");
-    EXPECT_EQ(Script(Ms, image, false, true, false, "G"),
-              "max create mode\r\nGhost_0 = splineShape isSelected:false steps:1 adaptive:false\r\n"
-              "Ghost_0.Name =  \"G\"\r\naddNewSpline Ghost_0\r\nUpdateShape Ghost_0\r\n");
-    EXPECT_EQ(Script(Ms, image, true, true, false, "G"), "max create mode\r\n");
-    EXPECT_EQ(Script(Scr, {}, true, true, true, "G"), "\r\n") << "an empty image";
+    struct {
+        const char* format;
+        bool by_section;
+        const char* whole; // the whole output, when given
+        const char* has;   // else a part it must have
+        const char* lacks; // and one it must not
+    } cases[] = {
+        {"scr", false, "_-Layer Make G\r\n\r\n_line\r\n\r\n"},
+        {"scr", true, "\r\n"},
+        {"ms", false,
+         "max create mode\r\nGhost_0 = splineShape isSelected:false steps:1 adaptive:false\r\n"
+         "Ghost_0.Name =  \"G\"\r\naddNewSpline Ghost_0\r\nUpdateShape Ghost_0\r\n"},
+        {"ms", true, "max create mode\r\n"},
+        {"csv", true, "record,section,time_raw,time_s,x,y,z,lap,sector,speed\r\n"},
+        {"obj", false, nullptr, "# ", "\no "},
+        {"dxf", true, nullptr, "ENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n", "POLYLINE"},
+        {"svg", true, nullptr, "viewBox=\"0 0 1 1\"", "<polyline"},
+    };
+    for (const auto& c : cases) {
+        const std::string out =
+            Script(*Find_Export_Format(c.format), image, {.By_Section = c.by_section, .Base_Name = "G"});
+        if (c.whole) {
+            EXPECT_EQ(out, c.whole) << c.format << c.by_section;
+        } else {
+            EXPECT_NE(out.find(c.has), std::string::npos) << c.format << "\n" << out;
+            EXPECT_EQ(out.find(c.lacks), std::string::npos) << c.format << "\n" << out;
+        }
+    }
+    EXPECT_EQ(Script(Scr, {}, {.By_Section = true, .Base_Name = "G"}, TGhost_Kind::Ght), "\r\n")
+        << "an empty image";
 }
 
 // The layer lines of a by-section AutoCAD script, in order.
@@ -127,7 +138,7 @@ TGhost_Plan With_Times(std::initializer_list<std::uint32_t> times) {
 TEST(Writers, a_record_begins_at_most_one_section) {
     // table 0, 1.5 s, 3.5 s, ...: the record at 4.0 s begins section 1, the next one section 2
     const std::string script =
-        Script(Scr, Image_Of(With_Times({32768, 262144, 294912})), true, true, false, "L");
+        Script(Scr, Image_Of(With_Times({32768, 262144, 294912})), {.By_Section = true, .Base_Name = "L"});
     EXPECT_EQ(script,
               "_-Layer Make L_0\r\n\r\n_line\r\n1.0000000000000,0.0000000000000,0.0000000000000\r\n\r\n"
               "_-Layer Make L_1\r\n\r\n_line\r\n1.0000000000000,0.0000000000000,0.0000000000000\r\n"
@@ -154,14 +165,16 @@ TEST(Writers, sections_follow_the_record_times) {
         {"the sentinel is the last", {0, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {"L_0", "L_1", "L_2", "L_3"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Layers(Script(Scr, Image_Of(With_Times(c.times)), true, true, false, "L")), c.layers)
+        EXPECT_EQ(Layers(Script(Scr, Image_Of(With_Times(c.times)), {.By_Section = true, .Base_Name = "L"})),
+                  c.layers)
             << c.what;
 
     // Far past the finish the sections catch up one a record, up to the sentinel's index 11.
     std::initializer_list<std::uint32_t> late = {0,          0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
                                                  0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
                                                  0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    const auto layers = Layers(Script(Scr, Image_Of(With_Times(late)), true, true, false, "L"));
+    const auto layers =
+        Layers(Script(Scr, Image_Of(With_Times(late)), {.By_Section = true, .Base_Name = "L"}));
     ASSERT_EQ(layers.size(), 12u);
     EXPECT_EQ(layers.back(), "L_11");
 }
@@ -173,12 +186,14 @@ TEST(Writers, line_counts_follow_records_and_sections) {
     const auto lines = [](const std::string& s) {
         return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
     };
-    EXPECT_EQ(lines(Script(Scr, image, false, true, false)), n + 4);
-    EXPECT_EQ(lines(Script(Scr, image, true, false, false)), n + 4 * sections);
-    EXPECT_EQ(lines(Script(Scr, image, true, true, false)), n + 4 * sections + sections - 1);
-    EXPECT_EQ(lines(Script(Ms, image, false, true, false)), n + 5);
-    EXPECT_EQ(lines(Script(Ms, image, true, false, false)), n + 5 * sections);
-    EXPECT_EQ(lines(Script(Ms, image, true, true, false)), n + 5 * sections + sections - 1);
+    EXPECT_EQ(lines(Script(Scr, image, {})), n + 4);
+    EXPECT_EQ(lines(Script(Scr, image, {.By_Section = true, .Include_Inter_Sections = false})),
+              n + 4 * sections);
+    EXPECT_EQ(lines(Script(Scr, image, {.By_Section = true})), n + 4 * sections + sections - 1);
+    EXPECT_EQ(lines(Script(Ms, image, {})), n + 5);
+    EXPECT_EQ(lines(Script(Ms, image, {.By_Section = true, .Include_Inter_Sections = false})),
+              n + 5 * sections);
+    EXPECT_EQ(lines(Script(Ms, image, {.By_Section = true})), n + 5 * sections + sections - 1);
 }
 
 TEST(Writers, names_are_made_safe_for_the_script) {
@@ -196,16 +211,17 @@ TEST(Writers, names_are_made_safe_for_the_script) {
     };
     const auto image = Image_Of(ghostgen::TGhost_Plan{});
     for (const auto& c : cases) {
-        EXPECT_EQ(Script(Scr, image, false, true, false, c.base).substr(0, 13 + std::strlen(c.layer) + 2),
+        EXPECT_EQ(Script(Scr, image, {.Base_Name = c.base}).substr(0, 13 + std::strlen(c.layer) + 2),
                   std::string("_-Layer Make ") + c.layer + "\r\n")
             << c.base;
-        EXPECT_NE(Script(Ms, image, false, true, false, c.base)
+        EXPECT_NE(Script(Ms, image, {.Base_Name = c.base})
                       .find(std::string("Ghost_0.Name =  \"") + c.max + "\"\r\n"),
                   std::string::npos)
             << c.base;
     }
     const auto lap7 = Image_Of(ghostgen::Lap7_Ghost());
-    EXPECT_EQ(Layers(Script(Scr, lap7, true, true, false, "")), (std::vector<std::string>{"_0", "_1"}));
+    EXPECT_EQ(Layers(Script(Scr, lap7, {.By_Section = true, .Base_Name = ""})),
+              (std::vector<std::string>{"_0", "_1"}));
 }
 
 TEST(Writers, list_with_a_sink_passes_on_the_same_script_in_chunks) {
@@ -213,11 +229,11 @@ TEST(Writers, list_with_a_sink_passes_on_the_same_script_in_chunks) {
     for (const auto& format : Export_Formats) {
         TText_List whole;
         const TExport_Options options{.By_Section = true, .Base_Name = "D"};
-        format.Write(TImage_Source(image, false), whole, options);
+        format.Write(TImage_Source(image, TGhost_Kind::Seq), whole, options);
         std::string streamed;
         std::size_t chunks = 0;
         TText_List list([&](std::string_view chunk) { streamed += chunk, ++chunks; }, 4096);
-        format.Write(TImage_Source(image, false), list, options);
+        format.Write(TImage_Source(image, TGhost_Kind::Seq), list, options);
         EXPECT_LT(list.Text().size(), 4096u) << "no more than a chunk is held";
         list.Flush();
         EXPECT_EQ(streamed, whole.Text()) << format.Name;

@@ -13,7 +13,6 @@
 #include "Ghost_File.h"
 #include "Ghost_Source.h"
 #include "Ghost_Summary.h"
-#include "Ght_Seq_Export.h"
 #include "Memory_IO.h"
 #include "Output_Checks.h"
 #include "Single_Byte_Text.h"
@@ -112,6 +111,7 @@ struct TInput {
     std::size_t Format = 0;
     bool By_Section = false, Inter_Sections = false, Full_Time = false, Upper_Case = false;
     bool Is_Ght = false, User_Name = false;
+    TGhost_Kind Kind() const { return Is_Ght ? TGhost_Kind::Ght : TGhost_Kind::Seq; }
     std::string Name;
 };
 
@@ -207,16 +207,16 @@ void Check_File_Loader(const TInput& in) {
         REQUIRE(static_cast<bool>(out.flush()));
     }
     TFlexible_Byte_Array loaded{1, 2, 3};
-    bool is_ght = !in.Is_Ght;
-    REQUIRE(Open_Ghost_File(path.string(), loaded, is_ght) == Load_Ok && is_ght == in.Is_Ght &&
+    TGhost_Kind kind = in.Is_Ght ? TGhost_Kind::Seq : TGhost_Kind::Ght;
+    REQUIRE(Open_Ghost_File(path.string(), loaded, kind) == Load_Ok && kind == in.Kind() &&
             loaded == in.Image);
-    REQUIRE(Open_Ghost_File((Work_Folder / "ghost.txt").string(), loaded, is_ght) == Load_Bad_Extension &&
+    REQUIRE(Open_Ghost_File((Work_Folder / "ghost.txt").string(), loaded, kind) == Load_Bad_Extension &&
             loaded.empty());
     // A folder or a missing file with a ghost's name is no ghost, and no error of the system.
     for (const char* missing : {"folder.SEQ", "missing.GHT"})
-        REQUIRE(Open_Ghost_File((Work_Folder / missing).string(), loaded, is_ght) == Load_No_Such_File);
+        REQUIRE(Open_Ghost_File((Work_Folder / missing).string(), loaded, kind) == Load_No_Such_File);
     // Whatever the path before it, the last extension decides.
-    REQUIRE(Ghost_Kind_Of(in.Name + (in.Is_Ght ? ".gHt" : ".SeQ")) == in.Is_Ght);
+    REQUIRE(Ghost_Kind_Of(in.Name + (in.Is_Ght ? ".gHt" : ".SeQ")) == in.Kind());
 }
 
 } // namespace
@@ -292,9 +292,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 void Check_Json(const TInput& in, const TGhost_Header& header, const TGhost_Summary& summary,
                 const TGhost_Comparison& comparison) {
-    const TLoaded_Ghost loaded{in.Name, std::make_unique<TImage_Source>(in.Image, in.Is_Ght)};
+    const TLoaded_Ghost loaded{in.Name, std::make_unique<TImage_Source>(in.Image, in.Kind())};
     const auto info = nlohmann::json::parse(Json_Text(Info_Json(loaded, summary, in.Full_Time)));
-    REQUIRE(info["file"] == Readable_Text(in.Name) && info["records"] == Record_Count(in.Image, in.Is_Ght));
+    REQUIRE(info["file"] == Readable_Text(in.Name) && info["records"] == Record_Count(in.Image, in.Kind()));
     REQUIRE(info["car_parameters"].size() == Car_Parameters.size());
     for (std::size_t i = 0; i < Car_Parameters.size(); ++i) {
         std::string key = Car_Parameters[i].Label;
@@ -314,8 +314,8 @@ void Check_Json(const TInput& in, const TGhost_Header& header, const TGhost_Summ
 // that cover the points in order, decimation that keeps each section's ends, and a nearest point
 // that a scan of every point agrees with.
 void Check_Track(const TInput& in) {
-    const TTrack track = Build_Track(TImage_Source(in.Image, in.Is_Ght));
-    REQUIRE(track.Points.size() == Record_Count(in.Image, in.Is_Ght));
+    const TTrack track = Build_Track(TImage_Source(in.Image, in.Kind()));
+    REQUIRE(track.Points.size() == Record_Count(in.Image, in.Kind()));
     std::size_t next = 0;
     for (const TTrack_Section& s : track.Sections) {
         REQUIRE(s.First == next && s.End >= s.First && s.Lap <= 3 && s.Sector <= 4 &&
@@ -364,8 +364,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check_File_Loader(in);
 
-    const TGhost_Header header = Read_Ghost_Header(in.Image, in.Is_Ght);
-    const TGhost_Summary summary = Build_Ghost_Summary(in.Image, in.Is_Ght, in.Full_Time, in.Name);
+    const TGhost_Header header = Read_Ghost_Header(in.Image, in.Kind());
+    const TGhost_Summary summary = Build_Ghost_Summary(Read_Race(in.Image, in.Kind()), in.Full_Time, in.Name);
     REQUIRE(Build_Timing_Report(summary).ends_with("\r\n"));
     // The window hands the base name to the writers as single bytes and shows them in UTF-8;
     // what it shows must give the same bytes back.
@@ -375,15 +375,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check_Default_Base_Name(summary.Base_Layer_Name);
     Check_Default_Base_Name(Default_Layer_Base_Name(in.Name, header.Pilot_Name));
 
-    const TTime_Dword_Array table = Get_Section_Times(in.Image, in.Is_Ght);
+    const TTime_Dword_Array table = Get_Section_Times(in.Image, in.Kind());
     REQUIRE(table.size() >= 12 && table.size() <= 15 && table.back() == Section_Sentinel);
 
     // A second ghost cut from the input's second half.
     const TFlexible_Byte_Array other(in.Image.begin() + static_cast<std::ptrdiff_t>(size / 2),
                                      in.Image.end());
-    const TGhost_Comparison comparison =
-        Compare_Ghosts(header.Times, Read_Ghost_Header(other, !in.Is_Ght).Times);
-    Check_Comparison(header.Times, Read_Ghost_Header(other, !in.Is_Ght).Times, in.Full_Time);
+    const TGhost_Comparison comparison = Compare_Ghosts(
+        header.Times, Read_Ghost_Header(other, in.Is_Ght ? TGhost_Kind::Seq : TGhost_Kind::Ght).Times);
+    Check_Comparison(header.Times,
+                     Read_Ghost_Header(other, in.Is_Ght ? TGhost_Kind::Seq : TGhost_Kind::Ght).Times,
+                     in.Full_Time);
 
     // The command line's JSON parses back, names any file readably, and keeps every row; for a
     // third of the inputs, as it costs more than the rest together.
@@ -400,7 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Streamed in small chunks, as files are written, so that every chunk boundary is met.
     std::string text;
     TText_List list([&](std::string_view chunk) { text += chunk; }, in.Full_Time ? 1 : 200);
-    format.Write(TImage_Source(in.Image, in.Is_Ght), list, options);
+    format.Write(TImage_Source(in.Image, in.Kind()), list, options);
     list.Flush();
     REQUIRE(list.Text().empty() && fuzz::Check_Of_Format(format.Name)(text));
 
@@ -409,7 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto change = static_cast<TFuzz_File::TChange>(size > 0 ? data[0] % 3 : 0);
     TText_List streamed;
     try {
-        format.Write(TStream_Source(std::make_unique<TFuzz_File>(in.Image, change), in.Is_Ght, "fuzz"),
+        format.Write(TStream_Source(std::make_unique<TFuzz_File>(in.Image, change), in.Kind(), "fuzz"),
                      streamed, options);
         REQUIRE(change == TFuzz_File::Shrinks || streamed.Text() == text);
     } catch (const TIo_Error&) {
@@ -418,6 +420,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     REQUIRE(lines == list.Count());
     if (format.Name == "csv")
-        REQUIRE(lines == Record_Count(in.Image, in.Is_Ght) + 1);
+        REQUIRE(lines == Record_Count(in.Image, in.Kind()) + 1);
     return 0;
 }

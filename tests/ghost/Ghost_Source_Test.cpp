@@ -49,8 +49,9 @@ TEST(Ghost_Source, a_file_read_in_blocks_gives_what_the_image_holds) {
     for (const bool ght : {false, true}) {
         plan.Ght = ght;
         const TFlexible_Byte_Array image = Image_Of(plan);
-        const TImage_Source held(image, ght);
-        const TStream_Source streamed(std::make_unique<TChanging_File>(image, 0), ght, "g.SEQ");
+        const TImage_Source held(image, test::Kind_Of(plan));
+        const TStream_Source streamed(std::make_unique<TChanging_File>(image, 0), test::Kind_Of(plan),
+                                      "g.SEQ");
         EXPECT_EQ(streamed.Record_Count(), 10000u);
         EXPECT_EQ(streamed.Record_Count(), held.Record_Count());
         EXPECT_EQ(streamed.Header(), held.Header());
@@ -60,15 +61,16 @@ TEST(Ghost_Source, a_file_read_in_blocks_gives_what_the_image_holds) {
 
 TEST(Ghost_Source, a_file_that_shrinks_while_read_is_an_error_and_one_that_grows_changes_nothing) {
     const TFlexible_Byte_Array image = Image_Of(ghostgen::Large_Ghost(10000));
-    const TStream_Source shrinking(std::make_unique<TChanging_File>(image, -64 * 5000), false, "/x/g.SEQ");
+    const TStream_Source shrinking(std::make_unique<TChanging_File>(image, -64 * 5000), TGhost_Kind::Seq,
+                                   "/x/g.SEQ");
     try {
         All_Records(shrinking);
         FAIL() << "read records that were gone";
     } catch (const TIo_Error& error) {
         EXPECT_STREQ(error.what(), "Cannot read file \"/x/g.SEQ\": it became shorter while it was read");
     }
-    const TStream_Source growing(std::make_unique<TChanging_File>(image, 64 * 7), false, "g.SEQ");
-    EXPECT_EQ(All_Records(growing), All_Records(TImage_Source(image, false)));
+    const TStream_Source growing(std::make_unique<TChanging_File>(image, 64 * 7), TGhost_Kind::Seq, "g.SEQ");
+    EXPECT_EQ(All_Records(growing), All_Records(TImage_Source(image, TGhost_Kind::Seq)));
 }
 
 TEST(Ghost_Source, opening_a_stream_gives_the_loaders_codes) {
@@ -78,7 +80,7 @@ TEST(Ghost_Source, opening_a_stream_gives_the_loaders_codes) {
     EXPECT_EQ(Open_Ghost_Stream(dir.Path().string() + "/x.txt", ghost), Load_Bad_Extension);
     ghostgen::Write_File((dir / "short.GHT").string(), {1, 2, 3});
     ASSERT_EQ(Open_Ghost_Stream((dir / "short.GHT").string(), ghost), Load_Ok);
-    EXPECT_TRUE(ghost->Is_Ght());
+    EXPECT_EQ(ghost->Kind(), TGhost_Kind::Ght);
     EXPECT_EQ(ghost->Header(), (TFlexible_Byte_Array{1, 2, 3}));
     EXPECT_EQ(ghost->Record_Count(), 0u);
 }

@@ -14,7 +14,8 @@ TEST(Summary, fills_every_text_in_the_chosen_form) {
     TGhost_Plan plan = ghostgen::Lap7_Ghost();
     plan.Sectors[1][3] = 65536;
     const auto image = Image_Of(plan);
-    const TGhost_Summary s = Build_Ghost_Summary(image, false, false, "/races/LAP7.SEQ");
+    const TGhost_Summary s =
+        Build_Ghost_Summary(Read_Race(image, TGhost_Kind::Seq), false, "/races/LAP7.SEQ");
     EXPECT_EQ(s.Pilot_Name, "Ann");
     EXPECT_EQ(s.Used_Car, "Velox");
     EXPECT_EQ(s.Car_Parameters, "Accelerate : 7 , Brakes : 6 , Grip : 8 , Handling : 5 , Speed : 9");
@@ -27,7 +28,8 @@ TEST(Summary, fills_every_text_in_the_chosen_form) {
     EXPECT_EQ(s.Sector_Times[1][3], "00' 01\" 00");
     EXPECT_EQ(s.Base_Layer_Name, "LAP7_Ann");
 
-    const TGhost_Summary full = Build_Ghost_Summary(image, false, true, "/races/LAP7.SEQ");
+    const TGhost_Summary full =
+        Build_Ghost_Summary(Read_Race(image, TGhost_Kind::Seq), true, "/races/LAP7.SEQ");
     EXPECT_EQ(full.Time_Before_Race, "00' 01\" 50   (98304)");
     EXPECT_EQ(full.Sector_Times[0][3], "");
     EXPECT_EQ(full.Pilot_Name, s.Pilot_Name);
@@ -39,8 +41,8 @@ TEST(Summary, ght_ghost_gives_the_same_summary_as_its_seq_bytes) {
     plan.Ght = true;
     const auto ght = Image_Of(plan);
     for (const bool full : {false, true}) {
-        const TGhost_Summary a = Build_Ghost_Summary(seq, false, full, "r.seq");
-        const TGhost_Summary b = Build_Ghost_Summary(ght, true, full, "r.ght");
+        const TGhost_Summary a = Build_Ghost_Summary(Read_Race(seq, TGhost_Kind::Seq), full, "r.seq");
+        const TGhost_Summary b = Build_Ghost_Summary(Read_Race(ght, TGhost_Kind::Ght), full, "r.ght");
         EXPECT_EQ(Build_Timing_Report(a), Build_Timing_Report(b));
         EXPECT_EQ(a.Total_Ghost_Time, b.Total_Ghost_Time);
         EXPECT_EQ(a.Time_Before_Race, b.Time_Before_Race);
@@ -52,7 +54,7 @@ TEST(Summary, names_are_read_as_windows_1252) {
     TGhost_Plan plan;
     plan.Pilot = "Ren\xE9";
     plan.Car = "\x80uro";
-    const TGhost_Summary s = Build_Ghost_Summary(Image_Of(plan), false, false, "a.SEQ");
+    const TGhost_Summary s = Build_Ghost_Summary(Read_Race(Image_Of(plan), TGhost_Kind::Seq), false, "a.SEQ");
     EXPECT_EQ(s.Pilot_Name, "Ren\u00E9");
     EXPECT_EQ(s.Used_Car, "\u20ACuro");
     EXPECT_EQ(s.Base_Layer_Name, "a_Ren\u00E9");

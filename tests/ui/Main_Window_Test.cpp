@@ -399,7 +399,7 @@ class Main_Window_Test : public QObject {
         const QString home = QDir::homePath() + QLatin1Char('/');
         const QString other = Q_File(*dir / "other") + QLatin1Char('/');
         QCOMPARE(fake->Dialog_Folders, (QStringList{home, home, other, other}));
-        QVERIFY(!w->Is_GHT_File);
+        QVERIFY(w->Is_GHT_File == TGhost_Kind::Seq);
         QCOMPARE(fake->Dialog_Filters.first(),
                  QStringLiteral("Ghost Files (*.SEQ *.GHT)|SEQ Files (*.SEQ)|GHT Files (*.GHT)"));
     }
@@ -410,11 +410,11 @@ class Main_Window_Test : public QObject {
         const QString ght = Q_File(*dir / "race.final.gHt");
         ghostgen::Write_File(ght.toStdString(), ghostgen::Build_Ghost(plan));
         Open(ght);
-        QVERIFY(w->Is_GHT_File);
+        QVERIFY(w->Is_GHT_File == TGhost_Kind::Ght);
         QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("race.final_Ann"));
         QCOMPARE(w->Time_Before_Race_Edit->text(), QStringLiteral("00' 01\" 50"));
         Open(Q_File(*dir / "x.txt"));
-        QVERIFY2(w->Is_GHT_File, "a refused extension leaves the kind as it was");
+        QVERIFY2(w->Is_GHT_File == TGhost_Kind::Ght, "a refused extension leaves the kind as it was");
     }
 
     void export_type_rules() {

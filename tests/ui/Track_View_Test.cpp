@@ -38,19 +38,19 @@ const QSize Picture_Size(800, 600);
 
 struct TGhost {
     TFlexible_Byte_Array Image;
-    bool Is_Ght = false;
+    TGhost_Kind Kind = TGhost_Kind::Seq;
 };
 
 TGhost Load(const fs::path& file) {
     TGhost ghost;
-    const TLoad_Result code = Open_Ghost_File(file.string(), ghost.Image, ghost.Is_Ght);
-    if (code != 0)
+    const TLoad_Result code = Open_Ghost_File(file.string(), ghost.Image, ghost.Kind);
+    if (code != Load_Ok)
         qFatal("cannot load %s: %d", file.c_str(), code);
     return ghost;
 }
 
 TTrack Track_Of(const ghostgen::TGhost_Plan& plan) {
-    return Build_Track(TImage_Source(test::Image_Of(plan), plan.Ght));
+    return Build_Track(TImage_Source(test::Image_Of(plan), test::Kind_Of(plan)));
 }
 
 QImage Render(const TTrack_Picture& picture, QSize size = Picture_Size) {
@@ -111,7 +111,7 @@ class Track_View_Test : public QObject {
 
     void Show(const fs::path& file) {
         const TGhost ghost = Load(file);
-        window->Show_Ghost(ghost.Image, ghost.Is_Ght, Q_File(file));
+        window->Show_Ghost(ghost.Image, ghost.Kind, Q_File(file));
     }
     QSizeF View_Size() const { return window->View->size(); }
     void Wheel(QPointF at, int notches) {
@@ -141,7 +141,7 @@ class Track_View_Test : public QObject {
 
     void each_sector_in_its_colour_and_the_background_elsewhere() {
         TTrack_Picture picture;
-        picture.Set_Track(Build_Track(TImage_Source(Load(demo).Image, false)));
+        picture.Set_Track(Build_Track(TImage_Source(Load(demo).Image, TGhost_Kind::Seq)));
         picture.Fit(Picture_Size);
         const QImage image = Render(picture);
         int sectors = 0;
@@ -218,7 +218,7 @@ class Track_View_Test : public QObject {
     void hover_names_the_record_under_the_pointer() {
         QFETCH(int, record);
         const ghostgen::TGhost_Plan plan = Grid_Walk(200);
-        window->Show_Ghost(test::Image_Of(plan), false, QStringLiteral("walk.SEQ"));
+        window->Show_Ghost(test::Image_Of(plan), TGhost_Kind::Seq, QStringLiteral("walk.SEQ"));
         const auto index = static_cast<std::size_t>(record);
         const QPoint at = Screen_Of(window->View->Picture, View_Size(), index).toPoint();
         QTest::mouseMove(window->View, at);
@@ -348,8 +348,8 @@ class Track_View_Test : public QObject {
         QVERIFY(window->View->Picture.Has_Other());
 
         const TGhost a = Load(data / reference.toStdString()), b = Load(data / other.toStdString());
-        const TGhost_Comparison expected = Compare_Ghosts(Read_Ghost_Header(a.Image, a.Is_Ght).Times,
-                                                          Read_Ghost_Header(b.Image, b.Is_Ght).Times);
+        const TGhost_Comparison expected = Compare_Ghosts(Read_Ghost_Header(a.Image, a.Kind).Times,
+                                                          Read_Ghost_Header(b.Image, b.Kind).Times);
         std::vector<TCompare_Row> rows = expected.Rows;
         rows.push_back(expected.Ideal_Lap);
         QCOMPARE(window->Compare_Table->rowCount(), static_cast<int>(rows.size()));
@@ -457,7 +457,7 @@ class Track_View_Test : public QObject {
         QFETCH(int, dots);
         ghostgen::TGhost_Plan plan = ghostgen::Lap7_Ghost();
         plan.Records = records;
-        window->Show_Ghost(test::Image_Of(plan), false, QStringLiteral("odd.SEQ"));
+        window->Show_Ghost(test::Image_Of(plan), TGhost_Kind::Seq, QStringLiteral("odd.SEQ"));
         TTrack_Picture& picture = window->View->Picture;
         QCOMPARE(picture.Track().Points.size(), records.size());
         for (const TColouring colouring : {TColouring::Sector, TColouring::Speed}) {
@@ -610,7 +610,7 @@ class Track_View_Test : public QObject {
         picture(window.get(), "track-7-compare-demo-rival.png");
         picture(window->View, "track-view-compare-demo-rival.png");
         ghostgen::TGhost_Plan large = ghostgen::Large_Ghost(200000);
-        window->Show_Ghost(test::Image_Of(large), false, QStringLiteral("large.SEQ"));
+        window->Show_Ghost(test::Image_Of(large), TGhost_Kind::Seq, QStringLiteral("large.SEQ"));
         window->Clear_Comparison();
         QTRY_VERIFY(window->View->width() > window->width() * 9 / 10);
         picture(window.get(), "track-8-large.png");

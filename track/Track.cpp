@@ -1,6 +1,5 @@
 #include "Track.h"
 
-#include "Ghost_Layout.h"
 #include "Memory_Tools.h"
 #include "Record_Walk.h"
 
@@ -9,45 +8,20 @@
 
 namespace trailscope {
 
-double Record_Speed(const TPoint& from, const TPoint& to) {
-    if (to.Time <= from.Time)
-        return -1;
-    const double dx = double(to.X) - from.X, dy = double(to.Y) - from.Y, dz = double(to.Z) - from.Z;
-    const double distance = std::sqrt(dx * dx + dy * dy + dz * dz) / 65536.0; // no overflow below 2^33
-    return distance / ((to.Time - from.Time) / 65536.0);
-}
-
-std::vector<TTrack_Section> Section_Kinds(const TGhost_Source& ghost) {
-    const TTime_Dword_Array table = Get_Section_Times(ghost.Header(), ghost.Is_Ght());
-    const TGhost_Times times = Read_Ghost_Header(ghost.Header(), ghost.Is_Ght()).Times;
-    std::vector<TTrack_Section> kinds(1);
-    for (std::uint8_t lap = 1; lap <= 3; ++lap)
-        for (std::uint8_t sector = 1; sector <= 4; ++sector)
-            if (sector < 4 || times.Sectors[lap - 1][3] != 0)
-                kinds.push_back({.Lap = lap, .Sector = sector, .Length = times.Sectors[lap - 1][sector - 1]});
-    while (kinds.size() < table.size())
-        kinds.push_back({.Finished = true});
-    for (std::size_t s = 0; s < kinds.size(); ++s)
-        kinds[s].Start = table[s];
-    return kinds;
-}
-
 TTrack Build_Track(const TGhost_Source& ghost) {
     TTrack track;
-    const std::vector<TTrack_Section> kinds = Section_Kinds(ghost);
+    const std::vector<TRace_Section>& kinds = ghost.Race().Sections;
 
     track.Points.reserve(static_cast<std::size_t>(ghost.Record_Count()));
-    TTrack_Section current;
+    TRace_Section current;
     TPoint previous;
     Walk_Records(
         ghost, {.By_Section = true, .Include_Inter_Sections = false},
         [&](std::uint32_t s, std::uint32_t) {
             if (s > 0)
                 track.Sections.back().End = track.Points.size();
-            TTrack_Section section = kinds[s];
-            section.First = track.Points.size();
-            track.Sections.push_back(section);
-            current = section;
+            track.Sections.push_back({kinds[s], track.Points.size()});
+            current = kinds[s];
         },
         [&](const TPoint& p) {
             TTrack_Point point{.X = p.X / 65536.0,
@@ -74,7 +48,7 @@ TTrack Build_Track(const TGhost_Source& ghost) {
     return track;
 }
 
-std::string Section_Legend(const TTrack_Section& section) {
+std::string Section_Legend(const TRace_Section& section) {
     if (section.Lap == 0)
         return section.Finished ? "After the finish" : "Grid";
     std::string legend = "Lap " + std::to_string(section.Lap) + " \u00B7 S" + std::to_string(section.Sector);

@@ -4,8 +4,8 @@
 // with its lap, sector and speed, the legend of the laps' sectors, decimation to what a pixel
 // can show, and the record nearest to a place. Standard C++, so that both draw one picture.
 
+#include "Ghost_Race.h"
 #include "Ghost_Source.h"
-#include "Record_Walk.h"
 
 #include <array>
 #include <cstdint>
@@ -29,12 +29,8 @@ struct TTrack_Point {
     float Speed = -1;           // units a second since the record before; -1 without a time step
 };
 
-// A run of points of one section, in the order of the section table.
-struct TTrack_Section {
-    std::uint8_t Lap = 0, Sector = 0; // 0 and 0 for the grid and after the finish
-    bool Finished = false;
-    std::uint32_t Start = 0;        // ghost time, from the section table
-    std::uint32_t Length = 0;       // the sector's time from the header; 0 for the grid and after
+// A section of the race that records reached, and its run of points.
+struct TTrack_Section : TRace_Section {
     std::size_t First = 0, End = 0; // points [First, End)
 };
 
@@ -45,24 +41,11 @@ struct TTrack {
     float Max_Speed = 0; // the fastest known speed; 0 when none is known
 };
 
-// What each entry of the section table begins, in its order: the grid, each counted sector of
-// each lap, then the finish (and the sentinel's entry, after the finish too). Start and Length
-// are set; the point ranges are left empty.
-std::vector<TTrack_Section> Section_Kinds(const TGhost_Source& ghost);
-
-// Units a second from one record to the next: their distance over their time step; -1 when the
-// time does not move on, never a division by zero.
-double Record_Speed(const TPoint& from, const TPoint& to);
-
-// Units a second from one record to the next: their distance over their time step; -1 when the
-// time does not move on, never a division by zero.
-double Record_Speed(const TPoint& from, const TPoint& to);
-
 // Reads every record once, as the exports walk them.
 TTrack Build_Track(const TGhost_Source& ghost);
 
 // "Lap 2 · S1 · 00' 21\" 30" (UTF-8), or "Grid" and "After the finish".
-std::string Section_Legend(const TTrack_Section& section);
+std::string Section_Legend(const TRace_Section& section);
 
 // The points to draw at a tolerance in ghost units (about a pixel): a point is kept when it lies
 // farther than the tolerance from the last kept one; the first and last of each section always.

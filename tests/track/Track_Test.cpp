@@ -14,7 +14,7 @@ using ghostgen::TGhost_Plan;
 
 TTrack Track_Of(const TGhost_Plan& plan) {
     const TFlexible_Byte_Array image = test::Image_Of(plan);
-    return Build_Track(TImage_Source(image, plan.Ght));
+    return Build_Track(TImage_Source(image, test::Kind_Of(plan)));
 }
 
 // LAP7's sections: a record begins one section at most, so the one far past the finish begins

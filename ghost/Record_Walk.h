@@ -1,17 +1,12 @@
 #pragma once
 
-// What the trajectory writers share: the walk over a ghost's position records (which record
-// begins which section, which points each object holds), object names and the bounds.
+// The walk over a ghost's position records in file order, cut by the race's sections: what the
+// writers, the track and the delta read the records through.
 
-#include "Base_Structure.h"
-#include "Export_Options.h"
 #include "Ghost_Layout.h"
 #include "Ghost_Source.h"
-#include "Ght_Seq_Export.h"
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace trailscope {
 
@@ -28,14 +23,22 @@ inline std::uint32_t Le32(const std::uint8_t* p) {
            std::uint32_t(p[3]) << 24;
 }
 
+struct TWalk_Options {
+    bool By_Section = false;            // begin the race's sections
+    bool Include_Inter_Sections = true; // by section: repeat a section's last point in the next
+};
+
+// Units a second from one record to the next: their distance over their time step; -1 when the
+// time does not move on, never a division by zero.
+double Record_Speed(const TPoint& from, const TPoint& to);
+
 // Visits the position records in file order: begin_section(s, t) when a record of time t begins
 // section s (by section only), then point(p) for every point of the current object, the
 // inter-section point included. Returns the number of sections begun.
 template <class Begin_Section, class Point>
-std::uint32_t Walk_Records(const TGhost_Source& ghost, const TExport_Options& options,
+std::uint32_t Walk_Records(const TGhost_Source& ghost, const TWalk_Options& options,
                            Begin_Section&& begin_section, Point&& point) {
-    const TTime_Dword_Array table =
-        options.By_Section ? Get_Section_Times(ghost.Header(), ghost.Is_Ght()) : TTime_Dword_Array{};
+    const TTime_Dword_Array table = options.By_Section ? ghost.Race().Section_Times() : TTime_Dword_Array{};
     std::uint32_t next_section = 0;
     std::uint64_t r = 0;
     TPoint previous;
@@ -64,20 +67,5 @@ std::uint32_t Walk_Records(const TGhost_Source& ghost, const TExport_Options& op
     });
     return next_section;
 }
-
-// The name of an object: the base name made safe as for AutoCAD layers, "_" and the section's
-// number by section; "0" (the default layer) for one object without a name.
-std::string Object_Name(const TExport_Options& options, std::uint32_t section);
-
-// What a writer must know before it writes: the smallest box that holds every position record
-// (all 0 without records) and the number of objects it will write. One pass over the records.
-struct TSurvey {
-    std::int64_t Min_X = 0, Max_X = 0, Min_Y = 0, Max_Y = 0, Min_Z = 0, Max_Z = 0;
-    std::uint32_t Objects = 0;
-};
-TSurvey Survey(const TGhost_Source& ghost, const TExport_Options& options);
-
-// Three exact decimals (see Append_Exact_Decimal) joined by separator; returns the end.
-char* Append_Exact_Point(char* out, std::int64_t a, std::int64_t b, std::int64_t c, char separator);
 
 } // namespace trailscope

@@ -1,6 +1,7 @@
-#include "Record_Walk.h"
+#include "Writer_Support.h"
 
 #include "Coordinate_Text.h"
+#include "Ght_Seq_Export.h"
 
 #include <algorithm>
 
@@ -13,8 +14,8 @@ std::string Object_Name(const TExport_Options& options, std::uint32_t section) {
     return name.empty() ? "0" : name;
 }
 
-TSurvey Survey(const TGhost_Source& ghost, const TExport_Options& options) {
-    TSurvey b;
+TRecord_Extent Measure_Records(const TGhost_Source& ghost, const TExport_Options& options) {
+    TRecord_Extent b;
     bool first = true;
     const std::uint32_t sections = Walk_Records(
         ghost, {.By_Section = options.By_Section, .Include_Inter_Sections = false},
