@@ -8,6 +8,14 @@
 
 namespace trailscope {
 
+double Point_Speed(const TTrack& track, std::size_t index) {
+    if (index == 0)
+        return -1;
+    const TTrack_Point &p = track.Points[index - 1], &q = track.Points[index];
+    return Record_Speed({.X = p.Stored_X, .Y = p.Stored_Y, .Z = p.Stored_Z, .Time = p.Time},
+                        {.X = q.Stored_X, .Y = q.Stored_Y, .Z = q.Stored_Z, .Time = q.Time});
+}
+
 TTrack Build_Track(const TGhost_Source& ghost) {
     TTrack track;
     const std::vector<TRace_Section>& kinds = ghost.Race().Sections;
@@ -24,23 +32,22 @@ TTrack Build_Track(const TGhost_Source& ghost) {
             current = kinds[s];
         },
         [&](const TPoint& p) {
-            TTrack_Point point{.X = p.X / 65536.0,
-                               .Y = p.Y / 65536.0,
-                               .Z = p.Z / 65536.0,
-                               .Time = p.Time,
-                               .Lap = current.Lap,
-                               .Sector = current.Sector,
-                               .Finished = current.Finished};
+            const TTrack_Point point{.Stored_X = p.X,
+                                     .Stored_Y = p.Y,
+                                     .Stored_Z = p.Z,
+                                     .Time = p.Time,
+                                     .Lap = current.Lap,
+                                     .Sector = current.Sector,
+                                     .Finished = current.Finished};
             if (!track.Points.empty())
-                point.Speed = static_cast<float>(Record_Speed(previous, p));
-            track.Max_Speed = std::max(track.Max_Speed, point.Speed);
+                track.Max_Speed = std::max(track.Max_Speed, static_cast<float>(Record_Speed(previous, p)));
             previous = p;
             if (track.Points.empty()) {
-                track.Min_X = track.Max_X = point.X;
-                track.Min_Y = track.Max_Y = point.Y;
+                track.Min_X = track.Max_X = point.X();
+                track.Min_Y = track.Max_Y = point.Y();
             }
-            track.Min_X = std::min(track.Min_X, point.X), track.Max_X = std::max(track.Max_X, point.X);
-            track.Min_Y = std::min(track.Min_Y, point.Y), track.Max_Y = std::max(track.Max_Y, point.Y);
+            track.Min_X = std::min(track.Min_X, point.X()), track.Max_X = std::max(track.Max_X, point.X());
+            track.Min_Y = std::min(track.Min_Y, point.Y()), track.Max_Y = std::max(track.Max_Y, point.Y());
             track.Points.push_back(point);
         });
     if (!track.Sections.empty())
@@ -66,8 +73,8 @@ std::vector<std::uint32_t> Decimate(const TTrack& track, double tolerance) {
         std::size_t last = section.First;
         kept.push_back(static_cast<std::uint32_t>(last));
         for (std::size_t i = section.First + 1; i + 1 < section.End; ++i) {
-            const double dx = track.Points[i].X - track.Points[last].X,
-                         dy = track.Points[i].Y - track.Points[last].Y;
+            const double dx = track.Points[i].X() - track.Points[last].X(),
+                         dy = track.Points[i].Y() - track.Points[last].Y();
             if (dx * dx + dy * dy > limit)
                 kept.push_back(static_cast<std::uint32_t>(last = i));
         }
@@ -92,8 +99,9 @@ TNearest_Point::TNearest_Point(const TTrack& track) : track_(track) {
     starts_.assign(columns_ * rows_ + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const auto column =
-            std::min(columns_ - 1, static_cast<std::size_t>((track.Points[i].X - min_x_) / cell_));
-        const auto row = std::min(rows_ - 1, static_cast<std::size_t>((track.Points[i].Y - min_y_) / cell_));
+            std::min(columns_ - 1, static_cast<std::size_t>((track.Points[i].X() - min_x_) / cell_));
+        const auto row =
+            std::min(rows_ - 1, static_cast<std::size_t>((track.Points[i].Y() - min_y_) / cell_));
         cell_of[i] = static_cast<std::uint32_t>(row * columns_ + column);
         ++starts_[cell_of[i] + 1];
     }
@@ -120,7 +128,7 @@ std::optional<std::size_t> TNearest_Point::Find(double x, double y, double max_d
         const std::size_t cell = static_cast<std::size_t>(r) * columns_ + static_cast<std::size_t>(c);
         for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
             const TTrack_Point& p = track_.Points[points_[k]];
-            const double d = (p.X - x) * (p.X - x) + (p.Y - y) * (p.Y - y);
+            const double d = (p.X() - x) * (p.X() - x) + (p.Y() - y) * (p.Y() - y);
             if (d <= best_distance && (!best || d < best_distance || points_[k] < *best)) {
                 best_distance = d;
                 best = points_[k];

@@ -20,13 +20,18 @@ namespace trailscope {
 inline constexpr std::array<const char*, 5> Section_Colours = {"#c8c8c8", "#1f77b4", "#e67814", "#2ca02c",
                                                                "#965abe"};
 
+// A record as the track keeps it: 20 bytes, so that a ghost of 4 GiB fits in memory.
 struct TTrack_Point {
-    double X = 0, Y = 0, Z = 0; // ghost units
-    std::uint32_t Time = 0;     // the record's ghost time
-    std::uint8_t Lap = 0;       // 1 to 3 in the race; 0 on the grid and after the finish
-    std::uint8_t Sector = 0;    // 1 to 4 in a lap, else 0
-    bool Finished = false;      // after the finish (Lap 0)
-    float Speed = -1;           // units a second since the record before; -1 without a time step
+    std::int32_t Stored_X = 0, Stored_Y = 0, Stored_Z = 0; // as stored, 1/65536 of a unit
+    std::uint32_t Time = 0;                                // the record's ghost time
+    std::uint8_t Lap = 0;                                  // 1 to 3 in the race; 0 outside it
+    std::uint8_t Sector = 0;                               // 1 to 4 in a lap, else 0
+    bool Finished = false;                                 // after the finish (Lap 0)
+
+    // In ghost units.
+    double X() const { return Stored_X / 65536.0; }
+    double Y() const { return Stored_Y / 65536.0; }
+    double Z() const { return Stored_Z / 65536.0; }
 };
 
 // A section of the race that records reached, and its run of points.
@@ -40,6 +45,10 @@ struct TTrack {
     double Min_X = 0, Max_X = 0, Min_Y = 0, Max_Y = 0;
     float Max_Speed = 0; // the fastest known speed; 0 when none is known
 };
+
+// Units a second from the point before: -1 for the first point and where the time does not
+// move on.
+double Point_Speed(const TTrack& track, std::size_t index);
 
 // Reads every record once, as the exports walk them.
 TTrack Build_Track(const TGhost_Source& ghost);

@@ -63,10 +63,11 @@ void TTrack_Picture::Set_Track(TTrack track) {
     speed_low_ = speed_high_ = 0;
     bool any = false;
     for (const bool race : {true, false}) {
-        for (const TTrack_Point& p : track_.Points)
-            if (p.Speed >= 0 && (p.Lap != 0 || !race)) {
-                speed_low_ = any ? std::min<double>(speed_low_, p.Speed) : p.Speed;
-                speed_high_ = any ? std::max<double>(speed_high_, p.Speed) : p.Speed;
+        for (std::size_t i = 0; i < track_.Points.size(); ++i)
+            if (const double speed = Point_Speed(track_, i);
+                speed >= 0 && (track_.Points[i].Lap != 0 || !race)) {
+                speed_low_ = any ? std::min(speed_low_, speed) : speed;
+                speed_high_ = any ? std::max(speed_high_, speed) : speed;
                 any = true;
             }
         if (any)
@@ -185,12 +186,12 @@ const std::vector<std::uint32_t>& TTrack_Picture::Kept(bool other, QSizeF size) 
             if (k + 1 == coarse.size())
                 break;
             const TTrack_Point &p = track.Points[last], &q = track.Points[coarse[k + 1]];
-            if (std::max(p.X, q.X) + reach < a.x() || std::min(p.X, q.X) - reach > b.x() ||
-                std::max(p.Y, q.Y) + reach < b.y() || std::min(p.Y, q.Y) - reach > a.y())
+            if (std::max(p.X(), q.X()) + reach < a.x() || std::min(p.X(), q.X()) - reach > b.x() ||
+                std::max(p.Y(), q.Y()) + reach < b.y() || std::min(p.Y(), q.Y()) - reach > a.y())
                 continue;
             for (std::uint32_t i = last + 1; i < coarse[k + 1]; ++i) {
-                const double dx = track.Points[i].X - track.Points[last].X,
-                             dy = track.Points[i].Y - track.Points[last].Y;
+                const double dx = track.Points[i].X() - track.Points[last].X(),
+                             dy = track.Points[i].Y() - track.Points[last].Y();
                 if (dx * dx + dy * dy > limit)
                     kept.push_back(last = i);
             }
@@ -223,7 +224,7 @@ void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
         const TTrack_Point& p = track_.Points[*Hovered];
         painter.setPen(QPen(Qt::black, 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(To_Screen(size, p.X, p.Y), 5, 5);
+        painter.drawEllipse(To_Screen(size, p.X(), p.Y()), 5, 5);
     }
     Paint_Legend(painter, size);
     Paint_Scale_Bar(painter, size);
@@ -238,11 +239,11 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
     const QPointF b = To_Ghost(size, {size.width() + Line_Width, size.height() + Line_Width});
     const double left = a.x(), right = b.x(), top = a.y(), bottom = b.y();
     const auto visible = [&](const TTrack_Point& p, const TTrack_Point& q) {
-        return std::max(p.X, q.X) >= left && std::min(p.X, q.X) <= right && std::max(p.Y, q.Y) >= bottom &&
-               std::min(p.Y, q.Y) <= top;
+        return std::max(p.X(), q.X()) >= left && std::min(p.X(), q.X()) <= right &&
+               std::max(p.Y(), q.Y()) >= bottom && std::min(p.Y(), q.Y()) <= top;
     };
     const auto screen = [&](std::uint32_t i) {
-        return To_Screen(size, track.Points[i].X, track.Points[i].Y);
+        return To_Screen(size, track.Points[i].X(), track.Points[i].Y());
     };
 
     std::array<QList<QLineF>, Speed_Steps> steps;
@@ -269,7 +270,7 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
             const auto one_place = [&] {
                 const TTrack_Point& p = track.Points[kept[first]];
                 return std::all_of(kept.begin() + first, kept.begin() + end, [&](std::uint32_t k) {
-                    return track.Points[k].X == p.X && track.Points[k].Y == p.Y;
+                    return track.Points[k].X() == p.X() && track.Points[k].Y() == p.Y();
                 });
             };
             if (!last && one_place()) {
@@ -297,8 +298,8 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
                 const TTrack_Point& q = track.Points[i];
                 if (visible(p, q)) {
                     if (by_speed) {
-                        if (q.Speed >= 0) {
-                            const double f = (q.Speed - speed_low_) / (speed_high_ - speed_low_);
+                        if (const double speed = Point_Speed(track, i); speed >= 0) {
+                            const double f = (speed - speed_low_) / (speed_high_ - speed_low_);
                             const int step =
                                 std::clamp(static_cast<int>(f * (Speed_Steps - 1) + 0.5), 0, Speed_Steps - 1);
                             steps[step].append(QLineF(screen(*last), screen(i)));
@@ -335,14 +336,14 @@ void TTrack_Picture::Paint_Start(QPainter& painter, QSizeF size) const {
         return;
     const std::size_t start = lap1->First;
     const TTrack_Point& s = track_.Points[start];
-    const QPointF at = To_Screen(size, s.X, s.Y);
+    const QPointF at = To_Screen(size, s.X(), s.Y());
     // The direction of travel: towards the first record a little way on.
     QPointF along;
     const double reach = 12 / scale_;
     for (std::size_t i = start + 1; i < track_.Points.size() && i < start + 100000; ++i) {
         const TTrack_Point& p = track_.Points[i];
-        if (std::hypot(p.X - s.X, p.Y - s.Y) >= reach) {
-            along = To_Screen(size, p.X, p.Y) - at;
+        if (std::hypot(p.X() - s.X(), p.Y() - s.Y()) >= reach) {
+            along = To_Screen(size, p.X(), p.Y()) - at;
             break;
         }
     }

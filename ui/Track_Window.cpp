@@ -355,14 +355,15 @@ void TTrack_Window::Update_Hover() {
         where = p.Finished ? QStringLiteral("After the finish") : QStringLiteral("Grid");
     else
         where = QStringLiteral("Lap %1 · S%2").arg(p.Lap).arg(p.Sector);
-    const QString speed = p.Speed < 0 ? QStringLiteral("speed unknown")
-                                      : QStringLiteral("%1 units/s").arg(double(p.Speed), 0, 'f', 1);
+    const double units_a_second = Point_Speed(track, index);
+    const QString speed = units_a_second < 0 ? QStringLiteral("speed unknown")
+                                             : QStringLiteral("%1 units/s").arg(units_a_second, 0, 'f', 1);
     Hover_Line->setText(QStringLiteral("Record %1 · %2 · %3 · %4 · x %5  y %6  z %7")
                             .arg(index + 1)
                             .arg(Q(Ghost_Time_To_String(p.Time, false)), where, speed)
-                            .arg(p.X, 0, 'f', 2)
-                            .arg(p.Y, 0, 'f', 2)
-                            .arg(p.Z, 0, 'f', 2));
+                            .arg(p.X(), 0, 'f', 2)
+                            .arg(p.Y(), 0, 'f', 2)
+                            .arg(p.Z(), 0, 'f', 2));
 }
 
 void TTrack_Window::Save_Picture() {

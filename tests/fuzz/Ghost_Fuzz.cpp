@@ -340,7 +340,7 @@ void Check_Track(const TInput& in) {
     double best = reach * reach;
     bool any = false;
     for (const TTrack_Point& p : track.Points) {
-        const double d = (p.X - x) * (p.X - x) + (p.Y - y) * (p.Y - y);
+        const double d = (p.X() - x) * (p.X() - x) + (p.Y() - y) * (p.Y() - y);
         if (d <= best) {
             best = d;
             any = true;
@@ -350,7 +350,7 @@ void Check_Track(const TInput& in) {
     REQUIRE(found.has_value() == any);
     if (found) {
         const TTrack_Point& p = track.Points[*found];
-        REQUIRE((p.X - x) * (p.X - x) + (p.Y - y) * (p.Y - y) == best);
+        REQUIRE((p.X() - x) * (p.X() - x) + (p.Y() - y) * (p.Y() - y) == best);
     }
 }
 

@@ -49,10 +49,10 @@ TEST(Track, speed_is_distance_over_time_and_unknown_without_a_time_step) {
                     {Seconds(0.75), 9 * 65536, 12 * 65536, 0}};
     const TTrack track = Track_Of(plan);
     ASSERT_EQ(track.Points.size(), 4u);
-    EXPECT_EQ(track.Points[0].Speed, -1) << "no record before";
-    EXPECT_FLOAT_EQ(track.Points[1].Speed, 10);
-    EXPECT_EQ(track.Points[2].Speed, -1) << "no time step: never divided by zero";
-    EXPECT_FLOAT_EQ(track.Points[3].Speed, 20);
+    EXPECT_EQ(Point_Speed(track, 0), -1) << "no record before";
+    EXPECT_DOUBLE_EQ(Point_Speed(track, 1), 10);
+    EXPECT_EQ(Point_Speed(track, 2), -1) << "no time step: never divided by zero";
+    EXPECT_DOUBLE_EQ(Point_Speed(track, 3), 20);
     EXPECT_FLOAT_EQ(track.Max_Speed, 20);
 }
 
@@ -96,8 +96,8 @@ TEST(Track, decimation_keeps_each_sections_ends_and_what_a_pixel_can_show) {
     }
     for (std::size_t k = 1; k < coarse.size(); ++k) // a kept point stands for those it skipped
         for (std::size_t i = coarse[k - 1] + 1; i < coarse[k]; ++i)
-            EXPECT_LE(std::hypot(track.Points[i].X - track.Points[coarse[k - 1]].X,
-                                 track.Points[i].Y - track.Points[coarse[k - 1]].Y),
+            EXPECT_LE(std::hypot(track.Points[i].X() - track.Points[coarse[k - 1]].X(),
+                                 track.Points[i].Y() - track.Points[coarse[k - 1]].Y()),
                       50);
 }
 
@@ -112,7 +112,7 @@ TEST(Track, the_nearest_point_is_the_one_a_scan_of_every_point_finds) {
         std::optional<std::size_t> scanned;
         double best = 40 * 40;
         for (std::size_t i = 0; i < track.Points.size(); ++i) {
-            const double d = std::pow(track.Points[i].X - qx, 2) + std::pow(track.Points[i].Y - qy, 2);
+            const double d = std::pow(track.Points[i].X() - qx, 2) + std::pow(track.Points[i].Y() - qy, 2);
             if (d < best) {
                 best = d;
                 scanned = i;
@@ -121,7 +121,7 @@ TEST(Track, the_nearest_point_is_the_one_a_scan_of_every_point_finds) {
         const auto found = index.Find(qx, qy, 40);
         ASSERT_EQ(found.has_value(), scanned.has_value()) << qx << "," << qy;
         if (found) {
-            EXPECT_DOUBLE_EQ(std::hypot(track.Points[*found].X - qx, track.Points[*found].Y - qy),
+            EXPECT_DOUBLE_EQ(std::hypot(track.Points[*found].X() - qx, track.Points[*found].Y() - qy),
                              std::sqrt(best));
         }
     }

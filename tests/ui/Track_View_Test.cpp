@@ -96,7 +96,7 @@ ghostgen::TGhost_Plan Grid_Walk(std::size_t count) {
 
 QPointF Screen_Of(const TTrack_Picture& picture, QSizeF size, std::size_t index) {
     const TTrack_Point& p = picture.Track().Points[index];
-    return picture.To_Screen(size, p.X, p.Y);
+    return picture.To_Screen(size, p.X(), p.Y());
 }
 
 } // namespace
@@ -156,7 +156,7 @@ class Track_View_Test : public QObject {
         QVERIFY(Sector_Colour(1) != Sector_Colour(2) && Sector_Colour(2) != Sector_Colour(3));
         // Away from the line, the legend (top left), the start marker and the scale bar: nothing.
         const TTrack_Point& start = picture.Track().Points[picture.Track().Sections[1].First];
-        const QPointF start_at = picture.To_Screen(Picture_Size, start.X, start.Y);
+        const QPointF start_at = picture.To_Screen(Picture_Size, start.X(), start.Y());
         int background = 0;
         for (int y = 0; y < Picture_Size.height() - 40; y += 7)
             for (int x = 280; x < Picture_Size.width(); x += 7) {
@@ -228,9 +228,9 @@ class Track_View_Test : public QObject {
         QVERIFY2(line.startsWith(QStringLiteral("Record %1 · ").arg(record + 1)), qPrintable(line));
         QVERIFY2(line.contains(Q(Ghost_Time_To_String(plan.Records[index].Time, false))), qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("x %1  y %2  z %3")
-                                   .arg(p.X, 0, 'f', 2)
-                                   .arg(p.Y, 0, 'f', 2)
-                                   .arg(p.Z, 0, 'f', 2)),
+                                   .arg(p.X(), 0, 'f', 2)
+                                   .arg(p.Y(), 0, 'f', 2)
+                                   .arg(p.Z(), 0, 'f', 2)),
                  qPrintable(line));
         // the distance from the record before over the stored time between them; none for the first
         QString speed = QStringLiteral("speed unknown");
@@ -238,7 +238,7 @@ class Track_View_Test : public QObject {
             const TTrack_Point& q = window->View->Picture.Track().Points[index - 1];
             const double step = (plan.Records[index].Time - plan.Records[index - 1].Time) / 65536.0;
             speed = QStringLiteral("%1 units/s")
-                        .arg(std::hypot(p.X - q.X, p.Y - q.Y, p.Z - q.Z) / step, 0, 'f', 1);
+                        .arg(std::hypot(p.X() - q.X(), p.Y() - q.Y(), p.Z() - q.Z()) / step, 0, 'f', 1);
         }
         QVERIFY2(line.contains(speed), qPrintable(line));
         // far from every record: nothing
@@ -467,7 +467,7 @@ class Track_View_Test : public QObject {
             const QImage image = window->View->grab().toImage();
             QVERIFY(std::isfinite(picture.Scale()) && picture.Scale() > 0);
             for (const TTrack_Point& p : picture.Track().Points) {
-                const QPointF at = picture.To_Screen(View_Size(), p.X, p.Y);
+                const QPointF at = picture.To_Screen(View_Size(), p.X(), p.Y());
                 QVERIFY(QRectF(QPointF(0, 0), View_Size()).contains(at));
                 if (dots == 1 || colouring == TColouring::Sector)
                     QVERIFY(Inked_Near(image, at));
@@ -592,7 +592,7 @@ class Track_View_Test : public QObject {
         // the tightest bend: the leftmost point of the loop
         std::size_t corner = 0;
         for (std::size_t i = 0; i < track.Points.size(); ++i)
-            if (track.Points[i].Lap == 2 && track.Points[i].X < track.Points[corner].X)
+            if (track.Points[i].Lap == 2 && track.Points[i].X() < track.Points[corner].X())
                 corner = i;
         const QPointF at = Screen_Of(window->View->Picture, View_Size(), corner);
         Wheel(at, 8);
