@@ -6,6 +6,7 @@
 #include "Export_Formats.h"
 
 #include "Coordinate_Text.h"
+#include "Drawing.h"
 #include "Single_Byte_Text.h"
 #include "Track.h"
 #include "Writer_Support.h"
@@ -21,8 +22,6 @@
 namespace trailscope {
 
 namespace {
-
-constexpr const char* One_Object_Colour = "#333333";
 
 // Single-byte text as XML character data: markup characters escaped, every byte outside
 // printable ASCII as a character reference, so that the file is plain ASCII.
@@ -60,15 +59,9 @@ std::string Units(std::int64_t units) {
     return Exact_Decimal(units);
 }
 
-// The longest 1, 2 or 5 times a power of ten that fits in a fifth of the width, in whole units.
+// The scale bar in whole units: a round length within a fifth of the width, at least one unit.
 std::int64_t Scale_Bar_Units(std::int64_t width) {
-    std::int64_t bar = 1;
-    while (bar * 10 <= width / 5 / 65536)
-        bar *= 10;
-    for (const std::int64_t step : {5, 2})
-        if (bar * step <= width / 5 / 65536)
-            return bar * step;
-    return bar;
+    return static_cast<std::int64_t>(Round_Length(std::max<double>(1, double(width / 5 / 65536))));
 }
 
 } // namespace
@@ -107,26 +100,23 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
     // Each object's start is its section's entry in the table (the recording's start for one
     // object), not the time of its first record, which comes a step later.
     const std::vector<TRace_Section>& kinds = ghost.Race().Sections;
-    std::vector<std::pair<std::string, const char*>> legend; // text and colour per object
+    std::vector<std::pair<std::string, TRgb>> legend; // text and colour per object
     bool open = false;
     const auto begin_polyline = [&](std::uint32_t s) {
         if (open)
             list.Add("\"/>");
-        const TRace_Section& kind = kinds[s];
-        std::string style;
-        const char* colour = One_Object_Colour;
+        TLine_Style style{One_Object_Colour};
         if (!options.By_Section) {
-            legend.emplace_back(Object_Name(options, s), colour);
+            legend.emplace_back(Object_Name(options, s), style.Colour);
         } else {
-            colour = Section_Colours[kind.Lap == 0 ? 0 : kind.Sector];
-            legend.emplace_back(Utf8_To_Cp1252(Section_Legend(kind)), colour);
-            // Lap 2 in long dashes, lap 3 in short ones, so that laps over each other show.
-            if (kind.Lap == 2)
-                style = "\" stroke-dasharray=\"" + Units(8 * stroke) + "," + Units(4 * stroke);
-            else if (kind.Lap == 3)
-                style = "\" stroke-dasharray=\"" + Units(2 * stroke) + "," + Units(3 * stroke);
+            style = Section_Style(kinds[s]);
+            legend.emplace_back(Utf8_To_Cp1252(Section_Legend(kinds[s])), style.Colour);
         }
-        list.Add(std::string("<polyline stroke=\"") + colour + style + "\" points=\"");
+        std::string dashes;
+        for (const double length : Dash_Pattern(style.Dash))
+            dashes += (dashes.empty() ? "\" stroke-dasharray=\"" : ",") +
+                      Units(static_cast<std::int64_t>(length) * stroke);
+        list.Add("<polyline stroke=\"" + style.Colour.Hex() + dashes + "\" points=\"");
         open = true;
     };
     // Where the car crosses the start line, and its next point for the direction of the line.
@@ -182,7 +172,7 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
     const std::int64_t legend_x = b.Max_X + margin;
     for (std::size_t i = 0; i < legend.size(); ++i)
         list.Add("<text x=\"" + Units(legend_x) + "\" y=\"" + Units(y0 + legend_line * std::int64_t(i + 1)) +
-                 "\" fill=\"" + legend[i].second + "\">" + Xml_Text(legend[i].first) + "</text>");
+                 "\" fill=\"" + legend[i].second.Hex() + "\">" + Xml_Text(legend[i].first) + "</text>");
     list.Add("</g>");
     list.Add("</svg>");
 }

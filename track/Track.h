@@ -15,11 +15,6 @@
 
 namespace trailscope {
 
-// The colour of the grid and the cool-down (0) and of each sector number (1 to 4), as #rrggbb:
-// the track view and the SVG draw with the same.
-inline constexpr std::array<const char*, 5> Section_Colours = {"#c8c8c8", "#1f77b4", "#e67814", "#2ca02c",
-                                                               "#965abe"};
-
 // A record as the track keeps it: 20 bytes, so that a ghost of 4 GiB fits in memory.
 struct TTrack_Point {
     std::int32_t Stored_X = 0, Stored_Y = 0, Stored_Z = 0; // as stored, 1/65536 of a unit

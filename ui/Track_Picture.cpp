@@ -1,5 +1,6 @@
 #include "Track_Picture.h"
 
+#include "Drawing.h"
 #include "Qt_Text.h"
 
 #include <QFontMetricsF>
@@ -41,7 +42,7 @@ QColor Sector_Colour(int sector) {
     static const std::array<QColor, 5> colours = [] {
         std::array<QColor, 5> c;
         for (std::size_t i = 0; i < c.size(); ++i)
-            c[i] = QColor(QLatin1String(Section_Colours[i]));
+            c[i] = QColor(Section_Colours[i].R, Section_Colours[i].G, Section_Colours[i].B);
         return c;
     }();
     return colours[sector >= 1 && sector <= 4 ? sector : 0];

@@ -1,0 +1,144 @@
+#include "Drawing.h"
+#include "Test_Support.h"
+#include "Viewport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace trailscope {
+namespace {
+
+TEST(Viewport, fit_shows_the_whole_box_at_one_scale_on_both_axes) {
+    struct {
+        const char* what;
+        TBox box;
+        double scale;
+    } cases[] = {
+        {"wider than high", {0, 1000, 0, 100}, (800 - 20) / 1000.0},
+        {"higher than wide", {-50, 50, 0, 2000}, (600 - 20) / 2000.0},
+        {"a line along x fits by its length", {0, 390, 7, 7}, 2},
+        {"a single place keeps a pixel a unit", {5, 5, 5, 5}, 1},
+    };
+    for (const auto& c : cases) {
+        TViewport view;
+        view.Set_Size(800, 600);
+        view.Fit(c.box, 10);
+        EXPECT_DOUBLE_EQ(view.Scale(), c.scale) << c.what;
+        const TPlace middle = view.To_Screen((c.box.Min_X + c.box.Max_X) / 2, (c.box.Min_Y + c.box.Max_Y) / 2);
+        EXPECT_DOUBLE_EQ(middle.X, 400) << c.what;
+        EXPECT_DOUBLE_EQ(middle.Y, 300) << c.what;
+    }
+}
+
+TEST(Viewport, zoom_holds_the_place_under_the_pointer_and_steps_come_back) {
+    TViewport view;
+    view.Set_Size(640, 480);
+    view.Fit({0, 100, 0, 100}, 0);
+    const TPlace pointer{100, 50};
+    const TPlace held = view.To_Ghost(pointer);
+    view.Zoom(pointer, 4);
+    EXPECT_NEAR(view.To_Ghost(pointer).X, held.X, 1e-9);
+    EXPECT_NEAR(view.To_Ghost(pointer).Y, held.Y, 1e-9);
+    view.Zoom(pointer, 1e30);
+    EXPECT_EQ(view.Scale(), TViewport::Max_Scale) << "clamped, so that doubles stay exact";
+
+    TViewport steps;
+    steps.Set_Size(640, 480);
+    const TPlace start = steps.Centre();
+    steps.Step(TView_Step::Left);
+    EXPECT_LT(steps.Centre().X, start.X) << "the view looks further left";
+    steps.Step(TView_Step::Up);
+    EXPECT_GT(steps.Centre().Y, start.Y) << "y grows upward in the ghost's plane";
+    steps.Step(TView_Step::Right);
+    steps.Step(TView_Step::Down);
+    steps.Step(TView_Step::Zoom_In);
+    steps.Step(TView_Step::Zoom_Out);
+    EXPECT_NEAR(steps.Centre().X, start.X, 1e-9);
+    EXPECT_NEAR(steps.Centre().Y, start.Y, 1e-9);
+    EXPECT_NEAR(steps.Scale(), 1, 1e-12);
+}
+
+TEST(Viewport, clip_keeps_the_part_in_the_box_whatever_the_ends) {
+    const TBox box{0, 10, 0, 10};
+    const double far = 2147483647.0, inf = std::numeric_limits<double>::infinity();
+    struct {
+        const char* what;
+        TPlace a, b;
+        bool inside;
+        TPlace clipped_a, clipped_b;
+    } cases[] = {
+        {"inside stays", {1, 1}, {9, 9}, true, {1, 1}, {9, 9}},
+        {"across", {-5, 5}, {15, 5}, true, {0, 5}, {10, 5}},
+        {"far off on both sides", {-far, 5}, {far, 5}, true, {0, 5}, {10, 5}},
+        {"diagonal from far", {-far, -far}, {far, far}, true, {0, 0}, {10, 10}},
+        {"outside beside", {-5, -5}, {-1, 20}, false, {}, {}},
+        {"passes a corner outside", {9, 12}, {12, 9}, false, {}, {}},
+        {"along an edge", {0, -3}, {0, 3}, true, {0, 0}, {0, 3}},
+        {"a point", {4, 4}, {4, 4}, true, {4, 4}, {4, 4}},
+        {"infinite end", {5, 5}, {inf, 5}, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        TPlace a = c.a, b = c.b;
+        ASSERT_EQ(Clip_Segment(a, b, box), c.inside) << c.what;
+        if (!c.inside)
+            continue;
+        EXPECT_NEAR(a.X, c.clipped_a.X, 1e-6) << c.what;
+        EXPECT_NEAR(a.Y, c.clipped_a.Y, 1e-6) << c.what;
+        EXPECT_NEAR(b.X, c.clipped_b.X, 1e-6) << c.what;
+        EXPECT_NEAR(b.Y, c.clipped_b.Y, 1e-6) << c.what;
+    }
+}
+
+TEST(Drawing, round_lengths_are_one_two_or_five_times_a_power_of_ten) {
+    const std::pair<double, double> cases[] = {{1, 1},       {1.9, 1},   {2, 2},     {4.99, 2},  {5, 5},
+                                               {9.99, 5},    {10, 10},   {120, 100}, {250, 200}, {999, 500},
+                                               {0.37, 0.2}, {0.05, 0.05}, {1e6, 1e6}};
+    for (const auto& [longest, length] : cases)
+        EXPECT_NEAR(Round_Length(longest), length, length * 1e-12) << longest;
+}
+
+TEST(Drawing, styles_and_colour_scales) {
+    EXPECT_EQ(Section_Style({.Lap = 1, .Sector = 2}), (TLine_Style{Section_Colours[2], TDash::Solid}));
+    EXPECT_EQ(Section_Style({.Lap = 2, .Sector = 2}), (TLine_Style{Section_Colours[2], TDash::Long}));
+    EXPECT_EQ(Section_Style({.Lap = 3, .Sector = 4}), (TLine_Style{Section_Colours[4], TDash::Short}));
+    EXPECT_EQ(Section_Style({.Finished = true}), (TLine_Style{Section_Colours[0], TDash::Solid}));
+    EXPECT_EQ(Section_Colours[1].Hex(), "#1f77b4");
+
+    EXPECT_EQ(Speed_Rgb(0), (TRgb{217, 22, 22})) << "red, slow";
+    EXPECT_EQ(Speed_Rgb(1), (TRgb{22, 22, 217})) << "blue, fast";
+    EXPECT_EQ(Speed_Rgb(std::nan("")), Speed_Rgb(0));
+    EXPECT_EQ(Slip_Rgb(-1, 1), (TRgb{0x1a, 0x98, 0x50})) << "the compared ghost gains: green";
+    EXPECT_EQ(Slip_Rgb(5, 1), (TRgb{0xd7, 0x30, 0x27})) << "loses, beyond the scale: red";
+    EXPECT_EQ(Slip_Rgb(0, 1), Slip_Rgb(1, 0)) << "level, and no scale at all";
+}
+
+TEST(Drawing, the_legend_takes_the_corner_the_line_leaves_free) {
+    // A line along the top and down the left side: the bottom right corner is free.
+    ghostgen::TGhost_Plan plan = ghostgen::Lap7_Ghost();
+    plan.Records.clear();
+    for (int i = 0; i <= 100; ++i)
+        plan.Records.push_back({ghostgen::Seconds(i * 0.1), i * 65536, 100 * 65536, 0});
+    for (int i = 0; i <= 100; ++i)
+        plan.Records.push_back({ghostgen::Seconds(10 + i * 0.1), 0, (100 - i) * 65536, 0});
+    const TFlexible_Byte_Array image = test::Image_Of(plan);
+    const TTrack track = Build_Track(TImage_Source(image, TGhost_Kind::Seq));
+    TViewport view;
+    view.Set_Size(400, 400);
+    view.Fit({0, 100, 0, 100}, 20);
+    std::vector<std::uint32_t> all(track.Points.size());
+    for (std::uint32_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    EXPECT_EQ(Legend_Corner(track, all, view, 120, 80, 8), TCorner::Bottom_Right);
+    // Only the two ends drawn: the segment between them still counts.
+    EXPECT_EQ(Legend_Corner(track, {0, 100}, view, 120, 80, 8), TCorner::Bottom_Left);
+
+    const std::optional<TStart_Marker> start = Start_Marker(track, 5);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->At, (TPlace{15, 100})) << "the first record of lap 1 (1.5 s)";
+    EXPECT_EQ(start->Forward, (TPlace{1, 0}));
+}
+
+} // namespace
+} // namespace trailscope

@@ -1,0 +1,83 @@
+#pragma once
+
+// The track's picture as data: how each part of the line is drawn (colour and dash), the legend,
+// the start marker, the scale bar and the colour scales. The SVG writer draws in exact ghost
+// units and the window in pixels, each from these same decisions, so that the two pictures
+// agree.
+
+#include "Track.h"
+#include "Viewport.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace trailscope {
+
+struct TRgb {
+    std::uint8_t R = 0, G = 0, B = 0;
+    friend bool operator==(const TRgb&, const TRgb&) = default;
+    std::string Hex() const; // "#1f77b4"
+};
+
+// The grid and the cool-down (0), then each sector number (1 to 4): sector 1 of every lap alike.
+inline constexpr std::array<TRgb, 5> Section_Colours = {
+    {{0xc8, 0xc8, 0xc8}, {0x1f, 0x77, 0xb4}, {0xe6, 0x78, 0x14}, {0x2c, 0xa0, 0x2c}, {0x96, 0x5a, 0xbe}}};
+inline constexpr TRgb One_Object_Colour{0x33, 0x33, 0x33};
+inline constexpr TRgb Compared_Colour{0x1e, 0x1e, 0x1e};
+inline constexpr TRgb Uncertain_Colour{0xa0, 0xa0, 0xa0};
+
+// Laps over one another stay apart by their dashes.
+enum class TDash : std::uint8_t { Solid, Long, Short, Compared };
+
+struct TLine_Style {
+    TRgb Colour;
+    TDash Dash = TDash::Solid;
+    friend bool operator==(const TLine_Style&, const TLine_Style&) = default;
+};
+
+// Dash and gap lengths in line widths; empty for a solid line.
+std::span<const double> Dash_Pattern(TDash dash);
+
+// A section's colour by its sector, grey outside the race; lap 2 in long dashes, lap 3 in short.
+TLine_Style Section_Style(const TRace_Section& section);
+
+// Slow to fast over [0, 1]: red through yellow to blue, dark enough to show on white.
+TRgb Speed_Rgb(double fraction);
+
+// A slip rate on a symmetric scale of +-range: green where the compared ghost gains (negative),
+// red where it loses, white-grey at 0.
+TRgb Slip_Rgb(double slip, double range);
+
+struct TLegend_Entry {
+    std::string Text; // UTF-8
+    TLine_Style Style;
+};
+
+// The sections of the track that shown() keeps, in race order: the grid first and after the
+// finish last, each once; every lap's sectors with their times.
+std::vector<TLegend_Entry> Section_Legend_Entries(const TTrack& track,
+                                                  const std::function<bool(const TTrack_Section&)>& shown);
+
+// The longest length of 1, 2 or 5 times a power of ten that is at most the given one (positive).
+double Round_Length(double longest);
+
+// Where the race starts and which way the car goes: the first point of lap 1, and the unit
+// vector towards the first later point at least reach away (or the last one that moves).
+struct TStart_Marker {
+    TPlace At;
+    TPlace Forward{1, 0};
+};
+std::optional<TStart_Marker> Start_Marker(const TTrack& track, double reach);
+
+// The corner of the view where a box of that size in pixels covers the fewest drawn points,
+// so that the legend leaves the line in sight. Ties go to the top left.
+enum class TCorner : std::uint8_t { Top_Left, Top_Right, Bottom_Left, Bottom_Right };
+TCorner Legend_Corner(const TTrack& track, const std::vector<std::uint32_t>& drawn, const TViewport& view,
+                      double box_width, double box_height, double inset);
+
+} // namespace trailscope
