@@ -114,24 +114,22 @@ void BM_Load_Baseline_Plain_Read(benchmark::State& state) {
 
 void BM_Export(benchmark::State& state, const char* format) {
     TBench_Dir dir;
-    TExport_Settings settings;
-    settings.Format = Find_Export_Format(format);
-    settings.By_Section = true;
-    settings.Include_Inter_Sections = true;
-    settings.Base_Name = "Bench_Bot";
+    const TExport_Format& writer = *Find_Export_Format(format);
+    const TExport_Options options{.By_Section = true, .Base_Name = "Bench_Bot"};
     Ghost();
     for (auto _ : state)
-        Save_Export(TImage_Source(Ghost(), TGhost_Kind::Seq), settings, Export_File_Path(settings, dir.Path));
+        Save_Export(TImage_Source(Ghost(), TGhost_Kind::Seq), writer, options,
+                    Export_File_Path(writer, options, dir.Path));
 }
 
 // The limit: the finished bytes, ready in memory, written with one write; with_sync adds the
 // fdatasync that a durable atomic replacement needs before its rename.
 void BM_Export_Baseline(benchmark::State& state, const char* format, bool with_sync) {
     TBench_Dir dir;
-    TExport_Settings settings;
-    settings.Format = Find_Export_Format(format);
-    settings.By_Section = true;
-    const std::string bytes(Build_Export(TImage_Source(Ghost(), TGhost_Kind::Seq), settings).Text());
+    TText_List finished;
+    Write_Export(TImage_Source(Ghost(), TGhost_Kind::Seq), *Find_Export_Format(format), {.By_Section = true},
+                 finished);
+    const std::string bytes(finished.Text());
     const std::string path = dir.Path + "/baseline";
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

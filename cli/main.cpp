@@ -208,24 +208,23 @@ int Run_Export(const TArguments& arguments) {
 
     std::map<std::string, std::string> written; // path key -> the ghost that wrote it
     return Each_Ghost(arguments, [&](const TLoaded_Ghost& ghost) {
-        TExport_Settings settings;
-        settings.Format = format;
-        settings.By_Section = arguments.Has("by-section");
-        settings.Include_Inter_Sections = !settings.By_Section || !arguments.Has("no-inter-sections");
-        settings.Base_Name = arguments.Has("base-name") ? arguments.Value("base-name")
-                                                        : Summary_Of(ghost, false).Base_Layer_Name;
+        TExport_Options options;
+        options.By_Section = arguments.Has("by-section");
+        options.Include_Inter_Sections = !options.By_Section || !arguments.Has("no-inter-sections");
+        options.Base_Name = arguments.Has("base-name") ? arguments.Value("base-name")
+                                                       : Summary_Of(ghost, false).Base_Layer_Name;
         if (arguments.Value("output") == "-") {
             TText_List list([](std::string_view chunk) { Out.Write(chunk); });
-            Write_Export(*ghost.Source, settings, list);
+            Write_Export(*ghost.Source, *format, options, list);
             return Out.Error() == 0 ? 0 : Exit_Io;
         }
-        const std::string path = arguments.Value("output", Export_File_Path(settings, folder));
+        const std::string path = arguments.Value("output", Export_File_Path(*format, options, folder));
         const auto [earlier, first] = written.emplace(Path_Key(path), ghost.File_Name);
         if (!first)
             return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" would write \"" +
                             Readable_Text(path) + "\", which \"" + Readable_Text(earlier->second) +
                             "\" wrote in this run; not written (give the ghosts other names or folders)");
-        Save_Export(*ghost.Source, settings, path);
+        Save_Export(*ghost.Source, *format, options, path);
         return 0;
     });
 }

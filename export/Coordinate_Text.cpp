@@ -149,12 +149,6 @@ char* Append_Coordinate(char* out, std::int32_t stored) {
                        : Put_Rounded<10>(out, whole, d);
 }
 
-std::string Coordinate_To_String(std::int32_t stored) {
-    std::string text(Max_Coordinate_Digits, '\0');
-    text.resize(static_cast<std::size_t>(Append_Coordinate(text.data(), stored) - text.data()));
-    return text;
-}
-
 char* Append_Script_Point(char* out, std::int32_t x, std::int32_t y, std::int32_t z) {
     out = Append_Coordinate(out, x);
     *out++ = ',';

@@ -20,8 +20,6 @@ inline constexpr std::size_t Max_Coordinate_Digits = 20;
 // Writes at out and returns the end; out needs Max_Coordinate_Digits bytes.
 char* Append_Coordinate(char* out, std::int32_t stored);
 
-std::string Coordinate_To_String(std::int32_t stored);
-
 // The longest point of a script: three coordinates and two commas.
 inline constexpr std::size_t Max_Script_Point_Digits = 3 * Max_Coordinate_Digits + 2;
 

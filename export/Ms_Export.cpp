@@ -23,7 +23,7 @@ std::string Safe_Max_Name(std::string_view name) {
 }
 
 void Export_To_Ms(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options) {
-    const std::string name = Safe_Max_Name(options.Base_Name);
+    const std::string name = Safe_Max_Name(options.Name_Bytes());
     list.Clear();
     list.Add("max create mode");
     std::string shape = "Ghost_0";

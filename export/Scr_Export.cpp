@@ -19,7 +19,7 @@ std::string Safe_Layer_Name(std::string_view name) {
 }
 
 void Export_To_Scr(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options) {
-    const std::string layer = "_-Layer Make " + Safe_Layer_Name(options.Base_Name);
+    const std::string layer = "_-Layer Make " + Safe_Layer_Name(options.Name_Bytes());
     list.Clear();
     if (!options.By_Section) {
         list.Add(layer);

@@ -55,10 +55,6 @@ std::string Xml_Text(std::string_view single_bytes) {
     return out;
 }
 
-std::string Units(std::int64_t units) {
-    return Exact_Decimal(units);
-}
-
 // The scale bar in whole units: a round length within a fifth of the width, at least one unit.
 std::int64_t Scale_Bar_Units(std::int64_t width) {
     return static_cast<std::int64_t>(Round_Length(std::max<double>(1, double(width / 5 / 65536))));
@@ -89,12 +85,13 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
              std::to_string(static_cast<long>(1000.0 * width / longest + 0.5)) + "\" height=\"" +
              std::to_string(static_cast<long>(1000.0 * height / longest + 0.5)) + "\" viewBox=\"" +
              (empty ? std::string("0 0 1 1")
-                    : Units(x0) + " " + Units(y0) + " " + Units(width) + " " + Units(height)) +
+                    : Exact_Decimal(x0) + " " + Exact_Decimal(y0) + " " + Exact_Decimal(width) + " " +
+                          Exact_Decimal(height)) +
              "\">");
-    list.Add("<title>" + Xml_Text(options.Base_Name) + " (top view)</title>");
-    list.Add("<rect x=\"" + Units(x0) + "\" y=\"" + Units(y0) + "\" width=\"" + Units(width) +
-             "\" height=\"" + Units(height) + "\" fill=\"white\"/>");
-    list.Add("<g fill=\"none\" stroke-width=\"" + Units(stroke) +
+    list.Add("<title>" + Xml_Text(options.Name_Bytes()) + " (top view)</title>");
+    list.Add("<rect x=\"" + Exact_Decimal(x0) + "\" y=\"" + Exact_Decimal(y0) + "\" width=\"" +
+             Exact_Decimal(width) + "\" height=\"" + Exact_Decimal(height) + "\" fill=\"white\"/>");
+    list.Add("<g fill=\"none\" stroke-width=\"" + Exact_Decimal(stroke) +
              "\" stroke-linejoin=\"round\" stroke-linecap=\"round\">");
 
     // Each object's start is its section's entry in the table (the recording's start for one
@@ -115,7 +112,7 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
         std::string dashes;
         for (const double length : Dash_Pattern(style.Dash))
             dashes += (dashes.empty() ? "\" stroke-dasharray=\"" : ",") +
-                      Units(static_cast<std::int64_t>(length) * stroke);
+                      Exact_Decimal(static_cast<std::int64_t>(length) * stroke);
         list.Add("<polyline stroke=\"" + style.Colour.Hex() + dashes + "\" points=\"");
         open = true;
     };
@@ -142,7 +139,7 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
         list.Add("\"/>");
     list.Add("</g>");
 
-    list.Add("<g font-family=\"sans-serif\" font-size=\"" + Units(font) + "\">");
+    list.Add("<g font-family=\"sans-serif\" font-size=\"" + Exact_Decimal(font) + "\">");
     if (start && after_start) {
         // The start/finish line across the track, two and a half fonts long.
         const std::int64_t sx = start->X, sy = start->Y;
@@ -150,29 +147,32 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
         const double length = std::hypot(dx, dy);
         const auto half_x = static_cast<std::int64_t>(std::llround(-dy / length * double(font) * 5 / 4));
         const auto half_y = static_cast<std::int64_t>(std::llround(dx / length * double(font) * 5 / 4));
-        list.Add("<line x1=\"" + Units(sx - half_x) + "\" y1=\"" + Units(half_y - sy) + "\" x2=\"" +
-                 Units(sx + half_x) + "\" y2=\"" + Units(-sy - half_y) +
-                 "\" stroke=\"black\" stroke-width=\"" + Units(2 * stroke) + "\"/>");
+        list.Add("<line x1=\"" + Exact_Decimal(sx - half_x) + "\" y1=\"" + Exact_Decimal(half_y - sy) +
+                 "\" x2=\"" + Exact_Decimal(sx + half_x) + "\" y2=\"" + Exact_Decimal(-sy - half_y) +
+                 "\" stroke=\"black\" stroke-width=\"" + Exact_Decimal(2 * stroke) + "\"/>");
         // The label stands on the side of the track's middle, clear of the legend.
         const bool right_half = 2 * sx > b.Min_X + b.Max_X;
         const std::int64_t label_x =
             right_half ? sx - std::abs(half_x) - font / 2 : sx + std::abs(half_x) + font / 2;
-        list.Add("<text x=\"" + Units(label_x) + "\" y=\"" + Units(-sy - std::abs(half_y) - font / 2) + "\"" +
+        list.Add("<text x=\"" + Exact_Decimal(label_x) + "\" y=\"" +
+                 Exact_Decimal(-sy - std::abs(half_y) - font / 2) + "\"" +
                  (right_half ? " text-anchor=\"end\"" : "") + ">Start / Finish</text>");
     }
     if (!empty) {
         const std::int64_t bar = Scale_Bar_Units(b.Max_X - b.Min_X + 2 * margin) * 65536;
         const std::int64_t bar_y = -b.Min_Y + margin * 3 / 4;
-        list.Add("<path d=\"M" + Units(b.Min_X) + "," + Units(bar_y - font / 2) + "V" + Units(bar_y) + "H" +
-                 Units(b.Min_X + bar) + "V" + Units(bar_y - font / 2) +
-                 "\" fill=\"none\" stroke=\"black\" stroke-width=\"" + Units(stroke) + "\"/>");
-        list.Add("<text x=\"" + Units(b.Min_X + bar + font / 2) + "\" y=\"" + Units(bar_y) + "\">" +
-                 std::to_string(bar / 65536) + " units</text>");
+        list.Add("<path d=\"M" + Exact_Decimal(b.Min_X) + "," + Exact_Decimal(bar_y - font / 2) + "V" +
+                 Exact_Decimal(bar_y) + "H" + Exact_Decimal(b.Min_X + bar) + "V" +
+                 Exact_Decimal(bar_y - font / 2) + "\" fill=\"none\" stroke=\"black\" stroke-width=\"" +
+                 Exact_Decimal(stroke) + "\"/>");
+        list.Add("<text x=\"" + Exact_Decimal(b.Min_X + bar + font / 2) + "\" y=\"" + Exact_Decimal(bar_y) +
+                 "\">" + std::to_string(bar / 65536) + " units</text>");
     }
     const std::int64_t legend_x = b.Max_X + margin;
     for (std::size_t i = 0; i < legend.size(); ++i)
-        list.Add("<text x=\"" + Units(legend_x) + "\" y=\"" + Units(y0 + legend_line * std::int64_t(i + 1)) +
-                 "\" fill=\"" + legend[i].second.Hex() + "\">" + Xml_Text(legend[i].first) + "</text>");
+        list.Add("<text x=\"" + Exact_Decimal(legend_x) + "\" y=\"" +
+                 Exact_Decimal(y0 + legend_line * std::int64_t(i + 1)) + "\" fill=\"" +
+                 legend[i].second.Hex() + "\">" + Xml_Text(legend[i].first) + "</text>");
     list.Add("</g>");
     list.Add("</svg>");
 }

@@ -8,7 +8,7 @@
 namespace trailscope {
 
 std::string Object_Name(const TExport_Options& options, std::uint32_t section) {
-    std::string name = Safe_Layer_Name(options.Base_Name);
+    std::string name = Safe_Layer_Name(options.Name_Bytes());
     if (options.By_Section)
         return name + "_" + std::to_string(section);
     return name.empty() ? "0" : name;

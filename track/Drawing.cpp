@@ -33,16 +33,17 @@ std::span<const double> Dash_Pattern(TDash dash) {
 TLine_Style Section_Style(const TRace_Section& section) {
     if (!section.In_Race())
         return {Section_Colours[0]};
-    return {Section_Colours[std::min<std::size_t>(section.Sector, 4)],
-            section.Lap == 2   ? TDash::Long
-            : section.Lap == 3 ? TDash::Short
-                               : TDash::Solid};
+    return {Section_Colours[std::min<std::size_t>(section.Sector, 4)], section.Lap == 2   ? TDash::Long
+                                                                       : section.Lap == 3 ? TDash::Short
+                                                                                          : TDash::Solid};
 }
 
 namespace {
 
 TRgb From_Unit(double r, double g, double b) {
-    const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const auto byte = [](double v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
     return {byte(r), byte(g), byte(b)};
 }
 
@@ -138,10 +139,11 @@ TCorner Legend_Corner(const TTrack& track, const std::vector<std::uint32_t>& dra
                       double box_width, double box_height, double inset) {
     // Each corner's box on the screen (y down), and the length of line inside it.
     const double w = view.Width(), h = view.Height();
-    const std::array<TBox, 4> boxes = {{{inset, inset + box_width, inset, inset + box_height},
-                                        {w - inset - box_width, w - inset, inset, inset + box_height},
-                                        {inset, inset + box_width, h - inset - box_height, h - inset},
-                                        {w - inset - box_width, w - inset, h - inset - box_height, h - inset}}};
+    const std::array<TBox, 4> boxes = {
+        {{inset, inset + box_width, inset, inset + box_height},
+         {w - inset - box_width, w - inset, inset, inset + box_height},
+         {inset, inset + box_width, h - inset - box_height, h - inset},
+         {w - inset - box_width, w - inset, h - inset - box_height, h - inset}}};
     std::array<double, 4> covered{};
     for (std::size_t k = 1; k < drawn.size(); ++k) {
         const TTrack_Point &p = track.Points[drawn[k - 1]], &q = track.Points[drawn[k]];

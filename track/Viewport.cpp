@@ -42,7 +42,8 @@ void TViewport::Fit(const TBox& box, double margin) {
     if (box.Max_X - box.Min_X > 0)
         scale = width / (box.Max_X - box.Min_X);
     if (box.Max_Y - box.Min_Y > 0)
-        scale = scale > 0 ? std::min(scale, height / (box.Max_Y - box.Min_Y)) : height / (box.Max_Y - box.Min_Y);
+        scale =
+            scale > 0 ? std::min(scale, height / (box.Max_Y - box.Min_Y)) : height / (box.Max_Y - box.Min_Y);
     scale_ = scale > 0 ? std::clamp(scale, Min_Scale, Max_Scale) : 1;
 }
 

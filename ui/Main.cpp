@@ -585,20 +585,21 @@ void TSEQ_Reader::Copy_Clipboard_BtnClick(QObject*) {
 }
 
 void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
-    TExport_Settings settings;
+    const TExport_Format* format = nullptr;
     if (Autocad_Scr_RadioBtn->isChecked())
-        settings.Format = Find_Export_Format("scr");
+        format = Find_Export_Format("scr");
     else if (Max_Ms_RadioBtn->isChecked())
-        settings.Format = Find_Export_Format("ms");
+        format = Find_Export_Format("ms");
     else
         return;
-    settings.By_Section = Section_RadioBtn->isChecked();
-    settings.Include_Inter_Sections = !Without_Section_CheckBox->isChecked();
-    settings.Base_Name = S(Base_Layer_Name_MEdit->text());
+    TExport_Options options;
+    options.By_Section = Section_RadioBtn->isChecked();
+    options.Include_Inter_Sections = !Without_Section_CheckBox->isChecked();
+    options.Base_Name = S(Base_Layer_Name_MEdit->text());
     // A relative name lands beside the ghost shown, as the file dialog's folder once did.
     const std::string folder = File_Bytes(QFileInfo(SEQ_Source_File_Edit->text()).absolutePath());
-    const std::string path = Export_File_Path(settings, folder);
-    const bool replaced = Save_Export(TImage_Source(Ghost_Data, Is_GHT_File), settings, path);
+    const std::string path = Export_File_Path(*format, options, folder);
+    const bool replaced = Save_Export(TImage_Source(Ghost_Data, Is_GHT_File), *format, options, path);
     Say((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) + Q_File(path));
 }
 

@@ -7,6 +7,12 @@
 namespace trailscope {
 namespace {
 
+std::string Coordinate_To_String(std::int32_t stored) {
+    std::string text(Max_Coordinate_Digits, '\0');
+    text.resize(static_cast<std::size_t>(Append_Coordinate(text.data(), stored) - text.data()));
+    return text;
+}
+
 struct TCoordinate_Case {
     std::int32_t Stored;
     const char* Text;

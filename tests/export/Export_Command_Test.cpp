@@ -14,31 +14,29 @@ TEST(Export_Command, names_the_file_from_the_base_name_and_writes_single_bytes) 
     const std::string folder = dir.Path().string();
     const auto image = test::Image_Of(ghostgen::Lap7_Ghost());
     const TImage_Source ghost(image, TGhost_Kind::Seq);
-    TExport_Settings settings;
-    settings.Base_Name = "LAP7_Ann";
+    TExport_Options options{.Base_Name = "LAP7_Ann"};
     for (const auto& format : Export_Formats) {
-        settings.Format = &format;
-        const std::string path = Export_File_Path(settings, folder);
+        const std::string path = Export_File_Path(format, options, folder);
         EXPECT_EQ(path, folder + "/LAP7_Ann" + std::string(format.Suffix));
-        EXPECT_FALSE(Save_Export(ghost, settings, path));
+        EXPECT_FALSE(Save_Export(ghost, format, options, path));
     }
     EXPECT_EQ(Read_Whole(dir / "LAP7_Ann_Ght.Scr"), Read_Whole(test::Data_Dir() / "LAP7~one.Scr"));
     EXPECT_EQ(Read_Whole(dir / "LAP7_Ann_Ght.Ms"), Read_Whole(test::Data_Dir() / "LAP7~one.Ms"));
-    EXPECT_TRUE(Save_Export(ghost, settings, Export_File_Path(settings, folder)))
+    const TExport_Format &scr = *Find_Export_Format("scr"), &ms = *Find_Export_Format("ms");
+    EXPECT_TRUE(Save_Export(ghost, scr, options, Export_File_Path(scr, options, folder)))
         << "a replaced file says so";
 
     // A name the user typed: the file keeps the characters, the script gets Windows-1252 bytes.
-    settings.Format = Find_Export_Format("ms");
-    settings.Base_Name = "Ren\u00E9 \u0416";
-    Save_Export(ghost, settings, Export_File_Path(settings, folder));
+    options.Base_Name = "Ren\u00E9 \u0416";
+    Save_Export(ghost, ms, options, Export_File_Path(ms, options, folder));
     EXPECT_NE(Read_Whole(dir / "Ren\u00E9 \u0416_Ght.Ms").find("Ghost_0.Name =  \"Ren\xE9 ?\"\r\n"),
               std::string::npos);
 
-    settings.Format = Find_Export_Format("scr");
-    settings.Base_Name.clear();
-    EXPECT_EQ(Export_File_Path(settings, folder), folder + "/_Ght.Scr");
-    settings.Base_Name = "/abs/name";
-    EXPECT_EQ(Export_File_Path(settings, folder), "/abs/name_Ght.Scr") << "an absolute name keeps its folder";
+    options.Base_Name.clear();
+    EXPECT_EQ(Export_File_Path(scr, options, folder), folder + "/_Ght.Scr");
+    options.Base_Name = "/abs/name";
+    EXPECT_EQ(Export_File_Path(scr, options, folder), "/abs/name_Ght.Scr")
+        << "an absolute name keeps its folder";
 }
 
 } // namespace

@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Writers, svg_dxf_and_obj_names_are_escaped_and_safe) {
     const auto image = Image_Of(ghostgen::Lap7_Ghost());
-    const std::string svg = Script(*Find_Export_Format("svg"), image, {.Base_Name = "A&B <\"x\"> \xE9\x80"});
+    const std::string svg =
+        Script(*Find_Export_Format("svg"), image, {.Base_Name = "A&B <\"x\"> \u00E9\u20AC"});
     EXPECT_NE(svg.find("<title>A&amp;B &lt;&quot;x&quot;&gt; &#233;&#8364; (top view)</title>"),
               std::string::npos);
     EXPECT_NE(svg.find(">A&amp;B___x___&#233;&#8364;</text>"), std::string::npos) << svg;
@@ -79,7 +80,7 @@ TEST(Writers, svg_dxf_and_obj_names_are_escaped_and_safe) {
         << "an empty name draws on layer 0";
     // OBJ: UTF-8 as its readers expect, and no "#" that would start a comment.
     const std::string obj =
-        Script(*Find_Export_Format("obj"), image, {.By_Section = true, .Base_Name = "A#1 \xE9\x80"});
+        Script(*Find_Export_Format("obj"), image, {.By_Section = true, .Base_Name = "A#1 \u00E9\u20AC"});
     EXPECT_NE(obj.find("\r\no A_1_\u00E9\u20AC_0\r\n"), std::string::npos) << obj;
 }
 
@@ -205,7 +206,7 @@ TEST(Writers, names_are_made_safe_for_the_script) {
         {"my race_Ann", "my_race_Ann", "my race_Ann"},
         {"a<b>c/d\\e\"f:g;h?i*j|k=l`m", "a_b_c_d_e_f_g_h_i_j_k_l_m", "a<b>c/d\\\\e\\\"f:g;h?i*j|k=l`m"},
         {"line\r\nbreak\ttab", "line__break_tab", "line__break_tab"},
-        {"Ren\xE9-#1.2", "Ren\xE9-#1.2", "Ren\xE9-#1.2"},
+        {"Ren\u00E9-#1.2", "Ren\xE9-#1.2", "Ren\xE9-#1.2"},
         {"del\x7F", "del_", "del_"},
         {"", "", ""},
     };

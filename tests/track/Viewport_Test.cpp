@@ -26,7 +26,8 @@ TEST(Viewport, fit_shows_the_whole_box_at_one_scale_on_both_axes) {
         view.Set_Size(800, 600);
         view.Fit(c.box, 10);
         EXPECT_DOUBLE_EQ(view.Scale(), c.scale) << c.what;
-        const TPlace middle = view.To_Screen((c.box.Min_X + c.box.Max_X) / 2, (c.box.Min_Y + c.box.Max_Y) / 2);
+        const TPlace middle =
+            view.To_Screen((c.box.Min_X + c.box.Max_X) / 2, (c.box.Min_Y + c.box.Max_Y) / 2);
         EXPECT_DOUBLE_EQ(middle.X, 400) << c.what;
         EXPECT_DOUBLE_EQ(middle.Y, 300) << c.what;
     }
@@ -92,8 +93,8 @@ TEST(Viewport, clip_keeps_the_part_in_the_box_whatever_the_ends) {
 }
 
 TEST(Drawing, round_lengths_are_one_two_or_five_times_a_power_of_ten) {
-    const std::pair<double, double> cases[] = {{1, 1},       {1.9, 1},   {2, 2},     {4.99, 2},  {5, 5},
-                                               {9.99, 5},    {10, 10},   {120, 100}, {250, 200}, {999, 500},
+    const std::pair<double, double> cases[] = {{1, 1},      {1.9, 1},     {2, 2},     {4.99, 2},  {5, 5},
+                                               {9.99, 5},   {10, 10},     {120, 100}, {250, 200}, {999, 500},
                                                {0.37, 0.2}, {0.05, 0.05}, {1e6, 1e6}};
     for (const auto& [longest, length] : cases)
         EXPECT_NEAR(Round_Length(longest), length, length * 1e-12) << longest;
