@@ -11,12 +11,12 @@ TExport_Write Export_To_Scr, Export_To_Ms, Export_To_Dxf, Export_To_Svg, Export_
 namespace {
 
 constexpr std::array<TExport_Format, 6> Table = {{
-    {"scr", "_Ght.Scr", &Export_To_Scr},
-    {"ms", "_Ght.Ms", &Export_To_Ms},
-    {"dxf", "_Ght.dxf", &Export_To_Dxf},
-    {"svg", "_Ght.svg", &Export_To_Svg},
-    {"csv", "_Ght.csv", &Export_To_Csv},
-    {"obj", "_Ght.obj", &Export_To_Obj},
+    {"scr", "_Ght.Scr", "AutoCAD command script", "AutoCAD scripts (*.Scr)", &Export_To_Scr},
+    {"ms", "_Ght.Ms", "3ds Max MAXScript", "MAXScript files (*.Ms)", &Export_To_Ms},
+    {"dxf", "_Ght.dxf", "DXF drawing for any CAD program", "DXF drawings (*.dxf)", &Export_To_Dxf},
+    {"svg", "_Ght.svg", "SVG top view", "SVG pictures (*.svg)", &Export_To_Svg},
+    {"csv", "_Ght.csv", "CSV table of the records", "CSV tables (*.csv)", &Export_To_Csv},
+    {"obj", "_Ght.obj", "OBJ lines for Blender or MeshLab", "OBJ models (*.obj)", &Export_To_Obj},
 }};
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// The table of every trajectory format: its name on the command line, the suffix of its file
-// and its writer. The window, the command line, the tests and the fuzzer all go through it.
+// The table of every trajectory format: its name on the command line, the suffix of its file,
+// what it is for people and file dialogs, and its writer. The window's export choices, the
+// command line's help, the tests and the fuzzer all come from it.
 
 #include "Base_Structure.h"
 #include "Export_Options.h"
@@ -17,8 +18,10 @@ namespace trailscope {
 using TExport_Write = void(const TGhost_Source& ghost, TText_List& list, const TExport_Options& options);
 
 struct TExport_Format {
-    std::string_view Name;
-    std::string_view Suffix;
+    std::string_view Name;        // on the command line
+    std::string_view Suffix;      // after the base name
+    std::string_view Description; // for help texts and choices: "AutoCAD command script"
+    std::string_view Filter;      // for file dialogs: "AutoCAD scripts (*.Scr)"
     TExport_Write* Write;
 };
 
