@@ -1,4 +1,5 @@
 #include "Drawing.h"
+#include "Plot.h"
 #include "Test_Support.h"
 #include "Viewport.h"
 
@@ -139,6 +140,41 @@ TEST(Drawing, the_legend_takes_the_corner_the_line_leaves_free) {
     ASSERT_TRUE(start);
     EXPECT_EQ(start->At, (TPlace{15, 100})) << "the first record of lap 1 (1.5 s)";
     EXPECT_EQ(start->Forward, (TPlace{1, 0}));
+}
+
+TEST(Plot, ticks_are_round_and_few_enough) {
+    struct {
+        double min, max;
+        int most;
+        std::vector<double> ticks;
+    } cases[] = {
+        {0, 1000, 6, {0, 200, 400, 600, 800, 1000}},
+        {-0.37, 0.52, 6, {-0.2, 0, 0.2, 0.4}},
+        {2900, 3110, 4, {2900, 3000, 3100}},
+        {-1, 1, 3, {-1, 0, 1}},
+        {5, 5, 6, {}},
+        {0, 1, 1, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> ticks = Axis_Ticks(c.min, c.max, c.most);
+        ASSERT_EQ(ticks.size(), c.ticks.size()) << c.min << " " << c.max;
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR(ticks[i], c.ticks[i], 1e-9) << c.min << " " << c.max;
+    }
+}
+
+TEST(Plot, columns_keep_every_peak_and_the_order) {
+    std::vector<TPlot_Point> points;
+    for (int i = 0; i <= 100000; ++i)
+        points.push_back({i * 0.01, std::sin(i * 0.01)});
+    points[55555].Y = 7; // a spike one record wide
+    const std::vector<TPlot_Point> kept = Reduce_To_Columns(points, 0, 1000, 200);
+    EXPECT_LE(kept.size(), 4u * 200);
+    EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end(), [](auto& a, auto& b) { return a.X < b.X; }));
+    EXPECT_NE(std::find(kept.begin(), kept.end(), points[55555]), kept.end());
+    EXPECT_EQ(kept.front(), points.front());
+    EXPECT_EQ(kept.back(), points.back());
+    EXPECT_TRUE(Reduce_To_Columns(points, 2000, 3000, 10).empty()) << "nothing in range";
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+// A plot of a value along a distance as data: its axes with round ticks, its curve in runs
+// (certain and uncertain), vertical marks with labels, shaded bands. The SVG writer and the
+// window draw the same description, each in its own units.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace trailscope {
+
+struct TPlot_Point {
+    double X = 0, Y = 0;
+    friend bool operator==(const TPlot_Point&, const TPlot_Point&) = default;
+};
+
+// A run of the curve drawn in one way: solid where it is known, dashed and grey where not.
+struct TPlot_Run {
+    std::vector<TPlot_Point> Points;
+    bool Uncertain = false;
+};
+
+struct TPlot_Mark {
+    double X = 0;
+    std::string Label; // UTF-8, may be empty
+    bool Major = true; // a sector line; a mini-sector tick when false
+};
+
+struct TPlot_Band {
+    double From = 0, To = 0;
+};
+
+struct TPlot_Axis {
+    double Min = 0, Max = 1;
+    std::vector<double> Ticks;
+    std::string Label; // "distance (units)"
+};
+
+struct TPlot {
+    TPlot_Axis X, Y;
+    std::vector<TPlot_Run> Runs;
+    std::vector<TPlot_Mark> Marks;
+    std::vector<TPlot_Band> Bands;
+};
+
+// Ticks at a round step (1, 2 or 5 times a power of ten) over [min, max], at most `most` of
+// them and at least two where the range allows; 0 is among them when it lies in the range.
+std::vector<double> Axis_Ticks(double min, double max, int most);
+
+// The points of a curve that a plot of that many columns over [from, to] can show: in each
+// column the first, the lowest, the highest and the last, in their order, so that no peak is
+// lost however many points there are. Points outside the range are dropped.
+std::vector<TPlot_Point> Reduce_To_Columns(std::span<const TPlot_Point> points, double from, double to,
+                                           std::size_t columns);
+
+} // namespace trailscope
