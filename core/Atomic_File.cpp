@@ -98,11 +98,4 @@ void TAtomic_File::Commit() {
     temporary_.clear();
 }
 
-bool Save_Text(std::string_view bytes, const std::string& file_name) {
-    TAtomic_File file(file_name);
-    file.Write(bytes);
-    file.Commit();
-    return file.Replaces();
-}
-
 } // namespace trailscope

@@ -39,7 +39,4 @@ class TAtomic_File {
     std::uint64_t written_ = 0, flushed_ = 0; // bytes written, and handed to write-back
 };
 
-// Saves the bytes as the file, atomically; returns whether a file was replaced.
-bool Save_Text(std::string_view bytes, const std::string& file_name);
-
 } // namespace trailscope

@@ -26,6 +26,14 @@ std::vector<std::string> Names_In(const fs::path& dir) {
     return names;
 }
 
+// Saves the bytes as the file, atomically; returns whether a file was replaced.
+bool Save_Text(std::string_view bytes, const std::string& file_name) {
+    TAtomic_File file(file_name);
+    file.Write(bytes);
+    file.Commit();
+    return file.Replaces();
+}
+
 // The message of the TIo_Error that saving there throws; empty when it saves.
 std::string Save_Error(std::string_view bytes, const fs::path& file) {
     try {
@@ -44,7 +52,7 @@ mode_t Mode_Of(const fs::path& file) {
 }
 #endif
 
-TEST(Save_Text, writes_the_bytes_exactly_and_replaces_an_old_file) {
+TEST(Atomic_File, writes_the_bytes_exactly_and_replaces_an_old_file) {
     TTemp_Dir dir;
     const std::string bytes("a\r\n\xE9\0b\r\n", 8);
     EXPECT_FALSE(Save_Text("old content", (dir / "out.Scr").string()));
@@ -53,7 +61,7 @@ TEST(Save_Text, writes_the_bytes_exactly_and_replaces_an_old_file) {
     EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"out.Scr"});
 }
 
-TEST(Save_Text, failure_names_the_file_and_leaves_no_partial_file) {
+TEST(Atomic_File, failure_names_the_file_and_leaves_no_partial_file) {
     TTemp_Dir dir;
     const auto missing = dir / "no_such_folder" / "x_Ght.Scr";
     EXPECT_EQ(Save_Error("text", missing),
@@ -67,7 +75,7 @@ TEST(Save_Text, failure_names_the_file_and_leaves_no_partial_file) {
         << "no temporary file stays behind";
 }
 
-TEST(Save_Text, old_file_stays_intact_when_saving_fails) {
+TEST(Atomic_File, old_file_stays_intact_when_saving_fails) {
 #ifdef _WIN32
     GTEST_SKIP() << "a folder's read-only attribute does not stop writes into it on Windows";
 #else
@@ -82,7 +90,7 @@ TEST(Save_Text, old_file_stays_intact_when_saving_fails) {
 #endif
 }
 
-TEST(Save_Text, a_save_given_up_midway_leaves_the_old_file_and_nothing_beside_it) {
+TEST(Atomic_File, a_save_given_up_midway_leaves_the_old_file_and_nothing_beside_it) {
     // Runs as root too: a writer that throws part way never commits.
     TTemp_Dir dir;
     Save_Text("old", (dir / "keep.Scr").string());
@@ -94,7 +102,7 @@ TEST(Save_Text, a_save_given_up_midway_leaves_the_old_file_and_nothing_beside_it
     EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"keep.Scr"});
 }
 
-TEST(Save_Text, a_read_only_file_is_refused_even_for_root) {
+TEST(Atomic_File, a_read_only_file_is_refused_even_for_root) {
     TTemp_Dir dir;
     const auto file = dir / "locked.Scr";
     Save_Text("old", file.string());
@@ -106,7 +114,7 @@ TEST(Save_Text, a_read_only_file_is_refused_even_for_root) {
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
 }
 
-TEST(Save_Text, a_replaced_file_keeps_its_permission_bits_and_links_stay_links) {
+TEST(Atomic_File, a_replaced_file_keeps_its_permission_bits_and_links_stay_links) {
 #ifdef _WIN32
     GTEST_SKIP() << "no permission bits on Windows, and links need privileges there";
 #else
@@ -125,7 +133,7 @@ TEST(Save_Text, a_replaced_file_keeps_its_permission_bits_and_links_stay_links) 
 #endif
 }
 
-TEST(Save_Text, a_fifo_is_written_in_place_not_replaced) {
+TEST(Atomic_File, a_fifo_is_written_in_place_not_replaced) {
 #ifdef _WIN32
     GTEST_SKIP() << "FIFOs are Linux's; NUL stands for devices on Windows";
 #else
@@ -144,7 +152,7 @@ TEST(Save_Text, a_fifo_is_written_in_place_not_replaced) {
 #endif
 }
 
-TEST(Save_Text, the_nul_device_is_written_in_place) {
+TEST(Atomic_File, the_nul_device_is_written_in_place) {
 #ifndef _WIN32
     GTEST_SKIP() << "Windows' NUL; Linux's devices are written in cli/user_cases.sh";
 #endif
@@ -152,7 +160,7 @@ TEST(Save_Text, the_nul_device_is_written_in_place) {
     EXPECT_TRUE(Save_Text("into nothing", "NUL"));
 }
 
-TEST(Save_Text, a_full_disk_gives_the_systems_reason) {
+TEST(Atomic_File, a_full_disk_gives_the_systems_reason) {
 #ifdef _WIN32
     GTEST_SKIP() << "/dev/full is Linux's";
 #endif
@@ -162,7 +170,7 @@ TEST(Save_Text, a_full_disk_gives_the_systems_reason) {
 }
 
 // The names reach the system as typed: bytes on Linux, UTF-8 turned UTF-16 on Windows.
-TEST(Save_Text, names_with_accents_and_spaces_save_and_load) {
+TEST(Atomic_File, names_with_accents_and_spaces_save_and_load) {
     TTemp_Dir dir;
     const std::string folder = sys::Name_Of(dir.Path()) + "/sortie \u00E9 \u20AC";
     fs::create_directory(sys::Path_Of(folder));
