@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <vector>
 
 #include <windows.h>
 
@@ -81,7 +83,53 @@ int Open(const std::string& name, DWORD access, DWORD share, DWORD disposition, 
     return 0;
 }
 
+// The temporaries that a console event ending the process removes. The handler runs on a
+// thread of its own, so the list is locked; a temporary still open is marked for deletion
+// through its handle, since no one else may open it.
+struct TLive {
+    std::wstring Name;
+    HANDLE File; // nullptr once closed
+};
+struct TLive_List {
+    std::mutex Lock;
+    std::vector<TLive> Files;
+};
+// Never destroyed: the handler may hold its lock while the process ends.
+TLive_List& Live() {
+    static TLive_List* const list = new TLive_List;
+    return *list;
+}
+
+BOOL WINAPI On_Console_Event(DWORD) {
+    Remove_Live_Temporaries();
+    return FALSE; // the next handler, at last the system's, ends the process
+}
+
 } // namespace
+
+void Remove_Live_Temporaries() {
+    // Left locked: nothing may close or rename a temporary while the process ends.
+    Live().Lock.lock();
+    for (const TLive& live : Live().Files) {
+        FILE_DISPOSITION_INFO remove{TRUE};
+        if (live.File == nullptr ||
+            !::SetFileInformationByHandle(live.File, FileDispositionInfo, &remove, sizeof remove))
+            ::DeleteFileW(live.Name.c_str());
+    }
+}
+
+void Forget_Temporary(const std::string& name) {
+    const std::wstring wide = Wide(name);
+    const std::lock_guard lock(Live().Lock);
+    std::erase_if(Live().Files, [&](const TLive& live) { return live.Name == wide; });
+}
+
+void Remove_Temporary(const std::string& name) {
+    const std::wstring wide = Wide(name);
+    const std::lock_guard lock(Live().Lock);
+    ::DeleteFileW(wide.c_str());
+    std::erase_if(Live().Files, [&](const TLive& live) { return live.Name == wide; });
+}
 
 int Status_Of(const std::string& name, TStatus& status) {
     status = {};
@@ -102,6 +150,20 @@ int Status_Of(const std::string& name, TStatus& status) {
     }
     ::CloseHandle(Handle(file));
     return error;
+}
+
+bool Same_File(const std::string& first, const std::string& second) {
+    const auto identity = [](const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+        TFile file = No_File;
+        if (Open(name, 0, Share_All, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, file) != 0)
+            return false;
+        const bool known = ::GetFileInformationByHandle(Handle(file), &info) != 0;
+        ::CloseHandle(Handle(file));
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    return identity(first, a) && identity(second, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
 int Open_To_Read(const std::string& name, TFile& file, std::string& not_regular) {
@@ -143,6 +205,10 @@ int Read_At(TFile file, std::uint64_t offset, std::uint8_t* buffer, std::size_t 
 }
 
 int Close(TFile file) {
+    const std::lock_guard lock(Live().Lock);
+    for (TLive& live : Live().Files)
+        if (live.File == Handle(file))
+            live.File = nullptr;
     return ::CloseHandle(Handle(file)) ? 0 : Last_Error();
 }
 
@@ -151,8 +217,25 @@ int Open_In_Place(const std::string& name, TFile& file) {
                 file);
 }
 
-int Create_New(const std::string& name, TFile& file) {
-    return Open(name, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, file);
+int Create_Unnamed(const std::string&, TFile&) {
+    return EOPNOTSUPP;
+}
+
+int Link_Unnamed(TFile, const std::string&) {
+    return EOPNOTSUPP;
+}
+
+int Create_Temporary(const std::string& name, TFile& file) {
+    if (const int error = Step("create"))
+        return error;
+    static const bool handled = ::SetConsoleCtrlHandler(On_Console_Event, TRUE) != 0;
+    (void)handled;
+    // Locked from its making to its listing, so that an event meanwhile cannot miss it.
+    const std::lock_guard lock(Live().Lock);
+    if (const int error = Open(name, GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, file))
+        return error;
+    Live().Files.push_back({Wide(name), Handle(file)});
+    return 0;
 }
 
 int Write_All(TFile file, std::string_view bytes) {
@@ -169,6 +252,8 @@ int Write_All(TFile file, std::string_view bytes) {
 void Start_Write_Back(TFile, std::uint64_t, std::uint64_t) {}
 
 int Sync_Data(TFile file) {
+    if (const int error = Step("sync data"))
+        return error;
     return ::FlushFileBuffers(Handle(file)) ? 0 : Last_Error();
 }
 
@@ -177,15 +262,13 @@ int Set_Mode(TFile, std::uint32_t) {
 }
 
 int Replace(const std::string& from, const std::string& to) {
+    if (const int error = Step("rename"))
+        return error;
     // Write-through: the call returns once the new name is on the disk.
     if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Last_Error();
     return 0;
-}
-
-void Remove(const std::string& name) {
-    ::DeleteFileW(Wide(name).c_str());
 }
 
 std::string Final_Name(const std::string& name) {
