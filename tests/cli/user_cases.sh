@@ -67,5 +67,14 @@ echo old >shared.Scr && chmod 640 shared.Scr
 expect 0 "" "$cli" export "$data/LAP7.SEQ" --output shared.Scr
 [ "$(stat -c %a shared.Scr)" = 640 ] || fail "the replaced file lost its permission bits"
 
+# Links: one to the ghost itself is refused, as a hard link is; one to nothing is not replaced.
+cp "$data/LAP7.SEQ" own.SEQ && ln -s own.SEQ soft.Scr && ln own.SEQ hard.Scr
+expect 74 '"own.SEQ" and "soft.Scr" are the same file; not written' "$cli" export own.SEQ --output soft.Scr
+expect 74 '"own.SEQ" and "hard.Scr" are the same file; not written' "$cli" export own.SEQ --output hard.Scr
+cmp -s own.SEQ "$data/LAP7.SEQ" || fail "the ghost was written over"
+ln -s nowhere.Scr dangling.Scr
+expect 74 'Cannot save file "dangling.Scr": not writing through dangling symlink' "$cli" export own.SEQ --output dangling.Scr
+[ -L dangling.Scr ] && [ ! -e nowhere.Scr ] || fail "the dangling link was replaced or written through"
+
 echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
 [ "$failures" = 0 ]
