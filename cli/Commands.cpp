@@ -140,13 +140,17 @@ TGhost_Summary Summary_Of(const TLoaded_Ghost& ghost, bool full_time) {
 int Run_Info(const TArguments& arguments, TStandard_Output& out) {
     const bool full = arguments.Has("full-time");
     if (arguments.Has("json")) {
-        nlohmann::json infos = nlohmann::json::array();
+        // Several ghosts make an array, written as each ghost is read: nothing waits for the end.
+        const bool array = arguments.Operands.size() > 1;
+        bool first = true;
         const int status = Each_Ghost(arguments, [&](const TLoaded_Ghost& ghost) {
-            infos.push_back(Info_Json(ghost, Summary_Of(ghost, full), full));
-            return 0;
+            const nlohmann::json info = Info_Json(ghost, Summary_Of(ghost, full), full);
+            const bool written = out.Write(array ? Json_Element_Text(info, first) : Json_Text(info));
+            first = false;
+            return written ? 0 : Exit_Io;
         });
-        if (!infos.empty())
-            out.Write(Json_Text(arguments.Operands.size() == 1 ? infos[0] : infos));
+        if (array && !first)
+            out.Write(Json_Array_End);
         return status;
     }
     return Each_Ghost(arguments, [&](const TLoaded_Ghost& ghost) {
