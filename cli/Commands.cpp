@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -171,18 +170,13 @@ int Run_Report(const TArguments& arguments, TStandard_Output& out) {
     });
 }
 
-// Where an export was written in this run, so that no ghost silently replaces another's.
-std::string Path_Key(const std::string& path) {
+// Where an export was written in this run, so that no ghost silently replaces another's: the
+// absolute name with links followed, compared as the file system compares names.
+std::filesystem::path::string_type Path_Key(const std::string& path) {
     std::error_code ignored;
     const std::filesystem::path absolute = std::filesystem::absolute(sys::Path_Of(path), ignored);
     const std::filesystem::path real = std::filesystem::weakly_canonical(absolute, ignored);
-    auto key = (real.empty() ? absolute.lexically_normal() : real).native();
-#ifdef _WIN32
-    // One file whatever the letter case of its name.
-    for (auto& c : key)
-        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-#endif
-    return sys::Name_Of(key);
+    return (real.empty() ? absolute.lexically_normal() : real).native();
 }
 
 int Run_Export(const TArguments& arguments, TStandard_Output& out) {
@@ -204,7 +198,7 @@ int Run_Export(const TArguments& arguments, TStandard_Output& out) {
             return Io_Error("Cannot create folder \"" + Readable_Text(folder) + "\": " + error.message());
     }
 
-    std::map<std::string, std::string> written; // path key -> the ghost that wrote it
+    std::map<std::filesystem::path::string_type, std::string, TFile_Name_Less> written; // -> the ghost
     return Each_Ghost(arguments, [&](const TLoaded_Ghost& ghost) {
         TExport_Settings settings;
         settings.Format = format;
