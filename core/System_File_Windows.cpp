@@ -100,6 +100,24 @@ TLive_List& Live() {
     return *list;
 }
 
+// The kind of device a name stands for, or nullptr for a file's name: CON, NUL, COM1 ... in any
+// folder and with any extension are the system's devices, which GetFullPathNameW turns into
+// \\.\CON. Such a name opens no file; without a console, CON does not even open.
+const char* Device_Kind(const std::string& name) {
+    const std::wstring wide = Wide(name);
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD size = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (size >= full.size()) {
+        full.resize(size);
+        size = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    constexpr std::wstring_view Device_Prefix = L"\\\\.\\";
+    if (size == 0 || size >= full.size() || !full.starts_with(Device_Prefix))
+        return nullptr;
+    // The DOS names are character devices; a \\.\ name that the user typed may be any device.
+    return wide.starts_with(Device_Prefix) ? "a device" : "a character device";
+}
+
 BOOL WINAPI On_Console_Event(DWORD) {
     Remove_Live_Temporaries();
     return FALSE; // the next handler, at last the system's, ends the process
@@ -133,6 +151,10 @@ void Remove_Temporary(const std::string& name) {
 
 int Status_Of(const std::string& name, TStatus& status) {
     status = {};
+    if (Device_Kind(name) != nullptr) {
+        status.Kind = TKind::Other;
+        return 0;
+    }
     TFile file = No_File;
     // No access asked: enough to learn what it is, and it opens folders and devices too.
     // A name Windows cannot hold (a "*" left over from a pattern, a ":" inside) names no file.
@@ -168,6 +190,10 @@ bool Same_File(const std::string& first, const std::string& second) {
 
 int Open_To_Read(const std::string& name, TFile& file, std::string& not_regular) {
     file = No_File;
+    if (const char* device = Device_Kind(name)) {
+        not_regular = device;
+        return 0;
+    }
     if (const int error = Open(name, GENERIC_READ, Share_All, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, file))
         return error;
     const DWORD type = ::GetFileType(Handle(file));
