@@ -212,15 +212,15 @@ int Run_Export(const TArguments& arguments, TStandard_Output& out) {
             return out.Error() == 0 ? 0 : Exit_Io;
         }
         const std::string path = arguments.Value("output", Export_File_Path(settings, folder));
+        // Its own ghost would be lost for the export of it, whatever name or link leads there.
+        if (sys::Same_File(ghost.File_Name, path))
+            return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" and \"" + Readable_Text(path) +
+                            "\" are the same file; not written");
         const auto [earlier, first] = written.emplace(Path_Key(path), ghost.File_Name);
         if (!first)
             return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" would write \"" +
                             Readable_Text(path) + "\", which \"" + Readable_Text(earlier->second) +
                             "\" wrote in this run; not written (give the ghosts other names or folders)");
-        // Its own ghost would be lost for the export of it, whatever name or link leads there.
-        if (sys::Same_File(ghost.File_Name, path))
-            return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" and \"" + Readable_Text(path) +
-                            "\" are the same file; not written");
         Save_Export(*ghost.Source, settings, path);
         return 0;
     });
