@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace trailscope {
 
@@ -34,5 +35,10 @@ nlohmann::json Compare_Json(const std::string& reference, const std::string& oth
 
 // Indented by four, keys in order, "\n" at the end; text that is not UTF-8 shows U+FFFD.
 std::string Json_Text(const nlohmann::json& value);
+
+// An array as Json_Text writes it, one element at a time, so that none waits for the next:
+// each element's text, the first one opening the array, then Json_Array_End after the last.
+std::string Json_Element_Text(const nlohmann::json& value, bool first);
+inline constexpr std::string_view Json_Array_End = "\n]\n";
 
 } // namespace trailscope

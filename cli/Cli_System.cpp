@@ -1,5 +1,7 @@
 #include "Cli_System.h"
 
+#include "Wildcard.h"
+
 #include <algorithm>
 
 #ifdef _WIN32
@@ -7,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cwctype>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -36,18 +37,9 @@ void Restore_Console() {
     ::SetConsoleOutputCP(console_code_page);
 }
 
-// Windows names match without regard to letter case.
-bool Matches(const wchar_t* pattern, const wchar_t* name) {
-    if (*pattern == L'\0')
-        return *name == L'\0';
-    if (*pattern == L'*')
-        return Matches(pattern + 1, name) || (*name != L'\0' && Matches(pattern, name + 1));
-    if (*name == L'\0')
-        return false;
-    if (*pattern != L'?' &&
-        std::towlower(static_cast<wint_t>(*pattern)) != std::towlower(static_cast<wint_t>(*name)))
-        return false;
-    return Matches(pattern + 1, name + 1);
+// Letter case as the file system ignores it.
+bool Same_Letter(wchar_t a, wchar_t b) {
+    return a == b || ::CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL;
 }
 
 } // namespace
@@ -101,7 +93,7 @@ std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operan
             do {
                 // A folder is never a ghost, and . and .. are not what the user meant.
                 if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-                    Matches(wide_pattern.c_str(), found.cFileName))
+                    Wildcard_Matches<wchar_t>(wide_pattern, found.cFileName, Same_Letter))
                     matches.push_back(
                         folder + Utf8_Of(found.cFileName, static_cast<int>(std::wcslen(found.cFileName))));
             } while (::FindNextFileW(search, &found));
@@ -115,6 +107,11 @@ std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operan
         expanded.insert(expanded.end(), matches.begin(), matches.end());
     }
     return expanded;
+}
+
+bool TFile_Name_Less::operator()(const std::wstring& a, const std::wstring& b) const {
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_LESS_THAN;
 }
 
 #else
@@ -131,6 +128,10 @@ bool Output_Is_Terminal() {
 
 std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operands) {
     return operands;
+}
+
+bool TFile_Name_Less::operator()(const std::string& a, const std::string& b) const {
+    return a < b;
 }
 
 #endif

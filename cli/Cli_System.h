@@ -4,6 +4,7 @@
 // must not turn LF into CR LF, the console has its own code page, and cmd.exe leaves wildcards
 // to the program. On Linux these are the plain bytes and calls.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,17 @@ void Prepare_Standard_Output();
 
 bool Output_Is_Terminal();
 
-// Operands with * or ? in their last part become the files they match, in name order; one
-// that matches none stays as typed, to be reported as missing. Unchanged on Linux, whose shells
-// do this.
+// Operands with * or ? in their last part become the files they match, in name order, letter
+// case ignored as Windows ignores it; one that matches none stays as typed, to be reported as
+// missing. Unchanged on Linux, whose shells do this.
 std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operands);
+
+// Orders names as the file system tells them apart: by their bytes on Linux; on Windows by
+// their UTF-16 units with the letter case ignored the way NTFS ignores it (the system's ordinal
+// uppercase mapping, every script), so that é.Scr and É.Scr are one file.
+struct TFile_Name_Less {
+    bool operator()(const std::filesystem::path::string_type& a,
+                    const std::filesystem::path::string_type& b) const;
+};
 
 } // namespace trailscope::cli

@@ -14,6 +14,8 @@ namespace trailscope::cli {
 inline constexpr int Exit_Usage = 64; // sysexits EX_USAGE
 inline constexpr int Exit_Io = 74;    // sysexits EX_IOERR
 
+class TStandard_Output;
+
 struct TOption {
     std::string_view Name;       // without the dashes: "format"
     std::string_view Value_Name; // "FORMAT"; empty for a flag
@@ -33,7 +35,7 @@ struct TCommand {
     std::string_view Operands; // "GHOST..." as the usage shows them
     std::string_view Help;     // what it does, one line
     std::vector<TOption> Options;
-    int (*Run)(const TArguments& arguments);
+    int (*Run)(const TArguments& arguments, TStandard_Output& out);
 };
 
 // Parses the arguments after the command's name: "--name", "--name VALUE", "--name=VALUE",

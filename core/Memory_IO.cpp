@@ -147,7 +147,7 @@ bool Is_There(const std::string& file_name) {
     sys::TStatus status;
     if (const int error = sys::Status_Of(file_name, status))
         throw TIo_Error(file_name, error, "Cannot open file");
-    return status.Kind != sys::TKind::Missing && status.Kind != sys::TKind::Folder;
+    return status.Kind == sys::TKind::Regular || status.Kind == sys::TKind::Other;
 }
 
 } // namespace

@@ -37,8 +37,7 @@ int Code_Point_To_Byte(char32_t cp) {
     return -1;
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is not valid UTF-8.
-std::size_t Decode_Utf8(std::string_view text, std::size_t i, char32_t& cp) {
+std::size_t Decode_Sequence(std::string_view text, std::size_t i, char32_t& cp) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t length;
     char32_t min;
@@ -64,6 +63,15 @@ std::size_t Decode_Utf8(std::string_view text, std::size_t i, char32_t& cp) {
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
+    return length;
+}
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is not valid UTF-8,
+// with U+FFFD in cp then, so that no caller reads a code point left half made or never set.
+std::size_t Decode_Utf8(std::string_view text, std::size_t i, char32_t& cp) {
+    const std::size_t length = Decode_Sequence(text, i, cp);
+    if (length == 0)
+        cp = 0xFFFD;
     return length;
 }
 

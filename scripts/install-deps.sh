@@ -15,6 +15,7 @@ packages=(
   fonts-liberation             # the window's font
   desktop-file-utils shared-mime-info  # the desktop entry and the ghost MIME type, checked after install
   clang libclang-rt-14-dev     # the fuzzer
+  valgrind                     # reads of values never set, in the text decoding's test
   python3 python3-ezdxf librecad librsvg2-bin libxml2-utils poppler-utils  # real readers of our formats
   "$@"
 )

@@ -36,7 +36,8 @@ std::vector<TPlot_Point> Reduce_To_Columns(std::span<const TPlot_Point> points, 
         };
         const std::size_t c = column(points[i].X);
         std::size_t end = i, low = i, high = i;
-        while (end < points.size() && points[end].X >= from && points[end].X <= to && column(points[end].X) == c) {
+        while (end < points.size() && points[end].X >= from && points[end].X <= to &&
+               column(points[end].X) == c) {
             if (points[end].Y < points[low].Y)
                 low = end;
             if (points[end].Y > points[high].Y)

@@ -2,7 +2,7 @@
 #   CLI, ARGS (';'-list), WORKDIR, ENV (';'-list of NAME=VALUE), EXPECT_EXIT,
 #   EXPECT_STDOUT (file to compare whole), STDOUT_HAS, STDERR_HAS (substrings),
 #   EXPECT_FILE + EXPECT_FILE_LIKE (a file the run must write, compared whole),
-#   COPY (';'-list of FROM;NAME pairs: files put into WORKDIR first),
+#   COPY (';'-list of FROM;NAME pairs: files put into WORKDIR first, NAME's folders made),
 #   LAUNCHER (';'-list: what runs the program, Wine for the Windows build)
 cmake_minimum_required(VERSION 3.25)
 
@@ -16,6 +16,8 @@ endif()
 set(copies ${COPY})
 while(copies)
   list(POP_FRONT copies from name)
+  get_filename_component(folder "${WORKDIR}/${name}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
   file(COPY_FILE "${from}" "${WORKDIR}/${name}")
 endwhile()
 set(environment --unset=LC_ALL --unset=LC_NUMERIC --unset=LANG)

@@ -44,6 +44,18 @@ for command in "info $data/LAP7.SEQ" "info $data/LAP7.SEQ --json" "report $data/
   grep -qF "cannot write to standard output: No space left on device" err.txt || fail "$command >/dev/full: $(cat err.txt)"
 done
 
+# info --json writes each ghost of a batch as it is read: the error of a missing ghost stands
+# between the two others, and the array around them stays whole.
+"$cli" info "$data/LAP7.SEQ" absent.SEQ "$data/RIVAL.SEQ" --json >both.txt 2>&1
+first=$(grep -n '"pilot": "Ann"' both.txt | cut -d: -f1)
+missing=$(grep -n 'absent.SEQ: Erreur lecture' both.txt | cut -d: -f1)
+second=$(grep -n '"pilot": "Bob"' both.txt | cut -d: -f1)
+[ -n "$first" ] && [ -n "$missing" ] && [ -n "$second" ] && [ "$first" -lt "$missing" ] &&
+  [ "$missing" -lt "$second" ] || fail "info --json did not write each ghost as it came: $(cat both.txt)"
+"$cli" info "$data/LAP7.SEQ" absent.SEQ "$data/RIVAL.SEQ" --json >array.json 2>/dev/null
+python3 -c 'import json, sys; assert len(json.load(open(sys.argv[1]))) == 2' array.json ||
+  fail "info --json around a missing ghost is no array of two: $(cat array.json)"
+
 # Special files are no ghosts, and reading one never blocks.
 ln -s /dev/zero zero.SEQ
 expect 74 'Cannot open file "zero.SEQ": not a regular file (a character device)' "$cli" info zero.SEQ
@@ -66,6 +78,15 @@ expect 74 'Cannot save file "locked.Scr": Permission denied' "$cli" export "$dat
 echo old >shared.Scr && chmod 640 shared.Scr
 expect 0 "" "$cli" export "$data/LAP7.SEQ" --output shared.Scr
 [ "$(stat -c %a shared.Scr)" = 640 ] || fail "the replaced file lost its permission bits"
+
+# Links: one to the ghost itself is refused, as a hard link is; one to nothing is not replaced.
+cp "$data/LAP7.SEQ" own.SEQ && ln -s own.SEQ soft.Scr && ln own.SEQ hard.Scr
+expect 74 '"own.SEQ" and "soft.Scr" are the same file; not written' "$cli" export own.SEQ --output soft.Scr
+expect 74 '"own.SEQ" and "hard.Scr" are the same file; not written' "$cli" export own.SEQ --output hard.Scr
+cmp -s own.SEQ "$data/LAP7.SEQ" || fail "the ghost was written over"
+ln -s nowhere.Scr dangling.Scr
+expect 74 'Cannot save file "dangling.Scr": not writing through dangling symlink' "$cli" export own.SEQ --output dangling.Scr
+[ -L dangling.Scr ] && [ ! -e nowhere.Scr ] || fail "the dangling link was replaced or written through"
 
 echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
 [ "$failures" = 0 ]

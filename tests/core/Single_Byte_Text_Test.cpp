@@ -37,6 +37,7 @@ TEST(Single_Byte_Text, readable_text_shows_controls_and_stray_bytes_as_hex) {
         {"del\x7F", "del\\x7F"},
         {"\u009B1m", "\\xC2\\x9B1m"}, // a C1 control that some terminals obey
         {"cut\xC3", "cut\\xC3"},
+        {"\xFF\x80x", "\\xFF\\x80x"}, // bytes that begin no sequence at all
     };
     for (const auto& c : cases)
         EXPECT_EQ(Readable_Text(c.bytes), c.shown) << c.bytes;

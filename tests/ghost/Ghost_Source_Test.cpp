@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace trailscope {
@@ -31,6 +32,24 @@ class TChanging_File final : public TPositional_File {
     TFlexible_Byte_Array bytes_;
     std::int64_t change_;
     int reads_ = 0;
+};
+
+// A file whose reads give at most 1,000 bytes each, as a pipe or a network file may, and whose
+// bytes may end before the size it reports, as a file cut while it is read does.
+class TShort_Reads_File final : public TPositional_File {
+  public:
+    TShort_Reads_File(TFlexible_Byte_Array bytes, std::size_t held) : bytes_(std::move(bytes)), held_(held) {}
+    std::uint64_t Size() override { return bytes_.size(); }
+    std::size_t Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
+        const std::size_t n =
+            offset < held_ ? std::min({count, std::size_t{1000}, held_ - std::size_t(offset)}) : 0;
+        std::memcpy(buffer, bytes_.data() + offset, n);
+        return n;
+    }
+
+  private:
+    TFlexible_Byte_Array bytes_;
+    std::size_t held_;
 };
 
 std::vector<std::uint8_t> All_Records(const TGhost_Source& ghost) {
@@ -71,6 +90,27 @@ TEST(Ghost_Source, a_file_that_shrinks_while_read_is_an_error_and_one_that_grows
     }
     const TStream_Source growing(std::make_unique<TChanging_File>(image, 64 * 7), TGhost_Kind::Seq, "g.SEQ");
     EXPECT_EQ(All_Records(growing), All_Records(TImage_Source(image, TGhost_Kind::Seq)));
+}
+
+// Each short read goes on where the last one ended, never again from the block's start.
+TEST(Ghost_Source, short_reads_give_the_records_in_order_and_a_cut_file_is_an_error) {
+    for (const bool ght : {false, true}) {
+        auto plan = ghostgen::Large_Ghost(10000); // more than one block
+        plan.Ght = ght;
+        const TFlexible_Byte_Array image = Image_Of(plan);
+        const TStream_Source whole(std::make_unique<TShort_Reads_File>(image, image.size()),
+                                   test::Kind_Of(plan), "g.SEQ");
+        EXPECT_EQ(All_Records(whole), All_Records(TImage_Source(image, test::Kind_Of(plan))));
+        // Cut inside the last block, which is not a whole block.
+        const TStream_Source cut(std::make_unique<TShort_Reads_File>(image, image.size() - 100),
+                                 test::Kind_Of(plan), "g.SEQ");
+        try {
+            All_Records(cut);
+            FAIL() << "read records past the end";
+        } catch (const TIo_Error& error) {
+            EXPECT_STREQ(error.what(), "Cannot read file \"g.SEQ\": it became shorter while it was read");
+        }
+    }
 }
 
 TEST(Ghost_Source, opening_a_stream_gives_the_loaders_codes) {

@@ -1,4 +1,4 @@
-#include "Ght_Seq_Export.h"
+#include "Ghost_Race.h"
 #include "Test_Support.h"
 
 #include <gtest/gtest.h>

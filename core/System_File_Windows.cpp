@@ -2,19 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <mutex>
+#include <vector>
 
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace trailscope::sys {
-
-#ifdef _WIN32
 
 namespace {
 
@@ -90,10 +83,78 @@ int Open(const std::string& name, DWORD access, DWORD share, DWORD disposition, 
     return 0;
 }
 
+// The temporaries that a console event ending the process removes. The handler runs on a
+// thread of its own, so the list is locked; a temporary still open is marked for deletion
+// through its handle, since no one else may open it.
+struct TLive {
+    std::wstring Name;
+    HANDLE File; // nullptr once closed
+};
+struct TLive_List {
+    std::mutex Lock;
+    std::vector<TLive> Files;
+};
+// Never destroyed: the handler may hold its lock while the process ends.
+TLive_List& Live() {
+    static TLive_List* const list = new TLive_List;
+    return *list;
+}
+
+// The kind of device a name stands for, or nullptr for a file's name: CON, NUL, COM1 ... in any
+// folder and with any extension are the system's devices, which GetFullPathNameW turns into
+// \\.\CON. Such a name opens no file; without a console, CON does not even open.
+const char* Device_Kind(const std::string& name) {
+    const std::wstring wide = Wide(name);
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD size = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (size >= full.size()) {
+        full.resize(size);
+        size = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    constexpr std::wstring_view Device_Prefix = L"\\\\.\\";
+    if (size == 0 || size >= full.size() || !full.starts_with(Device_Prefix))
+        return nullptr;
+    // The DOS names are character devices; a \\.\ name that the user typed may be any device.
+    return wide.starts_with(Device_Prefix) ? "a device" : "a character device";
+}
+
+BOOL WINAPI On_Console_Event(DWORD) {
+    Remove_Live_Temporaries();
+    return FALSE; // the next handler, at last the system's, ends the process
+}
+
 } // namespace
+
+void Remove_Live_Temporaries() {
+    // Left locked: nothing may close or rename a temporary while the process ends.
+    Live().Lock.lock();
+    for (const TLive& live : Live().Files) {
+        FILE_DISPOSITION_INFO remove{TRUE};
+        if (live.File == nullptr ||
+            !::SetFileInformationByHandle(live.File, FileDispositionInfo, &remove, sizeof remove))
+            ::DeleteFileW(live.Name.c_str());
+    }
+}
+
+void Forget_Temporary(const std::string& name) {
+    const std::wstring wide = Wide(name);
+    const std::lock_guard lock(Live().Lock);
+    std::erase_if(Live().Files, [&](const TLive& live) { return live.Name == wide; });
+}
+
+void Remove_Temporary(const std::string& name) {
+    const std::wstring wide = Wide(name);
+    const std::lock_guard lock(Live().Lock);
+    ::DeleteFileW(wide.c_str());
+    std::erase_if(Live().Files, [&](const TLive& live) { return live.Name == wide; });
+}
 
 int Status_Of(const std::string& name, TStatus& status) {
     status = {};
+    if (Device_Kind(name) != nullptr) {
+        status.Kind = TKind::Other;
+        return 0;
+    }
     TFile file = No_File;
     // No access asked: enough to learn what it is, and it opens folders and devices too.
     // A name Windows cannot hold (a "*" left over from a pattern, a ":" inside) names no file.
@@ -113,8 +174,26 @@ int Status_Of(const std::string& name, TStatus& status) {
     return error;
 }
 
+bool Same_File(const std::string& first, const std::string& second) {
+    const auto identity = [](const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+        TFile file = No_File;
+        if (Open(name, 0, Share_All, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, file) != 0)
+            return false;
+        const bool known = ::GetFileInformationByHandle(Handle(file), &info) != 0;
+        ::CloseHandle(Handle(file));
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    return identity(first, a) && identity(second, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 int Open_To_Read(const std::string& name, TFile& file, std::string& not_regular) {
     file = No_File;
+    if (const char* device = Device_Kind(name)) {
+        not_regular = device;
+        return 0;
+    }
     if (const int error = Open(name, GENERIC_READ, Share_All, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, file))
         return error;
     const DWORD type = ::GetFileType(Handle(file));
@@ -152,6 +231,10 @@ int Read_At(TFile file, std::uint64_t offset, std::uint8_t* buffer, std::size_t 
 }
 
 int Close(TFile file) {
+    const std::lock_guard lock(Live().Lock);
+    for (TLive& live : Live().Files)
+        if (live.File == Handle(file))
+            live.File = nullptr;
     return ::CloseHandle(Handle(file)) ? 0 : Last_Error();
 }
 
@@ -160,8 +243,25 @@ int Open_In_Place(const std::string& name, TFile& file) {
                 file);
 }
 
-int Create_New(const std::string& name, TFile& file) {
-    return Open(name, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, file);
+int Create_Unnamed(const std::string&, TFile&) {
+    return EOPNOTSUPP;
+}
+
+int Link_Unnamed(TFile, const std::string&) {
+    return EOPNOTSUPP;
+}
+
+int Create_Temporary(const std::string& name, TFile& file) {
+    if (const int error = Step("create"))
+        return error;
+    static const bool handled = ::SetConsoleCtrlHandler(On_Console_Event, TRUE) != 0;
+    (void)handled;
+    // Locked from its making to its listing, so that an event meanwhile cannot miss it.
+    const std::lock_guard lock(Live().Lock);
+    if (const int error = Open(name, GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, file))
+        return error;
+    Live().Files.push_back({Wide(name), Handle(file)});
+    return 0;
 }
 
 int Write_All(TFile file, std::string_view bytes) {
@@ -178,6 +278,8 @@ int Write_All(TFile file, std::string_view bytes) {
 void Start_Write_Back(TFile, std::uint64_t, std::uint64_t) {}
 
 int Sync_Data(TFile file) {
+    if (const int error = Step("sync data"))
+        return error;
     return ::FlushFileBuffers(Handle(file)) ? 0 : Last_Error();
 }
 
@@ -186,15 +288,13 @@ int Set_Mode(TFile, std::uint32_t) {
 }
 
 int Replace(const std::string& from, const std::string& to) {
+    if (const int error = Step("rename"))
+        return error;
     // Write-through: the call returns once the new name is on the disk.
     if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Last_Error();
     return 0;
-}
-
-void Remove(const std::string& name) {
-    ::DeleteFileW(Wide(name).c_str());
 }
 
 std::string Final_Name(const std::string& name) {
@@ -213,169 +313,5 @@ std::string Name_Of(const std::filesystem::path& path) {
     const std::u8string name = path.u8string();
     return std::string(name.begin(), name.end());
 }
-
-#else
-
-namespace {
-
-int Fd(TFile file) {
-    return static_cast<int>(file);
-}
-
-std::string Kind_Of_File(mode_t mode) {
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "of another kind";
-}
-
-} // namespace
-
-int Status_Of(const std::string& name, TStatus& status) {
-    status = {};
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
-    status.Kind = S_ISDIR(st.st_mode) ? TKind::Folder : S_ISREG(st.st_mode) ? TKind::Regular : TKind::Other;
-    // Root passes access() on anything, so a file with no write bit at all counts as read-only.
-    status.Read_Only = ::access(name.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
-    status.Mode = st.st_mode & 07777;
-    return 0;
-}
-
-int Open_To_Read(const std::string& name, TFile& file, std::string& not_regular) {
-    file = No_File;
-    // O_NONBLOCK keeps a FIFO from hanging the open; it changes nothing for a regular file.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        not_regular = Kind_Of_File(st.st_mode);
-        ::close(fd);
-        return 0;
-    }
-    file = fd;
-    return 0;
-}
-
-int Size_Of(TFile file, std::uint64_t& size) {
-    struct stat st {};
-    if (::fstat(Fd(file), &st) != 0)
-        return errno;
-    size = static_cast<std::uint64_t>(st.st_size);
-    return 0;
-}
-
-int Read_At(TFile file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& came) {
-    came = 0;
-    for (;;) {
-        const ssize_t n = ::pread(Fd(file), buffer, count, static_cast<off_t>(offset));
-        if (n >= 0) {
-            came = static_cast<std::size_t>(n);
-            return 0;
-        }
-        if (errno != EINTR)
-            return errno;
-    }
-}
-
-int Close(TFile file) {
-    return ::close(Fd(file)) == 0 ? 0 : errno;
-}
-
-int Open_In_Place(const std::string& name, TFile& file) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno;
-    file = fd;
-    return 0;
-}
-
-int Create_New(const std::string& name, TFile& file) {
-    // 0666 lets the umask decide for a new file, as any program's new file.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno;
-    file = fd;
-    return 0;
-}
-
-int Write_All(TFile file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(Fd(file), bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
-void Start_Write_Back(TFile file, std::uint64_t from, std::uint64_t count) {
-    (void)::sync_file_range(Fd(file), static_cast<off_t>(from), static_cast<off_t>(count),
-                            SYNC_FILE_RANGE_WRITE);
-}
-
-int Sync_Data(TFile file) {
-    return ::fdatasync(Fd(file)) == 0 ? 0 : errno;
-}
-
-int Set_Mode(TFile file, std::uint32_t mode) {
-    return ::fchmod(Fd(file), mode) == 0 ? 0 : errno;
-}
-
-int Replace(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        return errno;
-    // The rename is durable only once the folder's own data is on the disk too.
-    const std::size_t slash = to.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd); // some file systems refuse it; the data itself is already synced
-        ::close(fd);
-    }
-    return 0;
-}
-
-void Remove(const std::string& name) {
-    ::unlink(name.c_str());
-}
-
-std::string Final_Name(const std::string& name) {
-    std::string real = name;
-    if (char* resolved = ::realpath(name.c_str(), nullptr)) {
-        real = resolved;
-        std::free(resolved);
-    }
-    return real;
-}
-
-std::size_t Last_Separator(std::string_view name) {
-    return name.find_last_of('/');
-}
-
-std::filesystem::path Path_Of(const std::string& name) {
-    return name;
-}
-
-std::string Name_Of(const std::filesystem::path& path) {
-    return path.string();
-}
-
-#endif
 
 } // namespace trailscope::sys

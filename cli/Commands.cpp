@@ -1,0 +1,326 @@
+// trailscope-cli's commands: the table, a runner for each, and the run of the one asked for.
+// Each runs the same library functions as the window.
+
+#include "Commands.h"
+
+#include "Cli_Output.h"
+#include "Cli_System.h"
+#include "Command_Line.h"
+#include "Export_Command.h"
+#include "Ghost_Compare.h"
+#include "Ghost_File.h"
+#include "Ghost_Summary.h"
+#include "Memory_IO.h"
+#include "Single_Byte_Text.h"
+#include "System_File.h"
+#include "Timing_Report.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+namespace trailscope::cli {
+
+bool TStandard_Output::Write(std::string_view bytes) {
+    if (error_ != 0)
+        return false;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        error_ = errno != 0 ? errno : EIO;
+    return error_ == 0;
+}
+
+bool TStandard_Output::Is_Terminal() const {
+    return Output_Is_Terminal();
+}
+
+namespace {
+
+const std::vector<TCommand>& Commands();
+
+const TCommand& Command_Named(std::string_view name) {
+    return *std::find_if(Commands().begin(), Commands().end(),
+                         [&](const TCommand& c) { return c.Name == name; });
+}
+
+std::string Formats_List() {
+    std::string list;
+    for (const TExport_Format& format : Export_Formats)
+        list += (list.empty() ? "" : "|") + std::string(format.Name);
+    return list;
+}
+
+std::string Usage_Text() {
+    std::size_t width = 0;
+    for (const TCommand& command : Commands())
+        width = std::max(width, command.Name.size());
+    std::string usage = "Usage:\n";
+    for (const TCommand& command : Commands())
+        usage += Usage_Line(command, width);
+    return usage + "  trailscope-cli COMMAND --help | --help | --version\n";
+}
+
+std::string Help_Text() {
+    std::string help =
+        Usage_Text() +
+        "\nReads racing-game ghosts (.SEQ or .GHT): prints their summary or timing report, exports the\n"
+        "car's line (AutoCAD .Scr, 3ds Max .Ms, DXF, SVG, CSV or OBJ), or compares two ghosts.\n\n"
+        "Commands (each ghost is handled on its own; one that fails does not stop the others):\n";
+    for (const TCommand& command : Commands()) {
+        std::string name(command.Name);
+        name.resize(9, ' ');
+        help += "  " + name + std::string(command.Help) + "\n";
+        for (const TOption& option : command.Options) {
+            std::string left = Option_Text(option);
+            left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
+            help += "           " + left + std::string(option.Help) + "\n";
+        }
+    }
+    return help +
+           "\nExit status: 0 done; 1, 3, 10 a ghost could not be read (that code); 64 usage;\n"
+           "74 a file or standard output could not be read or written. With several ghosts, the status\n"
+           "of the first that failed.\n";
+}
+
+int Usage_Error(const std::string& message, const TCommand* command = nullptr) {
+    std::cerr << "trailscope-cli: " << message << "\n";
+    if (command != nullptr)
+        std::cerr << "Usage:\n"
+                  << Usage_Line(*command, command->Name.size()) << "Try 'trailscope-cli " << command->Name
+                  << " --help'.\n";
+    else
+        std::cerr << Usage_Text();
+    return Exit_Usage;
+}
+
+int Io_Error(const std::string& message) {
+    std::cerr << "trailscope-cli: " << message << "\n";
+    return Exit_Io;
+}
+
+// 0 when loaded; otherwise the load's result code, its message already printed.
+int Load(const std::string& file_name, TLoaded_Ghost& ghost) {
+    ghost.File_Name = file_name;
+    const TLoad_Result code = Open_Ghost_Stream(file_name, ghost.Source);
+    if (code != Load_Ok)
+        std::cerr << Readable_Text(file_name) << ": Erreur lecture du fichier. Code : " << code << " ("
+                  << Load_Result_Reason(code) << ")\n";
+    return code;
+}
+
+// Runs one ghost of a batch; an input/output error ends that ghost only.
+template <class Work> int Each_Ghost(const TArguments& arguments, Work&& work) {
+    int status = 0;
+    for (const std::string& file : arguments.Operands) {
+        int result;
+        try {
+            TLoaded_Ghost ghost;
+            result = Load(file, ghost);
+            if (result == 0)
+                result = work(ghost);
+        } catch (const TIo_Error& error) {
+            result = Io_Error(error.what());
+        }
+        if (status == 0)
+            status = result;
+    }
+    return status;
+}
+
+TGhost_Summary Summary_Of(const TLoaded_Ghost& ghost, bool full_time) {
+    return Build_Ghost_Summary(ghost.Source->Race(), full_time, ghost.File_Name);
+}
+
+int Run_Info(const TArguments& arguments, TStandard_Output& out) {
+    const bool full = arguments.Has("full-time");
+    if (arguments.Has("json")) {
+        // Several ghosts make an array, written as each ghost is read: nothing waits for the end.
+        const bool array = arguments.Operands.size() > 1;
+        bool first = true;
+        const int status = Each_Ghost(arguments, [&](const TLoaded_Ghost& ghost) {
+            const nlohmann::json info = Info_Json(ghost, Summary_Of(ghost, full), full);
+            const bool written = out.Write(array ? Json_Element_Text(info, first) : Json_Text(info));
+            first = false;
+            return written ? 0 : Exit_Io;
+        });
+        if (array && !first)
+            out.Write(Json_Array_End);
+        return status;
+    }
+    return Each_Ghost(arguments, [&](const TLoaded_Ghost& ghost) {
+        const TGhost_Summary summary = Summary_Of(ghost, full);
+        if (out.Is_Terminal())
+            return out.Write(Info_Text(Readable_Text(ghost.File_Name), Readable_Summary(summary))) ? 0
+                                                                                                   : Exit_Io;
+        return out.Write(Info_Text(ghost.File_Name, summary)) ? 0 : Exit_Io;
+    });
+}
+
+int Run_Report(const TArguments& arguments, TStandard_Output& out) {
+    return Each_Ghost(arguments, [&](const TLoaded_Ghost& ghost) {
+        TGhost_Summary summary = Summary_Of(ghost, arguments.Has("full-time"));
+        if (out.Is_Terminal())
+            summary = Readable_Summary(summary);
+        return out.Write(Build_Timing_Report(summary)) ? 0 : Exit_Io;
+    });
+}
+
+// Where an export was written in this run, so that no ghost silently replaces another's: the
+// absolute name with links followed, compared as the file system compares names.
+std::filesystem::path::string_type Path_Key(const std::string& path) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(sys::Path_Of(path), ignored);
+    const std::filesystem::path real = std::filesystem::weakly_canonical(absolute, ignored);
+    return (real.empty() ? absolute.lexically_normal() : real).native();
+}
+
+int Run_Export(const TArguments& arguments, TStandard_Output& out) {
+    const TCommand& command = Command_Named("export");
+    const TExport_Format* format = Find_Export_Format(arguments.Value("format", "scr"));
+    if (format == nullptr)
+        return Usage_Error("unknown format '" + arguments.Value("format") + "' (" + Formats_List() + ")",
+                           &command);
+    // One name for several ghosts would have each file replace the one before.
+    if (arguments.Operands.size() > 1 && (arguments.Has("output") || arguments.Has("base-name")))
+        return Usage_Error("--output and --base-name take one ghost; use --output-dir", &command);
+    if (arguments.Has("output") && arguments.Has("output-dir"))
+        return Usage_Error("give --output or --output-dir, not both", &command);
+    const std::string folder = arguments.Value("output-dir");
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(sys::Path_Of(folder), error);
+        if (error)
+            return Io_Error("Cannot create folder \"" + Readable_Text(folder) + "\": " + error.message());
+    }
+
+    std::map<std::filesystem::path::string_type, std::string, TFile_Name_Less> written; // -> the ghost
+    return Each_Ghost(arguments, [&](const TLoaded_Ghost& ghost) {
+        TExport_Options options;
+        options.By_Section = arguments.Has("by-section");
+        options.Include_Inter_Sections = !options.By_Section || !arguments.Has("no-inter-sections");
+        options.Base_Name = arguments.Has("base-name") ? arguments.Value("base-name")
+                                                       : Summary_Of(ghost, false).Base_Layer_Name;
+        if (arguments.Value("output") == "-") {
+            TText_List list([&out](std::string_view chunk) { out.Write(chunk); });
+            Write_Export(*ghost.Source, *format, options, list);
+            return out.Error() == 0 ? 0 : Exit_Io;
+        }
+        const std::string path = arguments.Value("output", Export_File_Path(*format, options, folder));
+        // Its own ghost would be lost for the export of it, whatever name or link leads there.
+        if (sys::Same_File(ghost.File_Name, path))
+            return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" and \"" + Readable_Text(path) +
+                            "\" are the same file; not written");
+        const auto [earlier, first] = written.emplace(Path_Key(path), ghost.File_Name);
+        if (!first)
+            return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" would write \"" +
+                            Readable_Text(path) + "\", which \"" + Readable_Text(earlier->second) +
+                            "\" wrote in this run; not written (give the ghosts other names or folders)");
+        Save_Export(*ghost.Source, *format, options, path);
+        return 0;
+    });
+}
+
+int Run_Compare(const TArguments& arguments, TStandard_Output& out) {
+    if (arguments.Operands.size() != 2)
+        return Usage_Error("compare takes two ghost files", &Command_Named("compare"));
+    std::array<TLoaded_Ghost, 2> ghosts;
+    for (std::size_t i = 0; i < 2; ++i)
+        if (const int code = Load(arguments.Operands[i], ghosts[i]); code != 0)
+            return code;
+    const bool full = arguments.Has("full-time");
+    const auto times = [](const TLoaded_Ghost& ghost) { return ghost.Source->Race().Header.Times; };
+    const TGhost_Comparison comparison = Compare_Ghosts(times(ghosts[0]), times(ghosts[1]));
+    if (arguments.Has("json"))
+        return out.Write(Json_Text(Compare_Json(ghosts[0].File_Name, ghosts[1].File_Name, comparison, full)))
+                   ? 0
+                   : Exit_Io;
+    const auto name = [&](const std::string& file) { return out.Is_Terminal() ? Readable_Text(file) : file; };
+    return out.Write("Reference: " + name(ghosts[0].File_Name) + "\nOther:     " + name(ghosts[1].File_Name) +
+                     "\n\n" + Comparison_Table(comparison, full))
+               ? 0
+               : Exit_Io;
+}
+
+const std::vector<TCommand>& Commands() {
+    static const std::string formats = Formats_List();
+    static const TOption full_time{"full-time", "", "times with their raw values"};
+    static const std::vector<TCommand> commands = {
+        {"info",
+         "GHOST...",
+         "the pilot, car, car parameters, times and default layer base name",
+         {full_time, {"json", "", "JSON (an array for several ghosts)"}},
+         &Run_Info},
+        {"report",
+         "GHOST...",
+         "the timing report that the window copies, CR LF after every line",
+         {full_time},
+         &Run_Report},
+        {"export",
+         "GHOST...",
+         "writes BASE_Ght.<suffix> into the current folder",
+         {{"format", formats, "AutoCAD script (default), MAXScript, DXF R12, SVG top view, CSV, OBJ"},
+          {"by-section", "", "one object per race section"},
+          {"no-inter-sections", "", "do not repeat a section's last point in the next"},
+          {"base-name", "NAME", "the layer base name (default FILE_PILOT; one ghost only)"},
+          {"output", "FILE|-", "write there instead, '-' for standard output (one ghost only)"},
+          {"output-dir", "DIR", "write the files into DIR, made if missing"}},
+         &Run_Export},
+        {"compare",
+         "REFERENCE OTHER",
+         "total race, lap and sector times of two ghosts with deltas in seconds, and ideal laps",
+         {full_time, {"json", "", "JSON"}},
+         &Run_Compare},
+    };
+    return commands;
+}
+
+int Run_Command(const std::vector<std::string>& arguments, TStandard_Output& out) {
+    if (arguments.empty())
+        return Usage_Error("no command given");
+    const std::string& name = arguments[0];
+    if (name == "--help" || name == "-h" || name == "help")
+        return out.Write(Help_Text()) ? 0 : Exit_Io;
+    if (name == "--version")
+        return out.Write("trailscope-cli " TRAILSCOPE_VERSION "\n") ? 0 : Exit_Io;
+    const auto command =
+        std::find_if(Commands().begin(), Commands().end(), [&](const TCommand& c) { return c.Name == name; });
+    if (command == Commands().end())
+        return Usage_Error("unknown command '" + Readable_Text(name) + "'");
+    const std::span<const std::string> rest(arguments.begin() + 1, arguments.end());
+    if (std::find_if(rest.begin(), rest.end(),
+                     [](const std::string& a) { return a == "--help" || a == "-h"; }) != rest.end())
+        return out.Write(Command_Help(*command)) ? 0 : Exit_Io;
+    TArguments parsed;
+    std::string error;
+    if (!Parse_Arguments(*command, rest, parsed, error))
+        return Usage_Error(Readable_Text(error), &*command);
+    if (parsed.Operands.empty())
+        return Usage_Error("give a ghost file", &*command);
+    parsed.Operands = Expand_Wildcards(parsed.Operands);
+    return command->Run(parsed, out);
+}
+
+} // namespace
+
+int Run(const std::vector<std::string>& arguments, TStandard_Output& out) {
+    int status;
+    try {
+        status = Run_Command(arguments, out);
+    } catch (const TIo_Error& error) {
+        status = Io_Error(error.what());
+    }
+    if (out.Error() != 0) {
+        std::cerr << "trailscope-cli: cannot write to standard output: " << std::strerror(out.Error())
+                  << "\n";
+        if (status == 0)
+            status = Exit_Io;
+    }
+    return status;
+}
+
+} // namespace trailscope::cli
