@@ -77,6 +77,13 @@ std::string Usage_Line(const TCommand& command, std::size_t name_width, std::siz
     return line + "\n";
 }
 
+std::string Option_Help_Lines(const TOption& option, std::size_t column) {
+    std::string lines;
+    for (const char c : option.Help)
+        lines += c == '\n' ? "\n" + std::string(column, ' ') : std::string(1, c);
+    return lines + "\n";
+}
+
 std::string Command_Help(const TCommand& command) {
     std::string help =
         "Usage:\n" + Usage_Line(command, command.Name.size()) + "\n" + std::string(command.Help) + "\n";
@@ -89,7 +96,7 @@ std::string Command_Help(const TCommand& command) {
     for (const TOption& option : command.Options) {
         std::string left = Option_Text(option);
         left.resize(width + 2, ' ');
-        help += "  " + left + std::string(option.Help) + "\n";
+        help += "  " + left + Option_Help_Lines(option, width + 4);
     }
     return help;
 }

@@ -50,6 +50,9 @@ std::string Option_Text(const TOption& option);
 // "  trailscope-cli export  GHOST... [--format ...] ..." wrapped before width.
 std::string Usage_Line(const TCommand& command, std::size_t name_width, std::size_t width = 100);
 
+// The option's help, its further lines (after "\n") indented to column; ends with "\n".
+std::string Option_Help_Lines(const TOption& option, std::size_t column);
+
 // The command's own help: its usage, what it does and its options.
 std::string Command_Help(const TCommand& command);
 

@@ -55,6 +55,18 @@ std::string Formats_List() {
     return list;
 }
 
+// A line a format from the table: "scr  AutoCAD command script (the default)".
+std::string Formats_Help() {
+    std::string help;
+    for (const TExport_Format& format : Export_Formats) {
+        std::string name(format.Name);
+        name.resize(5, ' ');
+        help += (help.empty() ? "" : "\n") + name + std::string(format.Description) +
+                (&format == &Export_Formats.front() ? " (the default)" : "");
+    }
+    return help;
+}
+
 std::string Usage_Text() {
     std::size_t width = 0;
     for (const TCommand& command : Commands())
@@ -78,7 +90,7 @@ std::string Help_Text() {
         for (const TOption& option : command.Options) {
             std::string left = Option_Text(option);
             left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
-            help += "           " + left + std::string(option.Help) + "\n";
+            help += "           " + left + Option_Help_Lines(option, 11 + left.size());
         }
     }
     return help +
@@ -247,7 +259,7 @@ int Run_Compare(const TArguments& arguments, TStandard_Output& out) {
 }
 
 const std::vector<TCommand>& Commands() {
-    static const std::string formats = Formats_List();
+    static const std::string formats = Formats_List(), formats_help = Formats_Help();
     static const TOption full_time{"full-time", "", "times with their raw values"};
     static const std::vector<TCommand> commands = {
         {"info",
@@ -263,7 +275,7 @@ const std::vector<TCommand>& Commands() {
         {"export",
          "GHOST...",
          "writes BASE_Ght.<suffix> into the current folder",
-         {{"format", formats, "AutoCAD script (default), MAXScript, DXF R12, SVG top view, CSV, OBJ"},
+         {{"format", formats, formats_help},
           {"by-section", "", "one object per race section"},
           {"no-inter-sections", "", "do not repeat a section's last point in the next"},
           {"base-name", "NAME", "the layer base name (default FILE_PILOT; one ghost only)"},
