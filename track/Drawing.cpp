@@ -121,12 +121,12 @@ std::optional<TStart_Marker> Start_Marker(const TTrack& track, double reach) {
     TStart_Marker marker{.At = {s.X(), s.Y()}};
     // A bounded look ahead: a car standing still for a million records has no direction worth it.
     const std::size_t end = std::min(track.Points.size(), lap1->First + 100000);
-    std::optional<TPlace> along;
+    std::optional<TPlane_Point> along;
     for (std::size_t i = lap1->First + 1; i < end; ++i) {
         const TTrack_Point& p = track.Points[i];
         const double dx = p.X() - s.X(), dy = p.Y() - s.Y(), d = std::hypot(dx, dy);
         if (d > 0 && std::isfinite(d))
-            along = TPlace{dx / d, dy / d};
+            along = TPlane_Point{dx / d, dy / d};
         if (d >= reach && along)
             break;
     }
@@ -148,7 +148,7 @@ TCorner Legend_Corner(const TTrack& track, const std::vector<std::uint32_t>& dra
     for (std::size_t k = 1; k < drawn.size(); ++k) {
         const TTrack_Point &p = track.Points[drawn[k - 1]], &q = track.Points[drawn[k]];
         for (std::size_t c = 0; c < boxes.size(); ++c) {
-            TPlace a = view.To_Screen(p.X(), p.Y()), b = view.To_Screen(q.X(), q.Y());
+            TPlane_Point a = view.To_Screen(p.X(), p.Y()), b = view.To_Screen(q.X(), q.Y());
             if (Clip_Segment(a, b, boxes[c]))
                 covered[c] += std::hypot(b.X - a.X, b.Y - a.Y) + 1; // a point counts too
         }

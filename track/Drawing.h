@@ -69,8 +69,8 @@ double Round_Length(double longest);
 // Where the race starts and which way the car goes: the first point of lap 1, and the unit
 // vector towards the first later point at least reach away (or the last one that moves).
 struct TStart_Marker {
-    TPlace At;
-    TPlace Forward{1, 0};
+    TPlane_Point At;
+    TPlane_Point Forward{1, 0};
 };
 std::optional<TStart_Marker> Start_Marker(const TTrack& track, double reach);
 

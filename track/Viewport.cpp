@@ -4,7 +4,7 @@
 
 namespace trailscope {
 
-bool Clip_Segment(TPlace& a, TPlace& b, const TBox& box) {
+bool Clip_Segment(TPlane_Point& a, TPlane_Point& b, const TBox& box) {
     if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(b.X) || !std::isfinite(b.Y))
         return false;
     const double dx = b.X - a.X, dy = b.Y - a.Y;
@@ -26,7 +26,7 @@ bool Clip_Segment(TPlace& a, TPlace& b, const TBox& box) {
         if (enter > leave)
             return false;
     }
-    const TPlace from = a;
+    const TPlane_Point from = a;
     if (enter > 0)
         a = {from.X + enter * dx, from.Y + enter * dy};
     if (leave < 1)
@@ -47,8 +47,8 @@ void TViewport::Fit(const TBox& box, double margin) {
     scale_ = scale > 0 ? std::clamp(scale, Min_Scale, Max_Scale) : 1;
 }
 
-void TViewport::Zoom(TPlace pointer, double factor) {
-    const TPlace held = To_Ghost(pointer);
+void TViewport::Zoom(TPlane_Point pointer, double factor) {
+    const TPlane_Point held = To_Ghost(pointer);
     scale_ = std::clamp(scale_ * factor, Min_Scale, Max_Scale);
     centre_x_ = held.X - (pointer.X - width_ / 2) / scale_;
     centre_y_ = held.Y + (pointer.Y - height_ / 2) / scale_;
@@ -60,7 +60,7 @@ void TViewport::Pan(double dx_pixels, double dy_pixels) {
 }
 
 void TViewport::Step(TView_Step step) {
-    const TPlace middle{width_ / 2, height_ / 2};
+    const TPlane_Point middle{width_ / 2, height_ / 2};
     switch (step) {
     case TView_Step::Left: // the picture moves right: the view looks further left
         return Pan(width_ * Pan_Fraction, 0);
@@ -78,8 +78,8 @@ void TViewport::Step(TView_Step step) {
 }
 
 TBox TViewport::Visible(double margin_pixels) const {
-    const TPlace a = To_Ghost({-margin_pixels, -margin_pixels});
-    const TPlace b = To_Ghost({width_ + margin_pixels, height_ + margin_pixels});
+    const TPlane_Point a = To_Ghost({-margin_pixels, -margin_pixels});
+    const TPlane_Point b = To_Ghost({width_ + margin_pixels, height_ + margin_pixels});
     return {a.X, b.X, b.Y, a.Y};
 }
 

@@ -9,20 +9,22 @@
 namespace trailscope {
 
 // A place on the screen (pixels, y down) or in the ghost's plane (units, y up).
-struct TPlace {
+struct TPlane_Point {
     double X = 0, Y = 0;
-    friend bool operator==(const TPlace&, const TPlace&) = default;
+    friend bool operator==(const TPlane_Point&, const TPlane_Point&) = default;
 };
 
 // A box in the ghost's plane.
 struct TBox {
     double Min_X = 0, Max_X = 0, Min_Y = 0, Max_Y = 0;
-    bool Contains(TPlace p) const { return p.X >= Min_X && p.X <= Max_X && p.Y >= Min_Y && p.Y <= Max_Y; }
+    bool Contains(TPlane_Point p) const {
+        return p.X >= Min_X && p.X <= Max_X && p.Y >= Min_Y && p.Y <= Max_Y;
+    }
 };
 
 // Cuts the segment from a to b to the part inside the box (Liang-Barsky); false when none of it
 // is. A segment drawn clipped costs the same wherever its ends lie.
-bool Clip_Segment(TPlace& a, TPlace& b, const TBox& box);
+bool Clip_Segment(TPlane_Point& a, TPlane_Point& b, const TBox& box);
 
 enum class TView_Step { Left, Right, Up, Down, Zoom_In, Zoom_Out };
 
@@ -45,16 +47,16 @@ class TViewport {
     // length; a single place keeps one pixel a unit.
     void Fit(const TBox& box, double margin);
     // Keeps the ghost place under the pointer where it is.
-    void Zoom(TPlace pointer, double factor);
+    void Zoom(TPlane_Point pointer, double factor);
     void Pan(double dx_pixels, double dy_pixels);
     void Step(TView_Step step);
 
     double Scale() const { return scale_; } // pixels a unit
-    TPlace Centre() const { return {centre_x_, centre_y_}; }
-    TPlace To_Screen(double x, double y) const {
+    TPlane_Point Centre() const { return {centre_x_, centre_y_}; }
+    TPlane_Point To_Screen(double x, double y) const {
         return {width_ / 2 + (x - centre_x_) * scale_, height_ / 2 - (y - centre_y_) * scale_};
     }
-    TPlace To_Ghost(TPlace screen) const {
+    TPlane_Point To_Ghost(TPlane_Point screen) const {
         return {centre_x_ + (screen.X - width_ / 2) / scale_, centre_y_ - (screen.Y - height_ / 2) / scale_};
     }
     // The part of the plane in view, widened by a margin in pixels.

@@ -27,7 +27,7 @@ TEST(Viewport, fit_shows_the_whole_box_at_one_scale_on_both_axes) {
         view.Set_Size(800, 600);
         view.Fit(c.box, 10);
         EXPECT_DOUBLE_EQ(view.Scale(), c.scale) << c.what;
-        const TPlace middle =
+        const TPlane_Point middle =
             view.To_Screen((c.box.Min_X + c.box.Max_X) / 2, (c.box.Min_Y + c.box.Max_Y) / 2);
         EXPECT_DOUBLE_EQ(middle.X, 400) << c.what;
         EXPECT_DOUBLE_EQ(middle.Y, 300) << c.what;
@@ -38,8 +38,8 @@ TEST(Viewport, zoom_holds_the_place_under_the_pointer_and_steps_come_back) {
     TViewport view;
     view.Set_Size(640, 480);
     view.Fit({0, 100, 0, 100}, 0);
-    const TPlace pointer{100, 50};
-    const TPlace held = view.To_Ghost(pointer);
+    const TPlane_Point pointer{100, 50};
+    const TPlane_Point held = view.To_Ghost(pointer);
     view.Zoom(pointer, 4);
     EXPECT_NEAR(view.To_Ghost(pointer).X, held.X, 1e-9);
     EXPECT_NEAR(view.To_Ghost(pointer).Y, held.Y, 1e-9);
@@ -48,7 +48,7 @@ TEST(Viewport, zoom_holds_the_place_under_the_pointer_and_steps_come_back) {
 
     TViewport steps;
     steps.Set_Size(640, 480);
-    const TPlace start = steps.Centre();
+    const TPlane_Point start = steps.Centre();
     steps.Step(TView_Step::Left);
     EXPECT_LT(steps.Centre().X, start.X) << "the view looks further left";
     steps.Step(TView_Step::Up);
@@ -67,9 +67,9 @@ TEST(Viewport, clip_keeps_the_part_in_the_box_whatever_the_ends) {
     const double far = 2147483647.0, inf = std::numeric_limits<double>::infinity();
     struct {
         const char* what;
-        TPlace a, b;
+        TPlane_Point a, b;
         bool inside;
-        TPlace clipped_a, clipped_b;
+        TPlane_Point clipped_a, clipped_b;
     } cases[] = {
         {"inside stays", {1, 1}, {9, 9}, true, {1, 1}, {9, 9}},
         {"across", {-5, 5}, {15, 5}, true, {0, 5}, {10, 5}},
@@ -82,7 +82,7 @@ TEST(Viewport, clip_keeps_the_part_in_the_box_whatever_the_ends) {
         {"infinite end", {5, 5}, {inf, 5}, false, {}, {}},
     };
     for (const auto& c : cases) {
-        TPlace a = c.a, b = c.b;
+        TPlane_Point a = c.a, b = c.b;
         ASSERT_EQ(Clip_Segment(a, b, box), c.inside) << c.what;
         if (!c.inside)
             continue;
@@ -138,8 +138,8 @@ TEST(Drawing, the_legend_takes_the_corner_the_line_leaves_free) {
 
     const std::optional<TStart_Marker> start = Start_Marker(track, 5);
     ASSERT_TRUE(start);
-    EXPECT_EQ(start->At, (TPlace{15, 100})) << "the first record of lap 1 (1.5 s)";
-    EXPECT_EQ(start->Forward, (TPlace{1, 0}));
+    EXPECT_EQ(start->At, (TPlane_Point{15, 100})) << "the first record of lap 1 (1.5 s)";
+    EXPECT_EQ(start->Forward, (TPlane_Point{1, 0}));
 }
 
 TEST(Plot, ticks_are_round_and_few_enough) {
