@@ -20,10 +20,16 @@ const char* Role_Name(TDelta_Role role) {
     return role == TDelta_Role::Reference ? "reference" : "other";
 }
 
-std::string Seconds_Text(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f s", seconds);
+std::string Seconds_Text(double seconds, int decimals = 3) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f s", decimals, seconds);
     return text;
+}
+
+// Two ghost times for a message, with the decimals that tell them apart.
+std::pair<std::string, std::string> Seconds_Texts(std::uint32_t a, std::uint32_t b) {
+    const bool close = Seconds_Text(a * (1.0 / 65536)) == Seconds_Text(b * (1.0 / 65536));
+    return {Seconds_Text(a * (1.0 / 65536), close ? 5 : 3), Seconds_Text(b * (1.0 / 65536), close ? 5 : 3)};
 }
 
 // ---- Places
@@ -593,16 +599,18 @@ std::vector<TTrack_Point> Records_Around(const TTrack& track, const TRange& rang
     const auto time_by = [](std::uint32_t t, const TTrack_Point& a) { return t < a.Time; };
     const std::size_t after_start =
         static_cast<std::size_t>(std::upper_bound(p.begin(), p.end(), range.Start, time_by) - p.begin());
-    if (after_start == 0)
-        throw TDelta_Error(range.Role, ghost + "'s records begin at " + Seconds_Text(p.front().Time * Tick) +
-                                           ", after the start of " + Range_Name(range.Lap) + " at " +
-                                           Seconds_Text(range.Start * Tick));
+    if (after_start == 0) {
+        const auto [first, start] = Seconds_Texts(p.front().Time, range.Start);
+        throw TDelta_Error(range.Role, ghost + "'s records begin at " + first + ", after the start of " +
+                                           Range_Name(range.Lap) + " at " + start);
+    }
     const std::size_t at_end =
         static_cast<std::size_t>(std::lower_bound(p.begin(), p.end(), range.End, by_time) - p.begin());
-    if (at_end == p.size())
-        throw TDelta_Error(range.Role, ghost + "'s records end at " + Seconds_Text(p.back().Time * Tick) +
-                                           ", before the end of " + Range_Name(range.Lap) + " at " +
-                                           Seconds_Text(range.End * Tick));
+    if (at_end == p.size()) {
+        const auto [last, end] = Seconds_Texts(p.back().Time, range.End);
+        throw TDelta_Error(range.Role, ghost + "'s records end at " + last + ", before the end of " +
+                                           Range_Name(range.Lap) + " at " + end);
+    }
     const std::uint32_t early = range.Start > Margin ? range.Start - Margin : 0;
     const std::uint32_t late = range.End < 0xFFFFFFFFu - Margin ? range.End + Margin : 0xFFFFFFFFu;
     const std::size_t first =

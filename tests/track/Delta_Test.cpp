@@ -408,6 +408,10 @@ TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {
     TGhost_Plan short_ghost = good; // its records stop 2 s before the finish
     while (short_ghost.Records.back().Time > ghostgen::Seconds(30))
         short_ghost.Records.pop_back();
+    TGhost_Plan a_tick_short = good; // its last record a tick before the finish
+    while (a_tick_short.Records.back().Time >= ghostgen::Seconds(32))
+        a_tick_short.Records.pop_back();
+    a_tick_short.Records.push_back({ghostgen::Seconds(32) - 1, ghostgen::Units(900), 0, ghostgen::Units(5)});
     TGhost_Plan late = good; // its records begin after the start
     late.Records.erase(late.Records.begin(), late.Records.begin() + 30);
     TGhost_Plan backwards = good;
@@ -464,6 +468,12 @@ TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {
          {},
          other,
          "the other ghost's records end at 30.000 s, before the end of the race at 32.000 s"},
+        {"records that end a tick early",
+         good,
+         a_tick_short,
+         {},
+         other,
+         "the other ghost's records end at 31.99998 s, before the end of the race at 32.00000 s"},
         {"records that begin late",
          late,
          good,
