@@ -330,6 +330,311 @@ TGhost_Plan Large_Ghost(std::size_t records) {
     return g;
 }
 
+double Run_Place_At(const TClosed_Run& run, double seconds) {
+    // The last place whose time is not after the given one: a stop's place while it stands.
+    double lo = -1, hi = 1;
+    while (run.Time(lo) > seconds)
+        lo *= 2;
+    while (run.Time(hi) <= seconds)
+        hi *= 2;
+    for (int i = 0; i < 200 && hi - lo > 1e-11; ++i) {
+        const double mid = (lo + hi) / 2;
+        (run.Time(mid) <= seconds ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+TGhost_Plan Closed_Run_Ghost(const TClosed_Run& run) {
+    TGhost_Plan g;
+    g.Car = "Fixture";
+    g.Pilot = run.Pilot;
+    g.Parameters = {5, 5, 5, 5, 5};
+    g.Before_Race = Seconds(run.Grid);
+    std::uint32_t end = g.Before_Race, race = 0;
+    for (std::size_t lap = 0; lap < run.Laps.size(); ++lap) {
+        for (std::size_t s = 0; s < run.Laps[lap].size(); ++s) {
+            const std::uint32_t crossing = Seconds(run.Grid + run.Time(run.Laps[lap][s]));
+            g.Sectors[lap][s] = crossing - end;
+            g.Laps[lap] += crossing - end;
+            end = crossing;
+        }
+        race += g.Laps[lap];
+    }
+    g.Total_Race = race;
+    const double last = end / 65536.0 + run.After;
+    std::mt19937 jitter(run.Jitter_Seed);
+    std::uniform_real_distribution<double> step(1.0 / 13, 1.0 / 7);
+    for (double t = 0; t <= last; t += run.Jitter_Seed != 0 ? step(jitter) : run.Step) {
+        // The place at the stored time, so that rounding the time moves nothing.
+        const std::uint32_t stored = Seconds(t);
+        const auto place = run.Place(Run_Place_At(run, stored / 65536.0 - run.Grid));
+        g.Records.push_back({stored, Units(place[0]), Units(place[1]), Units(place[2])});
+    }
+    g.Total_Ghost = g.Records.back().Time;
+    return g;
+}
+
+namespace {
+
+// A course of straights, arcs and easements between them (curvature turning linearly, as a car's
+// line does: a jump of curvature would be no place any car drives), open (going on straight
+// beyond its ends) or a loop. Its heading is known in closed form everywhere, its place in
+// closed form on straights and arcs and by quadrature on easements.
+struct TPiece {
+    double Length = 0, Curvature_From = 0, Curvature_To = 0;
+};
+TPiece Straight(double length) {
+    return {length, 0, 0};
+}
+// A bend of radius r turning by turn (+ left), easing in and out over ease units.
+std::vector<TPiece> Bend(double r, double turn, double ease) {
+    const double k = std::copysign(1 / r, turn);
+    return {{ease, 0, k}, {(std::abs(turn) - ease / r) * r, k, k}, {ease, k, 0}};
+}
+
+class TCourse {
+  public:
+    struct TPose {
+        double X = 0, Y = 0, Heading = 0;
+    };
+
+    TCourse(TPose start, std::vector<TPiece> pieces, bool loop, std::function<double(double)> height)
+        : pieces_(std::move(pieces)), loop_(loop), height_(std::move(height)) {
+        TPose pose = start;
+        for (const TPiece& piece : pieces_) {
+            starts_.push_back({length_, pose});
+            pose = Along(pose, piece, piece.Length);
+            length_ += piece.Length;
+        }
+        end_ = pose;
+        turn_ = end_.Heading - start.Heading;
+        if (loop_ && std::hypot(end_.X - start.X, end_.Y - start.Y) > 1e-6)
+            throw std::logic_error("a loop course that does not close");
+    }
+    double Length() const { return length_; }
+    TPose Pose(double p) const {
+        double laps = 0;
+        if (loop_) {
+            laps = std::floor(p / length_);
+            p -= laps * length_;
+        } else if (p < 0) {
+            return Along(starts_[0].second, Straight(1), p);
+        } else if (p >= length_) {
+            return Along(end_, Straight(1), p - length_);
+        }
+        std::size_t i = pieces_.size() - 1;
+        while (i > 0 && starts_[i].first > p)
+            --i;
+        TPose pose = Along(starts_[i].second, pieces_[i], p - starts_[i].first);
+        pose.Heading += laps * turn_;
+        return pose;
+    }
+    // p along the middle, w to its left.
+    std::array<double, 3> Place(double p, double w = 0) const {
+        const TPose pose = Pose(p);
+        return {pose.X - w * std::sin(pose.Heading), pose.Y + w * std::cos(pose.Heading), height_(p)};
+    }
+    // The length of the line w to the left of the middle, from the start to p: p minus w times
+    // the turn so far.
+    double Offset_Length(double p, double w) const {
+        return p - w * (Pose(p).Heading - starts_[0].second.Heading);
+    }
+    double Piece_Start(std::size_t i) const { return starts_[i].first; }
+
+    static TPose Along(const TPose& from, const TPiece& piece, double t) {
+        const double k0 = piece.Curvature_From,
+                     dk = (piece.Curvature_To - piece.Curvature_From) / piece.Length;
+        const auto heading = [&](double u) { return from.Heading + k0 * u + dk * u * u / 2; };
+        if (dk == 0 && k0 == 0)
+            return {from.X + t * std::cos(from.Heading), from.Y + t * std::sin(from.Heading), from.Heading};
+        if (dk == 0) {
+            const double h = heading(t);
+            return {from.X + (std::sin(h) - std::sin(from.Heading)) / k0,
+                    from.Y - (std::cos(h) - std::cos(from.Heading)) / k0, h};
+        }
+        // Gauss-Legendre, eight points on each unit or less of the way.
+        static constexpr std::array<double, 4> nodes = {0.1834346424956498, 0.5255324099163290,
+                                                        0.7966664774136267, 0.9602898564975363};
+        static constexpr std::array<double, 4> weights = {0.3626837833783620, 0.3137066458778873,
+                                                          0.2223810344533745, 0.1012285362903763};
+        const int parts = std::max(1, static_cast<int>(std::ceil(std::abs(t))));
+        const double h = t / parts;
+        double x = from.X, y = from.Y;
+        for (int part = 0; part < parts; ++part) {
+            const double mid = (part + 0.5) * h;
+            for (std::size_t j = 0; j < 4; ++j)
+                for (const double side : {-1.0, 1.0}) {
+                    const double a = heading(mid + side * nodes[j] * h / 2);
+                    x += weights[j] * h / 2 * std::cos(a);
+                    y += weights[j] * h / 2 * std::sin(a);
+                }
+        }
+        return {x, y, heading(t)};
+    }
+
+  private:
+    std::vector<TPiece> pieces_;
+    std::vector<std::pair<double, TPose>> starts_;
+    TPose end_;
+    double length_ = 0, turn_ = 0;
+    bool loop_;
+    std::function<double(double)> height_;
+};
+
+std::function<double(double)> Level(double z) {
+    return [z](double) { return z; };
+}
+
+std::vector<TPiece> Join(std::initializer_list<std::vector<TPiece>> parts) {
+    std::vector<TPiece> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A stadium: two 400-unit straights and two half turns of radius 80 eased over 60 units, starting
+// on the lower straight at (0, -80) going +x. Pieces 0 and 4 are the straights.
+TCourse Stadium() {
+    const double pi = std::numbers::pi;
+    return TCourse({0, -80, 0}, Join({{Straight(400)}, Bend(80, pi, 60), {Straight(400)}, Bend(80, pi, 60)}),
+                   true, Level(2));
+}
+
+// A figure-eight: two loops of radius 60 turning three quarters each way, eased over 40 units,
+// joined by straights that cross at the origin at right angles; it starts on the straight going
+// up to the right.
+TCourse Figure_Eight(std::function<double(double)> height) {
+    const double pi = std::numbers::pi;
+    const std::vector<TPiece> right = Bend(60, -1.5 * pi, 40), left = Bend(60, 1.5 * pi, 40);
+    // The straight's half such that the loop's middle lies on the x axis, the loops mirror
+    // images of each other about the y axis.
+    TCourse::TPose mid{0, 0, pi / 4};
+    double half_loop = 0;
+    for (const TPiece& piece : right)
+        half_loop += piece.Length / 2;
+    for (const TPiece& piece : right) {
+        const double t = std::min(piece.Length, half_loop);
+        mid = TCourse::Along(mid, piece, t);
+        half_loop -= t;
+        if (half_loop <= 0)
+            break;
+    }
+    const double half = -mid.Y / std::sin(pi / 4);
+    return TCourse({-half * std::cos(pi / 4), -half * std::sin(pi / 4), pi / 4},
+                   Join({{Straight(2 * half)}, right, {Straight(2 * half)}, left}), true, std::move(height));
+}
+
+// Sector ends at thirds of each lap of a loop, or at given places of each lap.
+std::vector<std::vector<double>> Laps_Of(double lap, int laps, std::vector<double> ends = {}) {
+    if (ends.empty())
+        ends = {lap / 3, 2 * lap / 3, lap};
+    std::vector<std::vector<double>> result;
+    for (int k = 0; k < laps; ++k) {
+        result.emplace_back();
+        for (const double e : ends)
+            result.back().push_back(k * lap + e);
+    }
+    return result;
+}
+
+TClosed_Run Run_On(const TCourse& course, double w, std::function<double(double)> time,
+                   std::vector<std::vector<double>> laps, std::string pilot) {
+    return {.Place = [course, w](double p) { return course.Place(p, w); },
+            .Time = std::move(time),
+            .Laps = std::move(laps),
+            .Pilot = std::move(pilot)};
+}
+
+// Time at p when 1/speed rises and falls along the way: (1 + a sin(2 pi p / wave)) / speed.
+std::function<double(double)> Waves(double speed, double a, double wave) {
+    return [=](double p) {
+        return (p + a * wave / (2 * std::numbers::pi) * (1 - std::cos(2 * std::numbers::pi * p / wave))) /
+               speed;
+    };
+}
+
+} // namespace
+
+std::vector<TDelta_Fixture> Delta_Fixtures() {
+    const double pi = std::numbers::pi;
+    std::vector<TDelta_Fixture> fixtures;
+    const auto at = [](double speed) { return [speed](double p) { return p / speed; }; };
+
+    const TCourse straight({0, 0, 0}, {Straight(900)}, false, Level(5));
+    fixtures.push_back({"two_constant_speeds", Run_On(straight, 0, at(30), {{300, 600, 900}}, "Ann"),
+                        Run_On(straight, 0, at(25), {{300, 600, 900}}, "Bob")});
+
+    const TCourse stadium = Stadium();
+    const double lap = stadium.Length(), corner = stadium.Piece_Start(4) - stadium.Piece_Start(1);
+    const auto slower_corner = [=](double p) {
+        const double u = std::clamp((p - 400) / corner, 0.0, 1.0);
+        return p / 30 + 0.3 * (u - std::sin(2 * pi * u) / (2 * pi));
+    };
+    fixtures.push_back({"one_corner_slower", Run_On(stadium, 0, at(30), Laps_Of(lap, 3), "Ann"),
+                        Run_On(stadium, 0, slower_corner, Laps_Of(lap, 3), "Bob")});
+
+    const TCourse bend({0, 0, 0}, Join({{Straight(300)}, Bend(60, pi / 2, 40), {Straight(300)}}), false,
+                       Level(0));
+    const std::vector<std::vector<double>> bend_laps = {{250, 340, bend.Length()}};
+    fixtures.push_back(
+        {"wider_line_through_a_corner", Run_On(bend, 0, at(30), bend_laps, "Ann"),
+         Run_On(
+             bend, -4, [bend](double p) { return bend.Offset_Length(p, -4) / 30; }, bend_laps, "Bob")});
+
+    const TCourse eight = Figure_Eight(Level(3));
+    fixtures.push_back({"figure_eight_crossing", Run_On(eight, 0, at(30), Laps_Of(eight.Length(), 3), "Ann"),
+                        Run_On(
+                            eight, 2, [eight](double p) { return eight.Offset_Length(p, 2) / 29; },
+                            Laps_Of(eight.Length(), 3), "Bob")});
+    const double eight_lap = eight.Length();
+    const TCourse bridge = Figure_Eight(
+        [eight_lap](double p) { return 10 * (1 - std::cos(2 * std::numbers::pi * p / eight_lap)); });
+    fixtures.push_back({"figure_eight_bridge", Run_On(bridge, 0, at(30), Laps_Of(bridge.Length(), 3), "Ann"),
+                        Run_On(
+                            bridge, -1.5, [bridge](double p) { return bridge.Offset_Length(p, -1.5) / 28; },
+                            Laps_Of(bridge.Length(), 3), "Bob")});
+
+    fixtures.push_back(
+        {"stop_of_two_seconds",
+         Run_On(stadium, 0, at(30), Laps_Of(lap, 3), "Ann"),
+         Run_On(
+             stadium, 0, [](double p) { return p / 30 + (p >= 900 ? 2 : 0); }, Laps_Of(lap, 3), "Bob"),
+         {},
+         {900}});
+
+    TDelta_Fixture irregular{"irregular_records",
+                             Run_On(stadium, 0, Waves(30, 0.3, lap / 6), Laps_Of(lap, 3), "Ann"),
+                             Run_On(stadium, 0, Waves(30, 0.3, lap / 6), Laps_Of(lap, 3), "Bob")};
+    irregular.Other.Jitter_Seed = 7;
+    fixtures.push_back(irregular);
+
+    // Lap 2: straight up the infield from (350, -80) to the upper straight.
+    const TCourse::TPose top = stadium.Pose(stadium.Piece_Start(4));
+    const double leave = lap + 350, rejoin = lap + stadium.Piece_Start(4) + top.X - 350, chord = top.Y + 80;
+    TClosed_Run cutter = Run_On(stadium, 0, at(30), Laps_Of(lap, 3, {300, 900, lap}), "Bob");
+    cutter.Place = [=](double p) {
+        if (p <= leave || p >= rejoin)
+            return stadium.Place(p);
+        return std::array<double, 3>{350, -80 + chord * (p - leave) / (rejoin - leave), 2};
+    };
+    cutter.Time = [=](double p) {
+        if (p <= leave)
+            return p / 30;
+        if (p >= rejoin)
+            return (p - (rejoin - leave) + chord) / 30;
+        return (leave + chord * (p - leave) / (rejoin - leave)) / 30;
+    };
+    fixtures.push_back({"shortcut_across_the_infield",
+                        Run_On(stadium, 0, at(30), Laps_Of(lap, 3, {300, 900, lap}), "Ann"),
+                        cutter,
+                        {{leave, rejoin}}});
+
+    fixtures.push_back({"braking_and_accelerating",
+                        Run_On(stadium, 0, Waves(30, 0.35, lap / 5), Laps_Of(lap, 3), "Ann"),
+                        Run_On(stadium, 1, Waves(28, 0.25, lap / 7), Laps_Of(lap, 3), "Bob")});
+    return fixtures;
+}
+
 void Write_Seeds(const std::string& folder) {
     const auto write = [&](const std::string& name, const TGhost_Plan& plan) {
         Write_File(folder + "/" + name, Build_Ghost(plan));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,40 @@ TGhost_Plan Demo_Rival();
 
 // A long ghost for benchmarks: records on a winding line, four sectors a lap.
 TGhost_Plan Large_Ghost(std::size_t records);
+
+// A car's run whose place and time are known exactly everywhere: the fixtures of the time delta.
+// p is a place along a course, the same for both cars of a fixture (a line beside the course
+// passes p where the course's normal at p meets it), not necessarily the car's own distance.
+struct TClosed_Run {
+    std::function<std::array<double, 3>(double p)> Place;
+    std::function<double(double p)> Time;  // seconds from the start (p = 0) to p; nondecreasing, any p
+    std::vector<std::vector<double>> Laps; // per lap, the p at which each of its sectors ends
+    double Grid = 2, After = 2;            // seconds of records before the start and after the finish
+    double Step = 0.1;                     // seconds between records
+    std::uint32_t Jitter_Seed = 0;         // not 0: steps drawn from 1/13 to 1/7 s
+    std::string Pilot = "Ann";
+};
+
+// Records at each step from 0 (the start at Grid), the header's sector times those of the lines'
+// crossings, the sector ends in the stored times so that they add up exactly.
+TGhost_Plan Closed_Run_Ghost(const TClosed_Run& run);
+
+// The place a run has reached at a time since its start (where it stands still, that place).
+double Run_Place_At(const TClosed_Run& run, double seconds);
+
+// Two runs whose true delta at p is Other.Time(p) - Reference.Time(p), except where the other
+// leaves the course (Off_Line, in p): there it has none.
+struct TDelta_Fixture {
+    std::string Name;
+    TClosed_Run Reference, Other;
+    std::vector<std::pair<double, double>> Off_Line;
+    std::vector<double> Steps; // where the true delta jumps (a stop): either side holds there
+};
+
+// One line at two speeds; one corner 0.3 s slower; a wider line through a corner; a figure-eight
+// crossing itself; a figure-eight over a bridge of its own road; a stop of 2 s; irregular records;
+// a shortcut across the infield; speeds that rise and fall (braking and accelerating).
+std::vector<TDelta_Fixture> Delta_Fixtures();
 
 // Seeds for the fuzzer in folder: short, truncated, odd-length, late and large ghosts of both kinds.
 void Write_Seeds(const std::string& folder);

@@ -1,0 +1,510 @@
+#include "Delta.h"
+#include "Ghost_Compare.h"
+#include "Test_Support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace ghostgen {
+void PrintTo(const TDelta_Fixture& fixture, std::ostream* out) {
+    *out << fixture.Name;
+}
+} // namespace ghostgen
+
+namespace trailscope {
+namespace {
+
+using ghostgen::TDelta_Fixture;
+using ghostgen::TGhost_Plan;
+
+constexpr double Millisecond = 0.001;
+constexpr double Tick = 1.0 / 65536;
+
+struct TGhost {
+    TTrack Track;
+    TGhost_Race Race;
+};
+
+TGhost Ghost_Of(const TGhost_Plan& plan) {
+    const TFlexible_Byte_Array image = test::Image_Of(plan);
+    const TImage_Source source(image, test::Kind_Of(plan));
+    return {Build_Track(source), source.Race()};
+}
+
+TTime_Delta Delta_Of(const TGhost& reference, const TGhost& other, const TDelta_Options& options = {}) {
+    return Compute_Delta(reference.Track, reference.Race, other.Track, other.Race, options);
+}
+
+const TDelta_Fixture& Fixture(const std::string& name) {
+    static const std::vector<TDelta_Fixture> fixtures = ghostgen::Delta_Fixtures();
+    for (const TDelta_Fixture& f : fixtures)
+        if (f.Name == name)
+            return f;
+    throw std::logic_error("no fixture " + name);
+}
+
+// The true delta at a sample: where the reference was at the sample's time, the other's time
+// there; none where the other was off the course or where the delta steps.
+std::optional<double> True_Delta(const TDelta_Fixture& f, const TDelta_Sample& x, double place_offset = 0,
+                                 double other_offset = 0) {
+    const double p = ghostgen::Run_Place_At(f.Reference, x.Reference_Time + f.Reference.Time(place_offset)) -
+                     place_offset + other_offset;
+    for (const auto& [from, to] : f.Off_Line)
+        if (p >= from && p <= to)
+            return std::nullopt;
+    for (const double step : f.Steps)
+        if (std::abs(p - step) < 1e-3)
+            return std::nullopt;
+    return f.Other.Time(p) - f.Other.Time(other_offset) - x.Reference_Time;
+}
+
+// The headers' split at the end of sector (lap, sector), in seconds since the start.
+double Split(const TGhost_Plan& plan, int lap, int sector) {
+    std::uint32_t t = 0;
+    for (int l = 1; l <= lap; ++l)
+        for (int s = 1; s <= 4; ++s)
+            if (l < lap || s <= sector)
+                t += plan.Sectors[static_cast<std::size_t>(l - 1)][static_cast<std::size_t>(s - 1)];
+    return t * Tick;
+}
+
+class Delta_Closed_Form : public testing::TestWithParam<TDelta_Fixture> {
+  protected:
+    void SetUp() override {
+        reference_plan_ = ghostgen::Closed_Run_Ghost(GetParam().Reference);
+        other_plan_ = ghostgen::Closed_Run_Ghost(GetParam().Other);
+        reference_ = Ghost_Of(reference_plan_);
+        other_ = Ghost_Of(other_plan_);
+    }
+    TGhost_Plan reference_plan_, other_plan_;
+    TGhost reference_, other_;
+};
+
+TEST_P(Delta_Closed_Form, matches_the_true_delta_within_a_millisecond_where_certain) {
+    const TDelta_Fixture& f = GetParam();
+    const TTime_Delta d = Delta_Of(reference_, other_);
+    std::size_t checked = 0;
+    for (const TDelta_Sample& x : d.Samples) {
+        const auto truth = True_Delta(f, x);
+        if (!truth) {
+            const bool at_a_step = std::any_of(f.Steps.begin(), f.Steps.end(), [&](double step) {
+                return std::abs(ghostgen::Run_Place_At(f.Reference, x.Reference_Time) - step) < 1e-3;
+            });
+            EXPECT_TRUE(x.Uncertain || at_a_step)
+                << "off the course at " << x.Distance << " yet not uncertain";
+            continue;
+        }
+        if (x.Uncertain)
+            continue;
+        ++checked;
+        ASSERT_NEAR(x.Delta, *truth, Millisecond) << "at " << x.Distance;
+    }
+    EXPECT_GT(checked, d.Samples.size() * 9 / 10);
+    EXPECT_EQ(d.Uncertain.empty(), f.Off_Line.empty());
+}
+
+TEST_P(Delta_Closed_Form, lines_carry_the_headers_split_difference) {
+    const TTime_Delta d = Delta_Of(reference_, other_);
+    ASSERT_EQ(d.Anchors.size(), GetParam().Reference.Laps.size() * 3);
+    for (const TDelta_Anchor& a : d.Anchors) {
+        const double expected = Split(other_plan_, a.Lap, a.Sector) - Split(reference_plan_, a.Lap, a.Sector);
+        EXPECT_NEAR(a.Delta, expected, Tick) << "lap " << a.Lap << " sector " << a.Sector;
+        ASSERT_TRUE(a.Stretch);
+        EXPECT_LT(std::abs(*a.Stretch), 0.01) << "the other crosses each line where the reference does";
+        const auto on_line = std::find_if(d.Samples.begin(), d.Samples.end(), [&](const TDelta_Sample& x) {
+            return x.On_Line && x.Distance == a.Distance;
+        });
+        ASSERT_NE(on_line, d.Samples.end());
+        EXPECT_NEAR(on_line->Delta, expected, Tick) << "lap " << a.Lap << " sector " << a.Sector;
+        EXPECT_NEAR(d.At(a.Distance).Delta, expected, Tick);
+    }
+}
+
+TEST_P(Delta_Closed_Form, swapping_the_ghosts_turns_the_sign) {
+    const TTime_Delta ab = Delta_Of(reference_, other_), ba = Delta_Of(other_, reference_);
+    std::size_t checked = 0;
+    for (const TDelta_Sample& x : ab.Samples) {
+        if (x.Uncertain || !True_Delta(GetParam(), x))
+            continue;
+        const TDelta_Sample y = ba.At(ba.Distance_At(x.Other_Time));
+        if (y.Uncertain)
+            continue;
+        ++checked;
+        ASSERT_NEAR(y.Delta, -x.Delta, Millisecond) << "at " << x.Distance;
+    }
+    EXPECT_GT(checked, ab.Samples.size() / 2);
+}
+
+TEST_P(Delta_Closed_Form, uncertain_stretches_run_straight_between_their_ends) {
+    const TTime_Delta d = Delta_Of(reference_, other_);
+    for (const TDistance_Range& u : d.Uncertain) {
+        const double from = d.At(u.From).Delta, to = d.At(u.To).Delta;
+        for (const TDelta_Sample& x : d.Samples)
+            if (x.Distance > u.From && x.Distance < u.To) {
+                EXPECT_TRUE(x.Uncertain);
+                EXPECT_NEAR(x.Delta, from + (to - from) * (x.Distance - u.From) / (u.To - u.From), 1e-9);
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Delta_Closed_Form, testing::ValuesIn(ghostgen::Delta_Fixtures()),
+                         [](const testing::TestParamInfo<TDelta_Fixture>& info) { return info.param.Name; });
+
+// The delta between one lap of each, counted from each lap's start.
+TEST(Delta, lap_against_lap_counts_from_each_laps_start) {
+    const TDelta_Fixture& f = Fixture("one_corner_slower"); // the other is slow in lap 1 only
+    const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                 other = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other));
+    const double lap = f.Reference.Laps[0].back();
+    struct {
+        int lap, other_lap;
+        double final_delta;
+    } cases[] = {{1, 0, 0.3}, {2, 0, 0}, {3, 1, 0.3}, {1, 2, 0}};
+    for (const auto& c : cases) {
+        const TTime_Delta d = Delta_Of(reference, other, {.Lap = c.lap, .Other_Lap = c.other_lap});
+        const int other_lap = c.other_lap != 0 ? c.other_lap : c.lap;
+        EXPECT_EQ(d.Reference_Lap, c.lap);
+        EXPECT_EQ(d.Other_Lap, other_lap);
+        EXPECT_NEAR(d.Length, lap, 0.5);
+        for (const TDelta_Sample& x : d.Samples) {
+            EXPECT_EQ(x.Lap, c.lap);
+            if (!x.Uncertain) {
+                ASSERT_NEAR(x.Delta, *True_Delta(f, x, (c.lap - 1) * lap, (other_lap - 1) * lap), Millisecond)
+                    << "lap " << c.lap << " against " << other_lap << " at " << x.Distance;
+            }
+        }
+        EXPECT_NEAR(d.Samples.back().Delta, c.final_delta, Millisecond);
+        // A lap's start after the first is a line both cross at speed: Delta starts at 0 there.
+        if (c.lap > 1 && other_lap > 1) {
+            EXPECT_NEAR(d.Samples.front().Delta, 0, 1e-9);
+        }
+        EXPECT_EQ(d.Mini_Sectors.size(), 25u);
+    }
+}
+
+// One ghost has a fourth sector in its laps, the other not: the lines both have are anchors.
+TEST(Delta, lines_only_one_ghost_has_are_no_anchors) {
+    const TDelta_Fixture& f = Fixture("two_constant_speeds");
+    ghostgen::TClosed_Run four = f.Other;
+    four.Laps = {{300, 600, 800, 900}};
+    const TGhost three_sectors = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                 four_sectors = Ghost_Of(ghostgen::Closed_Run_Ghost(four));
+    for (const bool four_is_reference : {false, true}) {
+        const TTime_Delta d =
+            four_is_reference ? Delta_Of(four_sectors, three_sectors) : Delta_Of(three_sectors, four_sectors);
+        std::vector<std::pair<int, double>> anchors;
+        for (const TDelta_Anchor& a : d.Anchors)
+            anchors.emplace_back(a.Sector, std::round(a.Distance));
+        const std::vector<std::pair<int, double>> expected =
+            four_is_reference ? std::vector<std::pair<int, double>>{{1, 300}, {2, 600}, {4, 900}}
+                              : std::vector<std::pair<int, double>>{{1, 300}, {2, 600}, {3, 900}};
+        EXPECT_EQ(anchors, expected) << "the reference has four sectors: " << four_is_reference;
+        for (const TDelta_Sample& x : d.Samples) {
+            const double speed_ratio = four_is_reference ? 25.0 / 30 : 30.0 / 25;
+            EXPECT_NEAR(x.Delta, x.Reference_Time * (speed_ratio - 1), Millisecond) << x.Distance;
+        }
+    }
+}
+
+TEST(Delta, mini_sectors_and_ideal_laps) {
+    const TDelta_Fixture& f = Fixture("one_corner_slower");
+    const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                 other = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other));
+    const TTime_Delta d = Delta_Of(reference, other, {.Mini_Sectors = 10});
+    const double lap = f.Reference.Laps[0].back(), lap_time = lap / 30;
+
+    ASSERT_EQ(d.Mini_Sectors.size(), 30u);
+    std::array<double, 4> lap_loss{};
+    for (const TMini_Sector& m : d.Mini_Sectors) {
+        lap_loss[static_cast<std::size_t>(m.Lap)] += m.Loss;
+        EXPECT_NEAR(m.Reference_Time, (m.To - m.From) / 30, Millisecond);
+        // The slow corner (400 to 711 of lap 1) is in the third to fifth tenths of lap 1.
+        const bool corner = m.Lap == 1 && m.Index >= 3 && m.Index <= 5;
+        if (!corner) {
+            EXPECT_NEAR(m.Loss, 0, Millisecond) << "lap " << m.Lap << " piece " << m.Index;
+        }
+    }
+    EXPECT_NEAR(lap_loss[1], 0.3, Millisecond);
+    EXPECT_NEAR(lap_loss[2], 0, Millisecond);
+
+    // The other's best corner comes from laps 2 and 3, so every ideal lap is the clean one.
+    ASSERT_EQ(d.Ideal_Laps.size(), 3u);
+    EXPECT_EQ(d.Ideal_Line_Lap, 1) << "of equal laps, the first";
+    for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
+        EXPECT_NEAR(ideal.Time, lap_time, Millisecond) << ideal.Whose;
+        EXPECT_FALSE(ideal.Uncertain);
+        ASSERT_EQ(ideal.Pieces.size(), 10u);
+        for (const TIdeal_Lap::TPiece& piece : ideal.Pieces) {
+            if (ideal.Whose != TIdeal_Lap::Both) {
+                EXPECT_EQ(piece.Ghost == TDelta_Role::Reference, ideal.Whose == TIdeal_Lap::Reference);
+            }
+            if (piece.Ghost == TDelta_Role::Other) {
+                EXPECT_TRUE(piece.Lap != 1 || piece.Time < lap_time / 10 + Millisecond);
+            }
+        }
+    }
+}
+
+TEST(Delta, the_largest_losses_come_first_with_their_places) {
+    struct {
+        const char* fixture;
+        std::size_t count;
+        int lap, sector;
+        double from, to, loss;
+    } cases[] = {
+        {"one_corner_slower", 1, 1, 1, 400, 711, 0.3},
+        {"stop_of_two_seconds", 1, 1, 2, 897, 903, 2},
+        {"two_constant_speeds", 1, 1, 1, 0, 900, 6},
+        {"shortcut_across_the_infield", 0, 0, 0, 0, 0, 0}, // it only gains
+    };
+    for (const auto& c : cases) {
+        const TDelta_Fixture& f = Fixture(c.fixture);
+        const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                                       Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+        ASSERT_EQ(d.Losses.size(), c.count) << c.fixture;
+        if (c.count == 0)
+            continue;
+        const TDelta_Loss& loss = d.Losses.front();
+        EXPECT_EQ(loss.Lap, c.lap) << c.fixture;
+        EXPECT_EQ(loss.Sector, c.sector) << c.fixture;
+        EXPECT_GE(loss.From, c.from - 3.01) << c.fixture;
+        EXPECT_LE(loss.To, c.to + 3.01) << c.fixture;
+        EXPECT_LT(loss.From, loss.To) << c.fixture;
+        EXPECT_NEAR(loss.Loss, c.loss, 2 * Millisecond) << c.fixture;
+    }
+    const TDelta_Fixture& braking = Fixture("braking_and_accelerating");
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(braking.Reference)),
+                                   Ghost_Of(ghostgen::Closed_Run_Ghost(braking.Other)));
+    ASSERT_EQ(d.Losses.size(), 5u);
+    for (std::size_t i = 1; i < d.Losses.size(); ++i)
+        EXPECT_GE(d.Losses[i - 1].Loss, d.Losses[i].Loss);
+    EXPECT_EQ(Loss_Text({.From = 1613,
+                         .To = 1723,
+                         .Lap = 2,
+                         .Sector = 1,
+                         .Lap_From = 310.4,
+                         .Lap_To = 419.6,
+                         .Loss = 0.2149}),
+              "Lap 2, S1, 310\u2013420: +0.21 s");
+}
+
+TEST(Delta, slip_rate_is_the_slope_of_delta) {
+    const TDelta_Fixture& f = Fixture("two_constant_speeds");
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                                   Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+    const double slope = 100 * (1.0 / 25 - 1.0 / 30);
+    for (const TDelta_Sample& x : d.Samples) {
+        EXPECT_NEAR(x.Slip_Rate, slope, 1e-6) << x.Distance;
+        EXPECT_NEAR(x.Smoothed_Slip, slope, 1e-6) << x.Distance;
+    }
+    EXPECT_NEAR(d.At(123.4).Slip_Rate, slope, 1e-6);
+
+    // A stop: the smoothed rate shows it around its place, over about the window's width.
+    const TDelta_Fixture& s = Fixture("stop_of_two_seconds");
+    const TTime_Delta stop = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(s.Reference)),
+                                      Ghost_Of(ghostgen::Closed_Run_Ghost(s.Other)), {.Slip_Smoothing = 40});
+    EXPECT_NEAR(stop.At(900).Smoothed_Slip, 100 * 2.0 / 40, 0.01);
+    EXPECT_NEAR(stop.At(850).Smoothed_Slip, 0, 0.01);
+    EXPECT_NEAR(stop.At(950).Smoothed_Slip, 0, 0.01);
+}
+
+TEST(Delta, at_any_distance_gives_what_the_samples_give_and_both_places) {
+    const TDelta_Fixture& f = Fixture("braking_and_accelerating");
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                                   Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+    for (const TDelta_Sample& x : d.Samples) {
+        const TDelta_Sample y = d.At(x.Distance);
+        EXPECT_NEAR(y.Reference_Time, x.Reference_Time, 1e-9);
+        EXPECT_NEAR(y.Delta, x.Delta, 1e-9);
+        EXPECT_EQ(std::tie(y.Lap, y.Sector, y.Mini_Sector), std::tie(x.Lap, x.Sector, x.Mini_Sector));
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(y.Reference_Place[k], x.Reference_Place[k], 1e-6);
+            EXPECT_NEAR(y.Other_Place[k], x.Other_Place[k], 1e-6);
+        }
+        EXPECT_NEAR(d.Distance_At(x.Reference_Time), x.Distance, 1e-6);
+    }
+    // Both cars at one place: the other runs a line one unit to the left of the reference's (each
+    // place on a chord between records, a few hundredths inside the bend).
+    for (const double s : {10.0, 777.7, 2000.0, 4200.0}) {
+        const TDelta_Sample y = d.At(s);
+        const double gap =
+            std::hypot(y.Other_Place[0] - y.Reference_Place[0], y.Other_Place[1] - y.Reference_Place[1]);
+        EXPECT_NEAR(gap, 1, 0.05) << s;
+    }
+    EXPECT_EQ(d.At(-5).Distance, 0);
+    EXPECT_EQ(d.At(1e9).Distance, d.Length);
+    EXPECT_EQ(d.Samples.front().Distance, 0);
+    EXPECT_EQ(d.Samples.back().Distance, d.Length);
+}
+
+// Records rewritten where the car stood: first reversing 25 units and back, then moving 6 units
+// sideways and back. Either way the stretch is uncertain and Delta elsewhere is the stop's.
+TEST(Delta, progress_running_back_or_stalling_is_uncertain) {
+    ghostgen::TDelta_Fixture f = Fixture("stop_of_two_seconds");
+    const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference));
+    const double arrival = f.Other.Time(899.999999) + f.Other.Grid;
+    struct {
+        const char* what;
+        double back, aside;
+    } cases[] = {{"reversing", 25, 0}, {"sideways", 0, 6}};
+    for (const auto& c : cases) {
+        TGhost_Plan plan = ghostgen::Closed_Run_Ghost(f.Other);
+        for (ghostgen::TRecord& r : plan.Records) {
+            const double t = r.Time * Tick - arrival;
+            if (t <= 0 || t >= 2)
+                continue;
+            const double out = std::min(t, 2 - t); // 0 to 1 and back
+            // The upper straight runs -x at y = the stadium's top from 711 to 1111.
+            r.X -= ghostgen::Units(-c.back * out);
+            r.Y -= ghostgen::Units(c.aside * out);
+        }
+        const TTime_Delta d = Delta_Of(reference, Ghost_Of(plan));
+        ASSERT_FALSE(d.Uncertain.empty()) << c.what;
+        // Where it stood, and the places it went back over.
+        ASSERT_EQ(d.Uncertain.size(), 1u) << c.what;
+        EXPECT_LE(d.Uncertain.front().From, 900 - c.back + 0.5) << c.what;
+        EXPECT_GE(d.Uncertain.front().To, 899.9) << c.what;
+        EXPECT_LT(d.Uncertain.front().To, 906) << c.what;
+        for (const TDelta_Sample& x : d.Samples)
+            if (const auto truth = True_Delta(f, x); truth && !x.Uncertain) {
+                ASSERT_NEAR(x.Delta, *truth, Millisecond) << c.what << " at " << x.Distance;
+            }
+    }
+}
+
+// The demo and its rival: at every line Delta is the comparison's, and each sector's rise is the
+// comparison's sector delta.
+TEST(Delta, demo_and_rival_agree_with_the_comparison) {
+    const TGhost_Plan demo = ghostgen::Demo_Ghost(), rival = ghostgen::Demo_Rival();
+    const TTime_Delta d = Delta_Of(Ghost_Of(demo), Ghost_Of(rival));
+    const TGhost_Race demo_race = Ghost_Of(demo).Race, rival_race = Ghost_Of(rival).Race;
+    const TGhost_Comparison comparison = Compare_Ghosts(demo_race.Header.Times, rival_race.Header.Times);
+    EXPECT_TRUE(d.Uncertain.empty());
+    EXPECT_NEAR(d.Samples.front().Delta, 0, Millisecond) << "both start on the line";
+    ASSERT_EQ(d.Anchors.size(), 9u);
+    double before = d.Samples.front().Delta;
+    for (const TDelta_Anchor& a : d.Anchors) {
+        const auto row =
+            std::find_if(comparison.Rows.begin(), comparison.Rows.end(),
+                         [&](const TCompare_Row& r) { return r.Lap == a.Lap && r.Sector == a.Sector; });
+        ASSERT_NE(row, comparison.Rows.end());
+        const double sector_delta = *Delta(*row) * Tick;
+        const double at = d.At(a.Distance).Delta;
+        EXPECT_NEAR(at - before, sector_delta, before == d.Samples.front().Delta ? Millisecond : 1e-9)
+            << "lap " << a.Lap << " sector " << a.Sector;
+        before = at;
+    }
+    EXPECT_NEAR(d.Samples.back().Delta, *Delta(comparison.Rows.front()) * Tick, 1e-9) << "the total race";
+    for (const TDelta_Sample& x : d.Samples)
+        EXPECT_LT(std::abs(x.Slip_Rate), 2) << "no spike at " << x.Distance;
+}
+
+TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {
+    const TGhost_Plan good = ghostgen::Closed_Run_Ghost(Fixture("two_constant_speeds").Reference);
+    TGhost_Plan empty = good;
+    empty.Records.clear();
+    TGhost_Plan short_ghost = good; // its records stop 2 s before the finish
+    while (short_ghost.Records.back().Time > ghostgen::Seconds(30))
+        short_ghost.Records.pop_back();
+    TGhost_Plan a_tick_short = good; // its last record a tick before the finish
+    while (a_tick_short.Records.back().Time >= ghostgen::Seconds(32))
+        a_tick_short.Records.pop_back();
+    a_tick_short.Records.push_back({ghostgen::Seconds(32) - 1, ghostgen::Units(900), 0, ghostgen::Units(5)});
+    TGhost_Plan late = good; // its records begin after the start
+    late.Records.erase(late.Records.begin(), late.Records.begin() + 30);
+    TGhost_Plan backwards = good;
+    std::swap(backwards.Records[40].Time, backwards.Records[41].Time);
+    TGhost_Plan three_laps = good;
+    three_laps.Sectors[1] = three_laps.Sectors[2] = three_laps.Sectors[0];
+    TGhost_Plan standing = good; // never moves
+    for (ghostgen::TRecord& r : standing.Records)
+        r.X = r.Y = r.Z = 0;
+    const std::optional<TDelta_Role> reference = TDelta_Role::Reference, other = TDelta_Role::Other, none;
+    struct {
+        const char* what;
+        TGhost_Plan reference, other;
+        TDelta_Options options;
+        std::optional<TDelta_Role> role;
+        std::string message;
+    } cases[] = {
+        {"no records", empty, good, {}, reference, "the reference ghost has no records"},
+        {"no records in the other", good, empty, {}, other, "the other ghost has no records"},
+        {"a lap without time",
+         good,
+         good,
+         {.Lap = 2},
+         reference,
+         "the reference ghost's header has no time for lap 2"},
+        {"the other's lap without time",
+         good,
+         good,
+         {.Lap = 1, .Other_Lap = 3},
+         other,
+         "the other ghost's header has no time for lap 3"},
+        {"a lap out of range",
+         good,
+         good,
+         {.Lap = 4},
+         reference,
+         "lap 4 of the reference ghost is out of range: 1 to 3, or 0 for the whole race"},
+        {"the other's lap out of range",
+         good,
+         good,
+         {.Lap = 1, .Other_Lap = -1},
+         other,
+         "lap -1 of the other ghost is out of range"},
+        {"a lap against the race", good, good, {.Other_Lap = 1}, other, "not with the whole race"},
+        {"races of other lengths",
+         good,
+         three_laps,
+         {},
+         other,
+         "the reference ghost's race has 1 lap with times, the other's 3: compare them lap by lap"},
+        {"records that end early",
+         good,
+         short_ghost,
+         {},
+         other,
+         "the other ghost's records end at 30.000 s, before the end of the race at 32.000 s"},
+        {"records that end a tick early",
+         good,
+         a_tick_short,
+         {},
+         other,
+         "the other ghost's records end at 31.99998 s, before the end of the race at 32.00000 s"},
+        {"records that begin late",
+         late,
+         good,
+         {},
+         reference,
+         "the reference ghost's records begin at 3.000 s, after the start of the race at 2.000 s"},
+        {"time running back",
+         good,
+         backwards,
+         {},
+         other,
+         "the other ghost's record times run back at record 41"},
+        {"a reference that never moves",
+         standing,
+         good,
+         {},
+         reference,
+         "the reference ghost does not move in the race"},
+        {"no mini-sectors", good, good, {.Mini_Sectors = 0}, none, "mini-sectors: 1 to 1000"},
+        {"a threshold of 0", good, good, {.Off_Line = 0}, none, "thresholds must be above 0"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Delta_Of(Ghost_Of(c.reference), Ghost_Of(c.other), c.options);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const TDelta_Error& e) {
+            EXPECT_EQ(e.Role(), c.role) << c.what;
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace trailscope

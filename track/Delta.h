@@ -1,0 +1,181 @@
+#pragma once
+
+// The time between two ghosts at every place along the reference's line: where the other gains
+// and where it loses, not only at the sector lines. Standard C++, for the command line, the SVG
+// and the window alike.
+//
+// Sign: Delta = the other's time - the reference's time at the same place, each counted from its
+// own start of the compared lap or race as its header gives it. Above 0 the other is behind. A
+// loss is a stretch where Delta grows (the other slower there), so a slip rate above 0 is losing.
+//
+// The reference's line is its records in 3-D; the distance s runs along it from the reference's
+// place at the start time. Each record of the other is matched to the line by its pseudo-normal
+// foot (the normal planes of the line's points turned smoothly from one record to the next, so that
+// a line beside the reference's, or around a bend outside it, maps place for place), searching on
+// from the last match: a road that crosses itself or passes over itself never pulls the match to
+// the other branch. A record far from the line is looked up again over the whole line (a grid of
+// its segments), the first place ahead that lies near.
+//
+// Lines: each sector's end and each lap's start after the first are lines crossed at speed. At
+// every line both ghosts have, the other's progress is stretched onto the reference's place of
+// that line (piecewise linearly between lines), so that there Delta is the headers' split
+// difference exactly. The race's start is no line: a car may stand anywhere on the grid when the
+// clock starts, so Delta at s = 0 is what the places say. Ghosts with a different number of sectors
+// in a lap (one has a fourth) share the lines both have: the lap lines and the ends of the sectors
+// before each one's last; the reference's line between its third and fourth sectors is left out.
+//
+// Between records, time is a cubic Hermite in distance (slopes from the neighbouring records,
+// limited so that time never runs backwards). A car standing still (records at one place) makes
+// time jump at that place; it arrives and leaves at its own speed before and after.
+//
+// Uncertain: where the other is farther than Off_Line from the line (a cut, an off, another route),
+// where its progress runs backwards by more than Back_Tolerance, or stalls while the car moves
+// (progress under Stall_Ratio of the distance moved), together with the records that lead into
+// and out of it (as long as they draw nearer to the line). There Delta runs straight from the
+// trustworthy place before to the one after, splitting at the lines between, never spiking.
+//
+// Complexity: O(n log n) in the records of both ghosts; the result keeps what At() needs.
+
+#include "Ghost_Race.h"
+#include "Ghost_Source.h"
+#include "Track.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace trailscope {
+
+struct TDelta_Options {
+    int Lap = 0;           // 1 to 3: that lap of the reference; 0: the whole race, laps chained
+    int Other_Lap = 0;     // 1 to 3: the other's lap against it; 0: the same as Lap (0 for the race)
+    int Mini_Sectors = 25; // equal-distance pieces of each lap, 1 to 1000
+    // Distances in the ghosts' units.
+    double Off_Line = 10;       // farther from the reference's line than this: uncertain
+    double Search_Ahead = 30;   // a match moves on at most this, beyond the car's own travel
+    double Back_Tolerance = 1;  // progress running back more than this: uncertain
+    double Stall_Ratio = 0.25;  // progress under this share of the distance moved: a stall
+    double Slip_Smoothing = 50; // the window of the smoothed slip rate
+    // Seconds: a loss ends where Delta has fallen back this much from its highest.
+    double Loss_Hysteresis = 0.02;
+};
+
+enum class TDelta_Role { Reference, Other };
+
+// What makes a delta impossible, worded for a user; Role names the ghost when one is to blame.
+class TDelta_Error : public std::runtime_error {
+  public:
+    TDelta_Error(std::optional<TDelta_Role> role, const std::string& message)
+        : std::runtime_error(message), role_(role) {}
+    std::optional<TDelta_Role> Role() const { return role_; }
+
+  private:
+    std::optional<TDelta_Role> role_;
+};
+
+using TPlace = std::array<double, 3>; // x, y, z in units
+
+// Everything at one place along the reference.
+struct TDelta_Sample {
+    double Distance = 0; // s along the reference's line from the start of the lap or race
+    int Lap = 0, Sector = 0;
+    int Mini_Sector = 0;       // 1 to Mini_Sectors within the lap
+    double Reference_Time = 0; // seconds since the reference's start (the header's)
+    double Other_Time = 0;     // seconds since the other's start when it passed this place
+    double Delta = 0;          // Other_Time - Reference_Time
+    double Slip_Rate = 0;      // dDelta/ds in seconds per 100 units
+    double Smoothed_Slip = 0;  // over Slip_Smoothing units: for colouring only, never for Delta
+    bool Uncertain = false;
+    bool On_Line = false; // a lap or sector line of the reference (its header's time)
+    TPlace Reference_Place{}, Other_Place{};
+};
+
+// A line both ghosts have, where Delta is the headers' split difference.
+struct TDelta_Anchor {
+    int Lap = 0, Sector = 0; // the end of this sector of the reference; Sector 0: the start of Lap
+    double Distance = 0;
+    double Reference_Time = 0, Other_Time = 0; // the headers' splits since each one's start
+    double Delta = 0;                          // Other_Time - Reference_Time
+    // How far the other's matched place at its header's time lay from the reference's line place,
+    // along the line (units, + beyond it); none when the other was off the line there.
+    std::optional<double> Stretch;
+};
+
+struct TMini_Sector {
+    int Lap = 0, Index = 0; // Index 1 to Mini_Sectors within the lap
+    double From = 0, To = 0;
+    double Reference_Time = 0, Other_Time = 0;
+    double Loss = 0; // Other_Time - Reference_Time: above 0 the other lost time here
+    bool Uncertain = false;
+};
+
+// The best of each mini-sector over some laps, put together. The best pieces need not join into
+// a lap anyone could drive: a theoretical figure.
+struct TIdeal_Lap {
+    enum TWhose { Reference, Other, Both } Whose = Reference;
+    double Time = 0;
+    struct TPiece {
+        TDelta_Role Ghost = TDelta_Role::Reference;
+        int Lap = 0;
+        double Time = 0;
+    };
+    std::vector<TPiece> Pieces; // one a mini-sector of the ideal laps' line
+    bool Uncertain = false;     // some piece had no trustworthy time in any lap
+};
+
+// A stretch where the other lost time: Delta rose from From to To by Loss seconds.
+struct TDelta_Loss {
+    double From = 0, To = 0;
+    int Lap = 0, Sector = 0;         // of the reference at From
+    double Lap_From = 0, Lap_To = 0; // the same places counted from that lap's start
+    double Loss = 0;
+    bool Uncertain = false; // it overlaps an uncertain stretch
+};
+
+struct TDistance_Range {
+    double From = 0, To = 0;
+};
+
+struct TDelta_Model;
+class TTime_Delta;
+
+// Throws TDelta_Error: no records, a lap without time in a header, a lap out of range, records
+// that do not cover the compared times or run back in time, a race of another number of laps.
+TTime_Delta Compute_Delta(const TTrack& reference, const TGhost_Race& reference_race, const TTrack& other,
+                          const TGhost_Race& other_race, const TDelta_Options& options = {});
+TTime_Delta Compute_Delta(const TGhost_Source& reference, const TGhost_Source& other,
+                          const TDelta_Options& options = {});
+
+class TTime_Delta {
+  public:
+    int Reference_Lap = 0, Other_Lap = 0; // 0: the race
+    double Length = 0;                    // the reference's distance over the lap or race
+    std::vector<TDelta_Sample> Samples;   // each reference record inside, each line, both ends
+    std::vector<TDelta_Anchor> Anchors;
+    std::vector<TMini_Sector> Mini_Sectors; // each lap of the range cut in Mini_Sectors
+    // The reference's lap whose line and mini-sectors the ideal laps use: the compared lap, or
+    // in a race the reference's fastest.
+    int Ideal_Line_Lap = 0;
+    std::vector<TIdeal_Lap> Ideal_Laps; // the reference's, the other's, both together
+    std::vector<TDelta_Loss> Losses;    // the five largest, largest first
+    std::vector<TDistance_Range> Uncertain;
+
+    // Everything at a distance along the reference (clamped to 0 to Length), both cars' places
+    // included: what a step along the line or the pointer over it asks for.
+    TDelta_Sample At(double distance) const;
+    // The reference's distance at a time since its start (the first, when it stood there a while).
+    double Distance_At(double reference_time) const;
+
+  private:
+    friend TTime_Delta Compute_Delta(const TTrack&, const TGhost_Race&, const TTrack&, const TGhost_Race&,
+                                     const TDelta_Options&);
+    std::shared_ptr<const TDelta_Model> model_;
+};
+
+// "Lap 2, S1, 310–420: +0.21 s" (UTF-8 dash; distances within the lap, rounded to units).
+std::string Loss_Text(const TDelta_Loss& loss);
+
+} // namespace trailscope
