@@ -4,12 +4,14 @@
 // the command line's parsing so that tests and the fuzzer can check it on its own.
 
 #include "Base_Structure.h"
+#include "Delta.h"
 #include "Ghost_Compare.h"
 #include "Ghost_Source.h"
 #include "Ghost_Summary.h"
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +34,16 @@ nlohmann::json Info_Json(const TLoaded_Ghost& ghost, const TGhost_Summary& summa
 
 nlohmann::json Compare_Json(const std::string& reference, const std::string& other,
                             const TGhost_Comparison& comparison, bool full_time);
+
+// The delta for people: what was compared, each line both ghosts have with its split delta and
+// the sector's own (as compare gives it), the ideal laps from mini-sectors, the five biggest
+// losses and the uncertain stretches. Names as given.
+std::string Delta_Report(const TTime_Delta& delta, const std::string& reference, const std::string& other);
+
+// The same as JSON, with a row per place (Delta_Rows) as the CSV has them, streamed to write:
+// a million rows need not sit in memory twice.
+void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, const std::string& other,
+                      double step, const std::function<void(std::string_view)>& write);
 
 // Indented by four, keys in order, "\n" at the end; text that is not UTF-8 shows U+FFFD.
 std::string Json_Text(const nlohmann::json& value);

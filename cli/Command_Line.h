@@ -12,6 +12,7 @@
 namespace trailscope::cli {
 
 inline constexpr int Exit_Usage = 64; // sysexits EX_USAGE
+inline constexpr int Exit_Data = 65;  // sysexits EX_DATAERR: the ghosts cannot be compared as asked
 inline constexpr int Exit_Io = 74;    // sysexits EX_IOERR
 
 class TStandard_Output;

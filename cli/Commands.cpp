@@ -3,9 +3,11 @@
 
 #include "Commands.h"
 
+#include "Atomic_File.h"
 #include "Cli_Output.h"
 #include "Cli_System.h"
 #include "Command_Line.h"
+#include "Delta_Export.h"
 #include "Export_Command.h"
 #include "Ghost_Compare.h"
 #include "Ghost_File.h"
@@ -18,11 +20,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 
 namespace trailscope::cli {
 
@@ -258,6 +263,89 @@ int Run_Compare(const TArguments& arguments, TStandard_Output& out) {
                : Exit_Io;
 }
 
+// The file's name without its folder.
+std::string File_Part(const std::string& path) {
+    return path.substr(sys::Last_Separator(path) + 1);
+}
+
+// A whole number from 1 to 3, or 0 when the option is absent; -1 when it is something else.
+int Lap_Option(const TArguments& arguments, std::string_view name) {
+    if (!arguments.Has(name))
+        return 0;
+    const std::string value = arguments.Value(name);
+    return value.size() == 1 && value[0] >= '1' && value[0] <= '3' ? value[0] - '0' : -1;
+}
+
+int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
+    const TCommand& command = Command_Named("delta");
+    if (arguments.Operands.size() != 2)
+        return Usage_Error("delta takes two ghost files", &command);
+    TDelta_Options options;
+    options.Lap = Lap_Option(arguments, "lap");
+    options.Other_Lap = Lap_Option(arguments, "other-lap");
+    if (options.Lap < 0 || options.Other_Lap < 0)
+        return Usage_Error("a lap is 1, 2 or 3", &command);
+    if (arguments.Has("race") && options.Lap != 0)
+        return Usage_Error("give --lap or --race, not both", &command);
+    if (options.Other_Lap != 0 && options.Lap == 0)
+        return Usage_Error("--other-lap needs --lap", &command);
+    double step = 0;
+    if (arguments.Has("step")) {
+        const std::string value = arguments.Value("step");
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), step);
+        if (error != std::errc() || end != value.data() + value.size() || !(step > 0) || !std::isfinite(step))
+            return Usage_Error("--step takes a distance above 0, in the ghosts' units", &command);
+    }
+    const std::string format = arguments.Value("format", "text");
+    if (format != "text" && format != "csv" && format != "json" && format != "svg")
+        return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json|svg)", &command);
+
+    std::array<TLoaded_Ghost, 2> ghosts;
+    for (std::size_t i = 0; i < 2; ++i)
+        if (const int code = Load(arguments.Operands[i], ghosts[i]); code != 0)
+            return code;
+    TTime_Delta delta;
+    try {
+        delta = Compute_Delta(*ghosts[0].Source, *ghosts[1].Source, options);
+    } catch (const TDelta_Error& error) {
+        std::string who;
+        if (error.Role())
+            who = Readable_Text(ghosts[*error.Role() == TDelta_Role::Reference ? 0 : 1].File_Name) + ": ";
+        std::cerr << "trailscope-cli: " << who << error.what() << "\n";
+        return Exit_Data;
+    }
+
+    const auto name = [&](std::size_t i) {
+        return out.Is_Terminal() && !arguments.Has("output") ? Readable_Text(ghosts[i].File_Name)
+                                                             : ghosts[i].File_Name;
+    };
+    std::optional<TAtomic_File> file;
+    if (arguments.Has("output") && arguments.Value("output") != "-")
+        file.emplace(arguments.Value("output"));
+    const auto write = [&](std::string_view bytes) {
+        if (file)
+            file->Write(bytes);
+        else
+            out.Write(bytes);
+    };
+    if (format == "json") {
+        Write_Delta_Json(delta, ghosts[0].File_Name, ghosts[1].File_Name, step, write);
+    } else if (format == "text") {
+        write(Delta_Report(delta, name(0), name(1)));
+    } else {
+        TText_List list(write);
+        if (format == "csv")
+            Delta_To_Csv(delta, step, list);
+        else
+            Delta_To_Svg(delta, Cp1252_To_Utf8(File_Part(ghosts[0].File_Name)),
+                         Cp1252_To_Utf8(File_Part(ghosts[1].File_Name)), list);
+        list.Flush();
+    }
+    if (file)
+        file->Commit();
+    return out.Error() == 0 ? 0 : Exit_Io;
+}
+
 const std::vector<TCommand>& Commands() {
     static const std::string formats = Formats_List(), formats_help = Formats_Help();
     static const TOption full_time{"full-time", "", "times with their raw values"};
@@ -287,6 +375,16 @@ const std::vector<TCommand>& Commands() {
          "total race, lap and sector times of two ghosts with deltas in seconds, and ideal laps",
          {full_time, {"json", "", "JSON"}},
          &Run_Compare},
+        {"delta",
+         "REFERENCE OTHER",
+         "where along the track the other gains or loses time: the delta at every place, exact at the lines",
+         {{"lap", "N", "lap N of both ghosts (1 to 3); without it, the whole race"},
+          {"other-lap", "N", "with --lap: lap N of the other instead"},
+          {"race", "", "the whole race, start line to finish (the default)"},
+          {"step", "D", "csv, json: a row every D units along the reference (default: each record)"},
+          {"format", "text|csv|json|svg", "text (default), a table of rows, JSON, or a picture"},
+          {"output", "FILE|-", "write there instead of standard output"}},
+         &Run_Delta},
     };
     return commands;
 }

@@ -3,7 +3,12 @@
 LibreCAD renders it, librsvg renders the SVG and an XML parser reads it; the OBJ and CSV are
 parsed too. The expected points come from reading the ghost here, independently of our code.
 
-usage: check_with_readers.py CLI GHOST.SEQ WORK_DIR"""
+Then the time delta of the ghost against a rival: its CSV, JSON and SVG read the same way, the
+delta at every sector line against the headers' split times read here.
+
+usage: check_with_readers.py CLI GHOST.SEQ RIVAL.SEQ WORK_DIR"""
+
+import json
 
 import csv
 import os
@@ -15,7 +20,7 @@ import xml.etree.ElementTree as ET
 
 import ezdxf
 
-cli, ghost, work = sys.argv[1:4]
+cli, ghost, rival, work = sys.argv[1:5]
 os.makedirs(work, exist_ok=True)
 data = open(ghost, "rb").read()
 base = os.path.splitext(os.path.basename(ghost))[0]
@@ -142,6 +147,38 @@ def speed(a, b):
 expected = [None] + [speed(a, b) for a, b in zip(records, records[1:])]
 check(all((r[9] == "") if s is None else abs(float(r[9]) - s) <= 0.0005 for r, s in zip(rows[1:], expected)),
       "CSV speeds: distance over time, empty without a time step")
+
+# The delta against the rival: at each line both ghosts have, the headers' split difference.
+def splits(path):
+    d = open(path, "rb").read()
+    times = [struct.unpack_from("<I", d, 124 + 16 * lap + 4 * sector)[0] for lap in range(3) for sector in range(3)]
+    return [sum(times[: i + 1]) / 65536 for i in range(len(times))]
+
+
+expected_deltas = [o - r for r, o in zip(splits(ghost), splits(rival))]
+delta_csv = os.path.join(work, "delta.csv")
+subprocess.run([cli, "delta", ghost, rival, "--format", "csv", "--output", delta_csv], check=True)
+with open(delta_csv, newline="", encoding="ascii") as f:
+    delta_rows = list(csv.reader(f))
+check(delta_rows[0] == ["distance", "lap", "sector", "mini_sector", "t_ref", "t_other", "delta", "slip_rate",
+                        "uncertain", "x_ref", "y_ref", "z_ref", "x_other", "y_other", "z_other"], "the delta CSV header")
+distances = [float(r[0]) for r in delta_rows[1:]]
+check(all(a <= b for a, b in zip(distances, distances[1:])), "delta rows along the distance, in order")
+check(all(abs(float(r[6]) - (float(r[5]) - float(r[4]))) < 1e-9 for r in delta_rows[1:]), "delta = t_other - t_ref")
+delta_json = json.loads(subprocess.run([cli, "delta", ghost, rival, "--format", "json"], capture_output=True,
+                                       check=True).stdout)
+anchors = [a["delta"] for a in delta_json["anchors"] if a["sector"] != 0]
+check(len(anchors) == len(expected_deltas) and all(abs(a - e) <= 1 / 65536 for a, e in zip(anchors, expected_deltas)),
+      "the delta at each sector line is the headers' split difference")
+check([[float(v) for v in r] for r in delta_rows[1:]] == [[float(row[k]) for k in delta_rows[0]] for row in delta_json["rows"]],
+      "the JSON rows are the CSV rows (uncertain as true or false)")
+delta_svg = os.path.join(work, "delta.svg")
+subprocess.run([cli, "delta", ghost, rival, "--format", "svg", "--output", delta_svg], check=True)
+status, output = run(["xmllint", "--noout", delta_svg])
+check(status == 0, "xmllint: the delta SVG is well-formed " + output.strip())
+png = os.path.join(work, "delta-rsvg.png")
+status, output = run(["rsvg-convert", "-o", png, delta_svg])
+check(status == 0 and os.path.getsize(png) > 1000, "librsvg renders the delta SVG: " + png + " " + output.strip())
 
 print(f"{len(failures)} failed" if failures else "all readers agree")
 sys.exit(1 if failures else 0)

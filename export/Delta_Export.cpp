@@ -1,0 +1,262 @@
+#include "Delta_Export.h"
+
+#include "Delta_Drawing.h"
+#include "Viewport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace trailscope {
+
+namespace {
+
+// The shortest decimal that reads back to the value; "0" for -0. Writes at most 24 bytes.
+char* Append_Shortest(char* out, double value) {
+    if (value == 0 || !std::isfinite(value)) {
+        *out++ = '0'; // the delta never makes a NaN; should one come, a reader still gets a number
+        return out;
+    }
+    return std::to_chars(out, out + 24, value).ptr;
+}
+
+} // namespace
+
+std::string Shortest_Decimal(double value) {
+    char text[24];
+    return std::string(text, Append_Shortest(text, value));
+}
+
+std::vector<TDelta_Sample> Delta_Rows(const TTime_Delta& delta, double step) {
+    std::vector<TDelta_Sample> rows;
+    for (std::uint64_t k = 0; step > 0; ++k) {
+        const double at = static_cast<double>(k) * step;
+        rows.push_back(delta.At(std::min(at, delta.Length)));
+        if (at >= delta.Length)
+            break;
+    }
+    return rows;
+}
+
+void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
+    list.Clear();
+    list.Add(Delta_Csv_Header);
+    const std::vector<TDelta_Sample> stepped = Delta_Rows(delta, step);
+    for (const TDelta_Sample& s : step > 0 ? stepped : delta.Samples)
+        list.Add_In_Place(12 * 25 + 3 * 12 + 2, [&](char* out) {
+            out = Append_Shortest(out, s.Distance);
+            for (const int whole : {s.Lap, s.Sector, s.Mini_Sector}) {
+                *out++ = ',';
+                out = std::to_chars(out, out + 12, whole).ptr;
+            }
+            for (const double value : {s.Reference_Time, s.Other_Time, s.Delta, s.Slip_Rate}) {
+                *out++ = ',';
+                out = Append_Shortest(out, value);
+            }
+            *out++ = ',';
+            *out++ = s.Uncertain ? '1' : '0';
+            for (const TPlace& place : {s.Reference_Place, s.Other_Place})
+                for (const double value : place) {
+                    *out++ = ',';
+                    out = Append_Shortest(out, value);
+                }
+            return out;
+        });
+}
+
+namespace {
+
+constexpr double Width = 1000, Plot_Height = 300, Gap = 40, Margin = 30;
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::isfinite(value) ? value : 0.0);
+    return std::string(text) == "-0.0" ? "0.0" : text;
+}
+
+// Text as XML character data.
+std::string Xml(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else if (static_cast<unsigned char>(c) < 32)
+            out += ' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The reference's line, a path a colour: consecutive segments of one colour join, and a
+// segment shorter than half a pixel waits for the next, so that a million records make a file
+// a reader opens.
+void Add_Map(const TTime_Delta& delta, const TViewport& view, double scale, TText_List& list) {
+    std::map<std::string, std::string> paths; // colour -> d, certain
+    std::string uncertain;
+    std::optional<TPlane_Point> last;
+    std::string last_key;
+    const auto key_of = [&](const TDelta_Sample& s) {
+        return s.Uncertain ? std::string("u") : Slip_Step_Colour(s.Smoothed_Slip, scale).Hex();
+    };
+    for (const TDelta_Sample& s : delta.Samples) {
+        const TPlane_Point at = view.To_Screen(s.Reference_Place[0], s.Reference_Place[1]);
+        if (!std::isfinite(at.X) || !std::isfinite(at.Y))
+            continue;
+        if (!last) {
+            last = at;
+            continue;
+        }
+        if (std::hypot(at.X - last->X, at.Y - last->Y) < 0.5 && !s.On_Line)
+            continue;
+        const std::string key = key_of(s);
+        std::string& d = key == "u" ? uncertain : paths[key];
+        if (key != last_key || d.empty())
+            d += "M" + Number(last->X) + "," + Number(last->Y);
+        d += "L" + Number(at.X) + "," + Number(at.Y);
+        last = at;
+        last_key = key;
+    }
+    list.Add("<g fill=\"none\" stroke-width=\"3\" stroke-linecap=\"round\" stroke-linejoin=\"round\">");
+    for (const auto& [colour, d] : paths)
+        list.Add("<path stroke=\"" + colour + "\" d=\"" + d + "\"/>");
+    if (!uncertain.empty())
+        list.Add("<path stroke=\"" + Uncertain_Colour.Hex() + "\" stroke-dasharray=\"6,4\" d=\"" + uncertain +
+                 "\"/>");
+    list.Add("</g>");
+    if (!delta.Samples.empty()) {
+        const TDelta_Sample& start = delta.Samples.front();
+        const TPlane_Point at = view.To_Screen(start.Reference_Place[0], start.Reference_Place[1]);
+        list.Add("<circle cx=\"" + Number(at.X) + "\" cy=\"" + Number(at.Y) +
+                 "\" r=\"5\" fill=\"white\" stroke=\"black\" stroke-width=\"2\"/>");
+        list.Add("<text x=\"" + Number(at.X + 8) + "\" y=\"" + Number(at.Y - 8) + "\">start</text>");
+    }
+}
+
+void Add_Slip_Legend(double scale, double y, TText_List& list) {
+    const double x = Width - Margin - 240;
+    list.Add("<text x=\"" + Number(x) + "\" y=\"" + Number(y) +
+             "\">Slip rate (s per 100 units), the other ghost:</text>");
+    for (int step = -Slip_Steps; step <= Slip_Steps; ++step) {
+        const double cell = 240.0 / (2 * Slip_Steps + 1);
+        list.Add("<rect x=\"" + Number(x + (step + Slip_Steps) * cell) + "\" y=\"" + Number(y + 6) +
+                 "\" width=\"" + Number(cell + 0.2) + "\" height=\"10\" fill=\"" +
+                 Slip_Step_Colour(scale * step / Slip_Steps, scale).Hex() + "\"/>");
+    }
+    list.Add("<text x=\"" + Number(x) + "\" y=\"" + Number(y + 30) + "\">" + Xml(Seconds_Delta_Text(-scale)) +
+             " gains</text>");
+    list.Add("<text x=\"" + Number(x + 240) + "\" y=\"" + Number(y + 30) + "\" text-anchor=\"end\">loses " +
+             Xml(Seconds_Delta_Text(scale)) + "</text>");
+    list.Add("<path d=\"M" + Number(x) + "," + Number(y + 44) + "h24\" stroke=\"" + Uncertain_Colour.Hex() +
+             "\" stroke-width=\"3\" stroke-dasharray=\"6,4\"/>");
+    list.Add("<text x=\"" + Number(x + 30) + "\" y=\"" + Number(y + 48) +
+             "\">uncertain (off the line)</text>");
+}
+
+void Add_Plot(const TPlot& plot, double top, TText_List& list) {
+    const double left = Margin + 50, right = Width - Margin, bottom = top + Plot_Height - 30;
+    const auto x_of = [&](double x) {
+        return left + (x - plot.X.Min) / (plot.X.Max - plot.X.Min) * (right - left);
+    };
+    const auto y_of = [&](double y) {
+        return bottom - (y - plot.Y.Min) / (plot.Y.Max - plot.Y.Min) * (bottom - top);
+    };
+    for (const TPlot_Band& band : plot.Bands)
+        list.Add("<rect x=\"" + Number(x_of(band.From)) + "\" y=\"" + Number(top) + "\" width=\"" +
+                 Number(std::max(x_of(band.To) - x_of(band.From), 1.0)) + "\" height=\"" +
+                 Number(bottom - top) + "\" fill=\"#eeeeee\"/>");
+    list.Add("<rect x=\"" + Number(left) + "\" y=\"" + Number(top) + "\" width=\"" + Number(right - left) +
+             "\" height=\"" + Number(bottom - top) + "\" fill=\"none\" stroke=\"#999999\"/>");
+    for (const double tick : plot.X.Ticks)
+        list.Add("<text x=\"" + Number(x_of(tick)) + "\" y=\"" + Number(bottom + 16) +
+                 "\" text-anchor=\"middle\">" + Shortest_Decimal(tick) + "</text>");
+    for (const double tick : plot.Y.Ticks) {
+        list.Add("<path d=\"M" + Number(left) + "," + Number(y_of(tick)) + "H" + Number(right) +
+                 "\" stroke=\"" + (tick == 0 ? "#555555" : "#dddddd") + "\"/>");
+        list.Add("<text x=\"" + Number(left - 6) + "\" y=\"" + Number(y_of(tick) + 4) +
+                 "\" text-anchor=\"end\">" + Xml(Seconds_Delta_Text(tick)) + "</text>");
+    }
+    list.Add("<text x=\"" + Number((left + right) / 2) + "\" y=\"" + Number(bottom + 30) +
+             "\" text-anchor=\"middle\">" + Xml(plot.X.Label) + "</text>");
+    for (const TPlot_Mark& mark : plot.Marks) {
+        const double x = x_of(mark.X);
+        if (!mark.Major) {
+            list.Add("<path d=\"M" + Number(x) + "," + Number(bottom) + "v-6\" stroke=\"#777777\"/>");
+            continue;
+        }
+        list.Add("<path d=\"M" + Number(x) + "," + Number(top) + "V" + Number(bottom) +
+                 "\" stroke=\"#777777\" stroke-dasharray=\"3,3\"/>");
+        // A label near the right edge stands left of its line.
+        const bool last = x > right - 40;
+        list.Add("<text x=\"" + Number(last ? x - 3 : x + 3) + "\" y=\"" + Number(top + 12) + "\"" +
+                 (last ? " text-anchor=\"end\"" : "") + ">" + Xml(mark.Label) + "</text>");
+    }
+    for (const TPlot_Run& run : plot.Runs) {
+        std::string d;
+        for (const TPlot_Point& p : run.Points)
+            d += (d.empty() ? "M" : "L") + Number(x_of(p.X)) + "," + Number(y_of(p.Y));
+        list.Add(
+            "<path fill=\"none\" stroke-width=\"1.5\" stroke=\"" +
+            (run.Uncertain ? Uncertain_Colour.Hex() + "\" stroke-dasharray=\"4,3" : std::string("#222222")) +
+            "\" d=\"" + d + "\"/>");
+    }
+}
+
+} // namespace
+
+void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, const std::string& other_name,
+                  TText_List& list) {
+    list.Clear();
+    // The map fitted to the reference's line, as high as its shape asks within bounds.
+    TBox box{0, 0, 0, 0};
+    bool first = true;
+    for (const TDelta_Sample& s : delta.Samples) {
+        const double x = s.Reference_Place[0], y = s.Reference_Place[1];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        box = first ? TBox{x, x, y, y}
+                    : TBox{std::min(box.Min_X, x), std::max(box.Max_X, x), std::min(box.Min_Y, y),
+                           std::max(box.Max_Y, y)};
+        first = false;
+    }
+    const double aspect = box.Max_X > box.Min_X ? (box.Max_Y - box.Min_Y) / (box.Max_X - box.Min_X) : 1;
+    const double map_height = std::clamp(aspect * (Width - 2 * Margin), 300.0, 700.0);
+    TViewport view;
+    view.Set_Size(Width, map_height);
+    view.Fit(box, Margin + 20);
+    const double scale = Slip_Scale(delta);
+    const double height = 40 + map_height + 60 + Gap + Plot_Height;
+
+    list.Add("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
+    list.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Number(Width) +
+             "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(Width) + " " + Number(height) +
+             "\" font-family=\"sans-serif\" font-size=\"12\">");
+    const std::string what = delta.Reference_Lap == 0 ? std::string("the whole race")
+                                                      : "lap " + std::to_string(delta.Reference_Lap) +
+                                                            " against lap " + std::to_string(delta.Other_Lap);
+    list.Add("<title>Time delta: " + Xml(other_name) + " against " + Xml(reference_name) + "</title>");
+    list.Add("<rect width=\"" + Number(Width) + "\" height=\"" + Number(height) + "\" fill=\"white\"/>");
+    list.Add("<text x=\"" + Number(Margin) + "\" y=\"24\" font-size=\"15\">Where " + Xml(other_name) +
+             " gains and loses against " + Xml(reference_name) + ", " + Xml(what) + "</text>");
+    list.Add("<g transform=\"translate(0,40)\">");
+    Add_Map(delta, view, scale, list);
+    list.Add("</g>");
+    Add_Slip_Legend(scale, 40 + map_height + 10, list);
+    const double plot_top = 40 + map_height + 60 + Gap;
+    list.Add("<text x=\"" + Number(Margin) + "\" y=\"" + Number(plot_top - 12) +
+             "\">Delta (s): the other's time minus the reference's at each place; above 0 the other is "
+             "behind</text>");
+    Add_Plot(Delta_Plot(delta, 0, std::max(delta.Length, 1e-9), static_cast<std::size_t>(Width)), plot_top,
+             list);
+    list.Add("</svg>");
+}
+
+} // namespace trailscope

@@ -1,0 +1,83 @@
+#include "Delta_Drawing.h"
+
+#include "Ghost_Compare.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trailscope {
+
+double Slip_Scale(const TTime_Delta& delta) {
+    std::vector<double> sizes;
+    sizes.reserve(delta.Samples.size());
+    for (const TDelta_Sample& sample : delta.Samples)
+        if (!sample.Uncertain && std::isfinite(sample.Smoothed_Slip))
+            sizes.push_back(std::abs(sample.Smoothed_Slip));
+    if (sizes.empty())
+        return 0.01;
+    const auto at = sizes.begin() + static_cast<std::ptrdiff_t>((sizes.size() - 1) * 95 / 100);
+    std::nth_element(sizes.begin(), at, sizes.end());
+    // The next round length at or above it: 1, 2, 5, 10 ... times a power of ten.
+    const double most = std::max(*at, 0.001);
+    double scale = Round_Length(most);
+    while (scale < most)
+        scale = Round_Length(scale * 2.6);
+    return scale;
+}
+
+TRgb Slip_Step_Colour(double slip, double scale) {
+    if (!std::isfinite(slip) || !(scale > 0))
+        return Slip_Rgb(0, 1);
+    const double step = std::round(std::clamp(slip / scale, -1.0, 1.0) * Slip_Steps) / Slip_Steps;
+    return Slip_Rgb(step, 1);
+}
+
+std::string Seconds_Delta_Text(double seconds) {
+    // Deltas from the headers are whole 1/65536 s, exactly as compare rounds them.
+    return Delta_Text(std::llround(seconds * 65536));
+}
+
+TPlot Delta_Plot(const TTime_Delta& delta, double from, double to, std::size_t columns) {
+    TPlot plot;
+    plot.X = {from, to, Axis_Ticks(from, to, 8), "distance (units)"};
+    double low = 0, high = 0;
+    TPlot_Run run;
+    const auto flush = [&] {
+        if (run.Points.size() > 1 || (!run.Points.empty() && plot.Runs.empty())) {
+            std::vector<TPlot_Point> kept = Reduce_To_Columns(run.Points, from, to, columns);
+            if (!kept.empty())
+                plot.Runs.push_back({std::move(kept), run.Uncertain});
+        }
+        run.Points.clear();
+    };
+    for (const TDelta_Sample& sample : delta.Samples) {
+        if (sample.Distance < from || sample.Distance > to || !std::isfinite(sample.Delta))
+            continue;
+        if (!run.Points.empty() && sample.Uncertain != run.Uncertain) {
+            // Runs share their meeting point, so that the curve stays whole.
+            const TPlot_Point joint = run.Points.back();
+            flush();
+            run.Points.push_back(joint);
+        }
+        run.Uncertain = sample.Uncertain;
+        run.Points.push_back({sample.Distance, sample.Delta});
+        low = std::min(low, sample.Delta);
+        high = std::max(high, sample.Delta);
+    }
+    flush();
+    // A little room above and below, and never a flat axis.
+    const double room = std::max((high - low) * 0.08, 0.01);
+    plot.Y = {low - room, high + room, Axis_Ticks(low - room, high + room, 6), "delta (s)"};
+    for (const TDelta_Anchor& anchor : delta.Anchors)
+        if (anchor.Distance >= from && anchor.Distance <= to)
+            plot.Marks.push_back({anchor.Distance, Seconds_Delta_Text(anchor.Delta), true});
+    for (const TMini_Sector& mini : delta.Mini_Sectors)
+        if (mini.Index > 1 && mini.From >= from && mini.From <= to)
+            plot.Marks.push_back({mini.From, {}, false});
+    for (const TDistance_Range& range : delta.Uncertain)
+        if (range.To >= from && range.From <= to)
+            plot.Bands.push_back({std::max(range.From, from), std::min(range.To, to)});
+    return plot;
+}
+
+} // namespace trailscope

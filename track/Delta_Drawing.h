@@ -1,0 +1,34 @@
+#pragma once
+
+// The time delta as pictures: the reference's line coloured by the slip rate, and the plot of
+// the delta along the distance. One description for the SVG and the window.
+
+#include "Delta.h"
+#include "Drawing.h"
+#include "Plot.h"
+
+#include <cstddef>
+#include <string>
+
+namespace trailscope {
+
+// The half-width of the slip colour scale, in seconds per 100 units: a round number that most
+// of the certain smoothed slip rates lie within (the 95th percentile of their sizes), so that a
+// few spikes do not wash the rest out. Never 0.
+double Slip_Scale(const TTime_Delta& delta);
+
+// The colour of a slip rate on that scale, in Slip_Steps steps a side so that a drawing needs few
+// pens; uncertain places are Uncertain_Colour.
+inline constexpr int Slip_Steps = 8;
+TRgb Slip_Step_Colour(double slip, double scale);
+
+// "+0.37": a delta in seconds as the comparison writes it (hundredths, half away from zero).
+std::string Seconds_Delta_Text(double seconds);
+
+// The plot of the delta over [from, to] of the distance for a picture that many columns wide:
+// the curve in certain and uncertain runs, a mark at each line both ghosts have with the
+// headers' split delta, a minor mark at each mini-sector's start, the uncertain bands, axes
+// with round ticks (the delta's axis always holds 0).
+TPlot Delta_Plot(const TTime_Delta& delta, double from, double to, std::size_t columns);
+
+} // namespace trailscope
