@@ -1,0 +1,225 @@
+#include "Delta_Drawing.h"
+#include "Delta_Plot_View.h"
+#include "Ghost_Builder.h"
+#include "Test_Support.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+
+using namespace trailscope;
+
+namespace {
+
+struct TGhost {
+    TTrack Track;
+    TGhost_Race Race;
+};
+
+TGhost Ghost_Of(const ghostgen::TGhost_Plan& plan) {
+    const TFlexible_Byte_Array image = test::Image_Of(plan);
+    const TImage_Source source(image, test::Kind_Of(plan));
+    return {Build_Track(source), source.Race()};
+}
+
+const ghostgen::TDelta_Fixture& Fixture(const std::string& name) {
+    static const std::vector<ghostgen::TDelta_Fixture> fixtures = ghostgen::Delta_Fixtures();
+    for (const ghostgen::TDelta_Fixture& f : fixtures)
+        if (f.Name == name)
+            return f;
+    qFatal("no fixture %s", name.c_str());
+}
+
+std::shared_ptr<const TTime_Delta> Delta_Of(const TGhost& reference, const TGhost& other,
+                                            const TDelta_Options& options = {}) {
+    return std::make_shared<const TTime_Delta>(
+        Compute_Delta(reference.Track, reference.Race, other.Track, other.Race, options));
+}
+
+std::shared_ptr<const TTime_Delta> Fixture_Delta(const std::string& name) {
+    const ghostgen::TDelta_Fixture& f = Fixture(name);
+    return Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                    Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+}
+
+bool Near(QColor a, QColor b, int tolerance = 12) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Some pixel within reach of a place has about that colour: lines are thin and antialiased.
+bool Drawn_Near(const QImage& image, QPointF at, QColor colour, int reach = 1) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QPoint p = at.toPoint() + QPoint(dx, dy);
+            if (image.rect().contains(p) && Near(image.pixelColor(p), colour))
+                return true;
+        }
+    return false;
+}
+
+const QColor Curve(0x22, 0x22, 0x22), Zero(0x55, 0x55, 0x55), Mark(0x77, 0x77, 0x77), Band(0xee, 0xee, 0xee),
+    Cursor(0x15, 0x65, 0xc0);
+const QColor Grey(Uncertain_Colour.R, Uncertain_Colour.G, Uncertain_Colour.B);
+
+void Send_Move(QWidget& widget, QPointF at, Qt::MouseButtons buttons = Qt::NoButton) {
+    QMouseEvent event(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void Send_Button(QWidget& widget, QEvent::Type type, QPointF at) {
+    QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void Send_Wheel(QWidget& widget, QPointF at, int notches) {
+    QWheelEvent event(at, widget.mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &event);
+}
+
+} // namespace
+
+class Delta_View_Test : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // Straight line at 30 and 25 units a second: the delta is p / 150 s, the sectors end at
+    // 300 and 600 (+2.00, +4.00).
+    void plot_draws_the_curve_its_zero_and_its_sector_lines() {
+        TDelta_Plot_View view;
+        view.resize(640, 300);
+        view.Set_Delta(Fixture_Delta("two_constant_speeds"));
+        const QImage image = view.grab().toImage();
+        const QSizeF size = view.size();
+        for (const double p : {100.0, 450.0, 800.0})
+            QVERIFY2(Drawn_Near(image, {view.X_Of(size, p), view.Y_Of(size, p / 150)}, Curve),
+                     qPrintable(QString::asprintf("curve at %g", p)));
+        // The curve climbs away from 0: far along, the zero line has the row to itself.
+        QVERIFY(Drawn_Near(image, {view.X_Of(size, 800), view.Y_Of(size, 0)}, Zero, 0));
+        QVERIFY(!Drawn_Near(image, {view.X_Of(size, 800), view.Y_Of(size, 3)}, Curve, 2));
+        // A sector line is dashed from top to bottom: some of a column of pixels below its label.
+        for (const double line : {300.0, 600.0}) {
+            int marked = 0;
+            for (double y = view.Y_Of(size, 5.5); y < view.Y_Of(size, 4.5); ++y)
+                marked += Drawn_Near(image, {view.X_Of(size, line), y}, Mark, 0) ||
+                                  Drawn_Near(image, {view.X_Of(size, line) - 1, y}, Mark, 0) ||
+                                  Drawn_Near(image, {view.X_Of(size, line) + 1, y}, Mark, 0)
+                              ? 1
+                              : 0;
+            QVERIFY2(marked >= 3, qPrintable(QString::asprintf("line at %g: %d pixels", line, marked)));
+        }
+        // Its label stands just right of it, near the top.
+        int inked = 0;
+        const double x = view.X_Of(size, 300), top = TDelta_Plot_View::Plot_Area(size).top();
+        for (int dx = 3; dx < 30; ++dx)
+            for (int dy = 2; dy < 14; ++dy)
+                inked += image.pixelColor(QPoint(int(x) + dx, int(top) + dy)).lightness() < 100 ? 1 : 0;
+        QVERIFY(inked > 10);
+    }
+
+    void plot_shades_uncertain_bands_and_draws_their_runs_grey() {
+        TDelta_Plot_View view;
+        view.resize(640, 300);
+        const std::shared_ptr<const TTime_Delta> delta = Fixture_Delta("shortcut_across_the_infield");
+        QVERIFY(!delta->Uncertain.empty());
+        view.Set_Delta(delta);
+        const QImage image = view.grab().toImage();
+        const QSizeF size = view.size();
+        const TDistance_Range band = delta->Uncertain.front();
+        const double middle = (band.From + band.To) / 2;
+        const TDelta_Sample at = delta->At(middle);
+        QVERIFY(at.Uncertain);
+        QVERIFY(Drawn_Near(image, {view.X_Of(size, middle), view.Y_Of(size, at.Delta)}, Grey, 2));
+        QVERIFY(!Drawn_Near(image, {view.X_Of(size, middle), view.Y_Of(size, at.Delta)}, Curve, 2));
+        // Above the curve, the band's shade rather than white.
+        const QRectF area = TDelta_Plot_View::Plot_Area(size);
+        QVERIFY(Near(image.pixelColor(QPoint(int(view.X_Of(size, middle)), int(area.top() + 3))), Band, 2));
+        // Beyond the band, white.
+        const double outside = band.From > delta->Length / 2 ? band.From / 2 : (band.To + delta->Length) / 2;
+        QCOMPARE(image.pixelColor(QPoint(int(view.X_Of(size, outside)), int(area.bottom() - 8))),
+                 QColor(Qt::white));
+    }
+
+    void cursor_follows_the_pointer_and_leaves_with_it() {
+        TDelta_Plot_View view;
+        view.resize(640, 300);
+        view.Set_Delta(Fixture_Delta("two_constant_speeds"));
+        QSignalSpy moved(&view, &TDelta_Plot_View::Cursor_Moved), left(&view, &TDelta_Plot_View::Cursor_Left);
+        const QSizeF size = view.size();
+        const QPointF pointer(view.X_Of(size, 450), 100);
+        Send_Move(view, pointer);
+        QCOMPARE(moved.count(), 1);
+        QVERIFY(std::abs(moved.front().front().toDouble() - 450) < 2);
+        QCOMPARE(view.Cursor(), moved.front().front().toDouble());
+        QVERIFY(Drawn_Near(view.grab().toImage(), {pointer.x(), TDelta_Plot_View::Plot_Area(size).top() + 2},
+                           Cursor, 1));
+        // Over the delta's ticks on the left, no place along the line.
+        Send_Move(view, {10, 100});
+        QCOMPARE(left.count(), 1);
+        QVERIFY(!view.Cursor());
+        Send_Move(view, pointer);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&view, &leave);
+        QCOMPARE(left.count(), 2);
+        QVERIFY(!view.Cursor());
+        // From outside: shown, and nothing sent back.
+        view.Set_Cursor(600.0);
+        QCOMPARE(view.Cursor(), 600.0);
+        QCOMPARE(moved.count(), 2);
+        QCOMPARE(left.count(), 2);
+    }
+
+    void wheel_drag_and_double_click_change_the_range_and_say_so() {
+        TDelta_Plot_View view;
+        view.resize(640, 300);
+        const std::shared_ptr<const TTime_Delta> delta = Fixture_Delta("two_constant_speeds");
+        view.Set_Delta(delta);
+        QSignalSpy changed(&view, &TDelta_Plot_View::Range_Changed);
+        const QSizeF size = view.size();
+        QCOMPARE(view.From(), 0.0);
+        QCOMPARE(view.To(), delta->Length);
+
+        // Zooming in keeps the distance under the pointer where it is.
+        const double x = view.X_Of(size, 300);
+        Send_Wheel(view, {x, 100}, 2);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(std::abs((view.To() - view.From()) - delta->Length / 1.5625) < 1e-6);
+        QVERIFY(std::abs(view.Distance_Of(size, x) - 300) < 1e-6);
+        QCOMPARE(changed.back()[0].toDouble(), view.From());
+        QCOMPARE(changed.back()[1].toDouble(), view.To());
+
+        // Dragging right by a tenth of the area shows a tenth of the span earlier.
+        const double span = view.To() - view.From(), from = view.From();
+        const double tenth = TDelta_Plot_View::Plot_Area(size).width() / 10;
+        Send_Button(view, QEvent::MouseButtonPress, {x, 100});
+        Send_Move(view, {x + tenth, 100}, Qt::LeftButton);
+        Send_Button(view, QEvent::MouseButtonRelease, {x + tenth, 100});
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(std::abs(view.From() - (from - span / 10)) < 1e-6);
+        QVERIFY(std::abs(view.To() - view.From() - span) < 1e-6);
+
+        // A double-click fits the whole again.
+        Send_Button(view, QEvent::MouseButtonDblClick, {x, 100});
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(view.From(), 0.0);
+        QCOMPARE(view.To(), delta->Length);
+
+        // From outside: kept inside the delta, no signal. A range past the end slides back.
+        view.Set_Range(delta->Length - 100, delta->Length + 200);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(view.To(), delta->Length);
+        QVERIFY(std::abs(view.From() - (delta->Length - 300)) < 1e-6);
+        view.Set_Range(-50, 5 * delta->Length);
+        QCOMPARE(view.From(), 0.0);
+        QCOMPARE(view.To(), delta->Length);
+    }
+};
+
+QTEST_MAIN(Delta_View_Test)
+#include "Delta_View_Test.moc"

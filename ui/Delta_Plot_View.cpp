@@ -1,0 +1,364 @@
+#include "Delta_Plot_View.h"
+
+#include "Delta_Drawing.h"
+#include "Drawing.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace trailscope {
+
+namespace {
+
+// Room for the delta's ticks on the left, the distance's ticks and label below, a caption above.
+constexpr double Left = 58, Right = 14, Top = 22, Bottom = 38;
+const QColor Frame_Colour(0x99, 0x99, 0x99);
+const QColor Grid_Colour(0xdd, 0xdd, 0xdd);
+const QColor Zero_Colour(0x55, 0x55, 0x55);
+const QColor Mark_Colour(0x77, 0x77, 0x77);
+const QColor Band_Colour(0xee, 0xee, 0xee);
+const QColor Curve_Colour(0x22, 0x22, 0x22);
+const QColor Cursor_Colour(0x15, 0x65, 0xc0);
+
+QColor Colour_Of(TRgb rgb) {
+    return QColor(rgb.R, rgb.G, rgb.B);
+}
+
+QPen Dashed(QColor colour, double width, TDash dash) {
+    QPen pen(colour, width);
+    const std::span<const double> pattern = Dash_Pattern(dash);
+    pen.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+// A tick of the delta as the comparison writes it, with a third decimal where the step asks.
+QString Delta_Tick_Text(double tick, double step) {
+    if (step < 0.01 - 1e-12)
+        return QString::asprintf("%+.3f", std::abs(tick) < 5e-7 ? 0.0 : tick);
+    return QString::fromStdString(Seconds_Delta_Text(tick));
+}
+
+} // namespace
+
+TDelta_Plot_View::TDelta_Plot_View(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TDelta_Plot_View::Set_Delta(std::shared_ptr<const TTime_Delta> delta) {
+    delta_ = std::move(delta);
+    plot_to_ = image_to_ = -1;
+    cursor_.reset();
+    dragged_from_.reset();
+    from_ = 0;
+    to_ = delta_ ? std::max(delta_->Length, Min_Span) : 1;
+    update();
+}
+
+void TDelta_Plot_View::Set_Range(double from, double to) {
+    if (!delta_ || !std::isfinite(from) || !std::isfinite(to))
+        return;
+    const double length = std::max(delta_->Length, Min_Span);
+    if (to < from)
+        std::swap(from, to);
+    const double span = std::clamp(to - from, std::min(Min_Span, length), length);
+    // A range beyond an end slides back inside, keeping its span.
+    const double centre = (from + to) / 2;
+    from = std::clamp(centre - span / 2, 0.0, length - span);
+    if (from == from_ && from + span == to_)
+        return;
+    from_ = from;
+    to_ = from + span;
+    update();
+}
+
+void TDelta_Plot_View::Fit() {
+    if (delta_)
+        Set_Range(0, delta_->Length);
+}
+
+void TDelta_Plot_View::Set_Cursor(std::optional<double> distance) {
+    if (distance && !std::isfinite(*distance))
+        distance.reset();
+    if (distance == cursor_)
+        return;
+    cursor_ = distance;
+    update();
+}
+
+QRectF TDelta_Plot_View::Plot_Area(QSizeF size) {
+    return QRectF(Left, Top, std::max(size.width() - Left - Right, 1.0),
+                  std::max(size.height() - Top - Bottom, 1.0));
+}
+
+double TDelta_Plot_View::X_Of(QSizeF size, double distance) const {
+    const QRectF area = Plot_Area(size);
+    return area.left() + (distance - from_) / (to_ - from_) * area.width();
+}
+
+double TDelta_Plot_View::Distance_Of(QSizeF size, double x) const {
+    const QRectF area = Plot_Area(size);
+    return from_ + (x - area.left()) / area.width() * (to_ - from_);
+}
+
+double TDelta_Plot_View::Y_Of(QSizeF size, double delta) const {
+    const QRectF area = Plot_Area(size);
+    const TPlot_Axis& y = Plot(size).Y;
+    return area.bottom() - (delta - y.Min) / (y.Max - y.Min) * area.height();
+}
+
+const TPlot& TDelta_Plot_View::Plot(QSizeF size) const {
+    // A column a pixel: Delta_Plot keeps each column's first, lowest, highest and last points.
+    const auto columns = static_cast<std::size_t>(std::max(Plot_Area(size).width(), 1.0));
+    if (delta_ && (plot_from_ != from_ || plot_to_ != to_ || plot_columns_ != columns)) {
+        plot_ = Delta_Plot(*delta_, from_, to_, columns);
+        plot_from_ = from_;
+        plot_to_ = to_;
+        plot_columns_ = columns;
+    } else if (!delta_) {
+        plot_ = {};
+    }
+    return plot_;
+}
+
+void TDelta_Plot_View::Paint(QPainter& painter, QSizeF size) const {
+    Paint_Plot(painter, size);
+    Paint_Cursor(painter, size);
+}
+
+void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
+    painter.save();
+    painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    const QRectF area = Plot_Area(size);
+    const QFontMetricsF metrics(painter.font());
+    if (!delta_) {
+        painter.setPen(Mark_Colour);
+        painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter,
+                         tr("Compare with a second ghost to see the delta"));
+        painter.restore();
+        return;
+    }
+    const TPlot& plot = Plot(size);
+    const auto x_of = [&](double x) { return X_Of(size, x); };
+    const auto y_of = [&](double y) {
+        return area.bottom() - (y - plot.Y.Min) / (plot.Y.Max - plot.Y.Min) * area.height();
+    };
+
+    painter.setPen(Qt::NoPen);
+    for (const TPlot_Band& band : plot.Bands) {
+        const double a = x_of(band.From), b = x_of(band.To);
+        painter.fillRect(QRectF(a, area.top(), std::max(b - a, 1.0), area.height()), Band_Colour);
+    }
+
+    // The delta's grid and ticks; 0 darker.
+    const double y_step = plot.Y.Ticks.size() > 1 ? plot.Y.Ticks[1] - plot.Y.Ticks[0] : 1;
+    for (const double tick : plot.Y.Ticks) {
+        const double y = y_of(tick);
+        const bool zero = std::abs(tick) < y_step * 1e-6;
+        painter.setPen(QPen(zero ? Zero_Colour : Grid_Colour, 1));
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, y - metrics.height() / 2, area.left() - 6, metrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, Delta_Tick_Text(zero ? 0 : tick, y_step));
+    }
+    // The distance's ticks and label.
+    painter.setPen(Qt::black);
+    for (const double tick : plot.X.Ticks) {
+        const double x = x_of(tick);
+        painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + 4));
+        const QString text = QString::number(tick, 'g', 12);
+        const double w = metrics.horizontalAdvance(text);
+        painter.drawText(
+            QPointF(std::clamp(x - w / 2, 0.0, size.width() - w), area.bottom() + 4 + metrics.ascent()),
+            text);
+    }
+    painter.drawText(
+        QRectF(area.left(), area.bottom() + 4 + metrics.height(), area.width(), metrics.height()),
+        Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(plot.X.Label));
+    painter.drawText(
+        QRectF(4, 2, size.width() - 8, Top - 4), Qt::AlignLeft | Qt::AlignVCenter,
+        tr("Δ (s): the other's time minus the reference's at each place; above 0 the other is behind"));
+
+    // Sector lines with the headers' split delta, mini-sector ticks along the bottom.
+    double label_end = -1e300;
+    for (const TPlot_Mark& mark : plot.Marks) {
+        const double x = x_of(mark.X);
+        if (!mark.Major) {
+            painter.setPen(QPen(Mark_Colour, 1));
+            painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() - 6));
+            continue;
+        }
+        painter.setPen(Dashed(Mark_Colour, 1, TDash::Short));
+        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        const QString label = QString::fromStdString(mark.Label);
+        const double w = metrics.horizontalAdvance(label);
+        // A label near the right edge stands left of its line; one that would cover the last is
+        // left out, the line says where the sector ends.
+        const double left = x + 3 + w > area.right() ? x - 3 - w : x + 3;
+        if (left < label_end + 4 || left < area.left())
+            continue;
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(left, area.top() + metrics.ascent() + 1), label);
+        label_end = left + w;
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(area.adjusted(-1, -1, 1, 1));
+    for (const TPlot_Run& run : plot.Runs) {
+        QPolygonF line;
+        line.reserve(static_cast<qsizetype>(run.Points.size()));
+        for (const TPlot_Point& p : run.Points)
+            line << QPointF(x_of(p.X), y_of(p.Y));
+        QPen pen = run.Uncertain ? Dashed(Colour_Of(Uncertain_Colour), 1.5, TDash::Compared)
+                                 : QPen(Curve_Colour, 1.5);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        if (line.size() == 1)
+            painter.drawPoint(line.front());
+        else
+            painter.drawPolyline(line);
+    }
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Frame_Colour, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area);
+    painter.restore();
+}
+
+void TDelta_Plot_View::Paint_Cursor(QPainter& painter, QSizeF size) const {
+    if (!delta_ || !cursor_ || *cursor_ < from_ || *cursor_ > to_)
+        return;
+    painter.save();
+    const QRectF area = Plot_Area(size);
+    const double x = X_Of(size, *cursor_);
+    const TDelta_Sample at = delta_->At(*cursor_);
+    painter.setPen(QPen(Cursor_Colour, 1));
+    painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Cursor_Colour);
+    painter.drawEllipse(QPointF(x, Y_Of(size, at.Delta)), 3.5, 3.5);
+    // What the line crosses: the place along the reference and the delta there.
+    const QString text = QString::asprintf("%.0f  ", at.Distance) +
+                         QString::fromStdString(Seconds_Delta_Text(at.Delta)) +
+                         (at.Uncertain ? tr(" s (uncertain)") : tr(" s"));
+    const QFontMetricsF metrics(painter.font());
+    const QSizeF box(metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
+    const double left = x + 6 + box.width() > area.right() ? x - 6 - box.width() : x + 6;
+    const QRectF label(QPointF(left, area.bottom() - box.height() - 10), box);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawRect(label);
+    painter.setPen(Cursor_Colour);
+    painter.drawText(label, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+void TDelta_Plot_View::paintEvent(QPaintEvent*) {
+    // The plot changes with its range and size only; the cursor is drawn over its image.
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (image_.size() != pixels || image_from_ != from_ || image_to_ != to_ ||
+        image_.devicePixelRatio() != ratio) {
+        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image_.setDevicePixelRatio(ratio);
+        QPainter painter(&image_);
+        Paint_Plot(painter, size());
+        image_from_ = from_;
+        image_to_ = to_;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), image_);
+    Paint_Cursor(painter, size());
+}
+
+void TDelta_Plot_View::Changed_By_User() {
+    emit Range_Changed(from_, to_);
+}
+
+void TDelta_Plot_View::wheelEvent(QWheelEvent* event) {
+    if (!delta_ || event->angleDelta().y() == 0)
+        return;
+    const QRectF area = Plot_Area(size());
+    const double held = Distance_Of(size(), std::clamp(event->position().x(), area.left(), area.right()));
+    const double factor = std::pow(Wheel_Factor, event->angleDelta().y() / 120.0);
+    const double before_from = from_, before_to = to_;
+    Set_Range(held - (held - from_) / factor, held + (to_ - held) / factor);
+    if (from_ != before_from || to_ != before_to)
+        Changed_By_User();
+    event->accept();
+}
+
+void TDelta_Plot_View::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        dragged_from_ = event->position();
+}
+
+void TDelta_Plot_View::mouseMoveEvent(QMouseEvent* event) {
+    if (dragged_from_ && (event->buttons() & Qt::LeftButton) && delta_) {
+        const double shift =
+            (event->position().x() - dragged_from_->x()) / Plot_Area(size()).width() * (to_ - from_);
+        dragged_from_ = event->position();
+        const double before_from = from_;
+        Set_Range(from_ - shift, to_ - shift);
+        if (from_ != before_from)
+            Changed_By_User();
+    }
+    Hover(event->position());
+}
+
+void TDelta_Plot_View::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        dragged_from_.reset();
+}
+
+void TDelta_Plot_View::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !delta_)
+        return;
+    Fit();
+    Changed_By_User();
+}
+
+void TDelta_Plot_View::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F && delta_) {
+        Fit();
+        Changed_By_User();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TDelta_Plot_View::leaveEvent(QEvent*) {
+    dragged_from_.reset();
+    Clear_Hover();
+}
+
+void TDelta_Plot_View::Hover(QPointF at) {
+    const QRectF area = Plot_Area(size());
+    if (!delta_ || at.x() < area.left() || at.x() > area.right() || at.y() < 0 || at.y() > height()) {
+        Clear_Hover();
+        return;
+    }
+    const double distance = std::clamp(Distance_Of(size(), at.x()), from_, to_);
+    Set_Cursor(distance);
+    emit Cursor_Moved(distance);
+}
+
+void TDelta_Plot_View::Clear_Hover() {
+    if (!cursor_)
+        return;
+    Set_Cursor(std::nullopt);
+    emit Cursor_Left();
+}
+
+} // namespace trailscope

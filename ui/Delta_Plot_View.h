@@ -1,0 +1,95 @@
+#pragma once
+
+// The delta against the distance on the screen: the plot that the SVG draws (track/Delta_Plot),
+// with a cursor at a distance that the map and the plot share, and a distance range of its own
+// that the wheel, a drag and a double-click change.
+
+#include "Delta.h"
+#include "Plot.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace trailscope {
+
+class TDelta_Plot_View final : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr double Wheel_Factor = 1.25; // a notch of the wheel
+    // The narrowest range the wheel reaches, in units: a few records of a fast car.
+    static constexpr double Min_Span = 1;
+
+    explicit TDelta_Plot_View(QWidget* parent = nullptr);
+
+    // The delta to draw, shared with whoever made it; null clears the plot. The range fits it
+    // whole and the cursor goes.
+    void Set_Delta(std::shared_ptr<const TTime_Delta> delta);
+    const std::shared_ptr<const TTime_Delta>& Delta() const { return delta_; }
+
+    // The distances shown, kept within the delta's length. Setting them from outside sends no
+    // Range_Changed, so that two views can follow each other without echoing.
+    void Set_Range(double from, double to);
+    void Fit();
+    double From() const { return from_; }
+    double To() const { return to_; }
+
+    // A vertical line at a distance; none hides it. Sends nothing.
+    void Set_Cursor(std::optional<double> distance);
+    std::optional<double> Cursor() const { return cursor_; }
+
+    // Where the curve's area lies in a picture of that size, and the mapping into it.
+    static QRectF Plot_Area(QSizeF size);
+    double X_Of(QSizeF size, double distance) const;
+    double Distance_Of(QSizeF size, double x) const;
+    double Y_Of(QSizeF size, double delta) const;
+
+    // The plot of the range at that width, made once for each range and width.
+    const TPlot& Plot(QSizeF size) const;
+    // The whole picture, cursor included, in vectors: for the screen's cache and a saved file.
+    void Paint(QPainter& painter, QSizeF size) const;
+
+    QSize sizeHint() const override { return {700, 220}; }
+    QSize minimumSizeHint() const override { return {240, 140}; }
+
+  signals:
+    // The pointer over the curve's area, at that distance; and gone from it.
+    void Cursor_Moved(double distance);
+    void Cursor_Left();
+    // The user zoomed, dragged or fitted the range.
+    void Range_Changed(double from, double to);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    void Paint_Plot(QPainter& painter, QSizeF size) const;
+    void Paint_Cursor(QPainter& painter, QSizeF size) const;
+    void Hover(QPointF at);
+    void Clear_Hover();
+    void Changed_By_User();
+
+    std::shared_ptr<const TTime_Delta> delta_;
+    double from_ = 0, to_ = 1;
+    std::optional<double> cursor_;
+    std::optional<QPointF> dragged_from_;
+    // The plot for one range and width, and its picture without the cursor: a moving cursor
+    // redraws a line and a label over an image.
+    mutable TPlot plot_;
+    mutable double plot_from_ = 0, plot_to_ = -1;
+    mutable std::size_t plot_columns_ = 0;
+    mutable QImage image_;
+    mutable double image_from_ = 0, image_to_ = -1;
+};
+
+} // namespace trailscope
