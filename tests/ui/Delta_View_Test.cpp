@@ -1,9 +1,13 @@
+#include "Delta_Colouring.h"
 #include "Delta_Drawing.h"
 #include "Delta_Plot_View.h"
 #include "Ghost_Builder.h"
+#include "Loss_Model.h"
+#include "Mini_Sector_Model.h"
 #include "Test_Support.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -218,6 +222,119 @@ class Delta_View_Test : public QObject {
         view.Set_Range(-50, 5 * delta->Length);
         QCOMPARE(view.From(), 0.0);
         QCOMPARE(view.To(), delta->Length);
+    }
+
+    // The demo against its rival, lap 2: its table of mini-sectors and of losses.
+    void tables_show_the_mini_sectors_and_the_losses_with_their_stretches() {
+        const TGhost reference = Ghost_Of(ghostgen::Demo_Ghost()), other = Ghost_Of(ghostgen::Demo_Rival());
+        const std::shared_ptr<const TTime_Delta> delta = Delta_Of(reference, other, {.Lap = 2});
+        TMini_Sector_Model minis;
+        minis.Set_Delta(delta);
+        QCOMPARE(minis.rowCount(), int(delta->Mini_Sectors.size()));
+        const double lap_start = delta->Mini_Sectors.front().From;
+        bool some_bold_other = false, some_bold_reference = false;
+        for (int row = 0; row < minis.rowCount(); ++row) {
+            const TMini_Sector& mini = delta->Mini_Sectors[std::size_t(row)];
+            const auto text = [&](int column) { return minis.index(row, column).data().toString(); };
+            QCOMPARE(text(TMini_Sector_Model::Lap_Column), QString::number(2));
+            QCOMPARE(text(TMini_Sector_Model::Index_Column), QString::number(row + 1));
+            QCOMPARE(text(TMini_Sector_Model::Where_Column),
+                     QString::asprintf("%.0f\u2013%.0f", mini.From - lap_start, mini.To - lap_start));
+            QCOMPARE(text(TMini_Sector_Model::Reference_Column),
+                     QString::asprintf("%.3f", mini.Reference_Time));
+            QCOMPARE(text(TMini_Sector_Model::Other_Column), QString::asprintf("%.3f", mini.Other_Time));
+            QCOMPARE(text(TMini_Sector_Model::Loss_Column),
+                     QString::fromStdString(Seconds_Delta_Text(mini.Loss)));
+            const auto bold = [&](int column) {
+                return minis.index(row, column).data(Qt::FontRole).value<QFont>().bold();
+            };
+            QCOMPARE(bold(TMini_Sector_Model::Other_Column), mini.Other_Time < mini.Reference_Time);
+            QCOMPARE(bold(TMini_Sector_Model::Reference_Column), mini.Reference_Time < mini.Other_Time);
+            some_bold_other = some_bold_other || mini.Other_Time < mini.Reference_Time;
+            some_bold_reference = some_bold_reference || mini.Reference_Time < mini.Other_Time;
+            QCOMPARE(minis.index(row, 0).data(Distance_Range_Role).toPointF(), QPointF(mini.From, mini.To));
+            QCOMPARE(minis.Range(row)->From, mini.From);
+        }
+        // The rival is slower in sector 1 and faster later: both kinds of rows are there.
+        QVERIFY(some_bold_other && some_bold_reference);
+        QVERIFY(!minis.Range(minis.rowCount()));
+
+        TLoss_Model losses;
+        losses.Set_Delta(delta);
+        QVERIFY(!delta->Losses.empty());
+        QCOMPARE(losses.rowCount(), int(delta->Losses.size()));
+        for (int row = 0; row < losses.rowCount(); ++row) {
+            const TDelta_Loss& loss = delta->Losses[std::size_t(row)];
+            QVERIFY(
+                losses.index(row, 0).data().toString().startsWith(QString::fromStdString(Loss_Text(loss))));
+            QCOMPARE(losses.index(row, 0).data(Distance_Range_Role).toPointF(), QPointF(loss.From, loss.To));
+        }
+        losses.Set_Delta(nullptr);
+        minis.Set_Delta(nullptr);
+        QCOMPARE(losses.rowCount() + minis.rowCount(), 0);
+    }
+
+    // Each record of lap 2 takes the slip colour of its own sample; the grid, lap 1 and lap 3 are
+    // outside; a record's distance is its sample's.
+    void map_colours_each_record_by_its_sample() {
+        const TGhost reference = Ghost_Of(ghostgen::Demo_Ghost()), other = Ghost_Of(ghostgen::Demo_Rival());
+        const std::shared_ptr<const TTime_Delta> delta = Delta_Of(reference, other, {.Lap = 2});
+        const std::uint32_t start = Compared_Start(reference.Race, *delta);
+        const TSlip_Colouring colouring = Slip_Colouring(reference.Track, start, *delta);
+        QCOMPARE(colouring.Scale, Slip_Scale(*delta));
+        QCOMPARE(colouring.Steps.size(), reference.Track.Points.size());
+        std::size_t inside = 0, steps_seen = 0;
+        std::array<bool, 2 * Slip_Steps + 1> seen{};
+        for (std::size_t i = 0; i < reference.Track.Points.size(); ++i) {
+            const TTrack_Point& p = reference.Track.Points[i];
+            const double t = Compared_Time(p.Time, start);
+            const auto sample =
+                std::find_if(delta->Samples.begin(), delta->Samples.end(),
+                             [&](const TDelta_Sample& s) { return s.Reference_Time == t && !s.On_Line; });
+            if (p.Lap != 2) {
+                QCOMPARE(colouring.Steps[i], TSlip_Colouring::Outside);
+                continue;
+            }
+            if (sample == delta->Samples.end())
+                continue; // a record at the very time of a line: the line's sample stands for it
+            ++inside;
+            QCOMPARE(Slip_Step_QColor(colouring.Steps[i], colouring.Scale),
+                     QColor(Slip_Step_Colour(sample->Smoothed_Slip, colouring.Scale).R,
+                            Slip_Step_Colour(sample->Smoothed_Slip, colouring.Scale).G,
+                            Slip_Step_Colour(sample->Smoothed_Slip, colouring.Scale).B));
+            QCOMPARE(Point_Distance(*delta, start, p), sample->Distance);
+            seen[std::size_t(colouring.Steps[i] + Slip_Steps)] = true;
+        }
+        for (const bool s : seen)
+            steps_seen += s ? 1 : 0;
+        QVERIFY(inside > 100);
+        QVERIFY(steps_seen > 5); // gains and losses, not one colour
+        QVERIFY(!Point_Distance(*delta, start, reference.Track.Points.front()));
+        QVERIFY(!Point_Distance(*delta, start, reference.Track.Points.back()));
+    }
+
+    void map_colours_off_the_line_uncertain() {
+        const ghostgen::TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
+        const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference));
+        const std::shared_ptr<const TTime_Delta> delta =
+            Delta_Of(reference, Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+        const std::uint32_t start = Compared_Start(reference.Race, *delta);
+        const TSlip_Colouring colouring = Slip_Colouring(reference.Track, start, *delta);
+        std::size_t uncertain = 0;
+        for (std::size_t i = 0; i < reference.Track.Points.size(); ++i) {
+            const std::optional<double> s = Point_Distance(*delta, start, reference.Track.Points[i]);
+            if (!s)
+                continue;
+            const bool in_band =
+                std::any_of(delta->Uncertain.begin(), delta->Uncertain.end(),
+                            [&](const TDistance_Range& r) { return *s > r.From && *s < r.To; });
+            if (in_band) {
+                QCOMPARE(colouring.Steps[i], TSlip_Colouring::Uncertain);
+                ++uncertain;
+            }
+        }
+        QVERIFY(uncertain > 0);
+        QCOMPARE(Slip_Step_QColor(TSlip_Colouring::Uncertain, 1), Grey);
     }
 };
 

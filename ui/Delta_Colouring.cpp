@@ -1,0 +1,67 @@
+#include "Delta_Colouring.h"
+
+#include "Delta_Drawing.h"
+#include "Drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trailscope {
+
+std::uint32_t Compared_Start(const TGhost_Race& reference_race, const TTime_Delta& delta) {
+    if (delta.Reference_Lap == 0)
+        return reference_race.Header.Times.Before_Race;
+    for (const TRace_Section& section : reference_race.Sections)
+        if (section.Lap == delta.Reference_Lap)
+            return section.Start; // its first sector
+    return reference_race.Header.Times.Before_Race;
+}
+
+TSlip_Colouring Slip_Colouring(const TTrack& reference, std::uint32_t start, const TTime_Delta& delta) {
+    TSlip_Colouring colouring;
+    colouring.Scale = Slip_Scale(delta);
+    colouring.Steps.assign(reference.Points.size(), TSlip_Colouring::Outside);
+    const std::vector<TDelta_Sample>& samples = delta.Samples;
+    if (samples.empty())
+        return colouring;
+    const double end = samples.back().Reference_Time;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < reference.Points.size(); ++i) {
+        const double t = Compared_Time(reference.Points[i].Time, start);
+        if (t <= 0 || t > end)
+            continue;
+        // Both run in time order: the sample at this record's time, or the first after it.
+        while (k + 1 < samples.size() && samples[k].Reference_Time < t)
+            ++k;
+        const TDelta_Sample& sample = samples[k];
+        if (sample.Uncertain) {
+            colouring.Steps[i] = TSlip_Colouring::Uncertain;
+            continue;
+        }
+        const double slip = std::isfinite(sample.Smoothed_Slip) ? sample.Smoothed_Slip : 0.0;
+        colouring.Steps[i] =
+            static_cast<std::int8_t>(std::lround(std::clamp(slip / colouring.Scale, -1.0, 1.0) * Slip_Steps));
+    }
+    return colouring;
+}
+
+QColor Slip_Step_QColor(int step, double scale) {
+    TRgb rgb;
+    if (step == TSlip_Colouring::Uncertain)
+        rgb = Uncertain_Colour;
+    else if (step == TSlip_Colouring::Outside)
+        rgb = Section_Colours[0];
+    else
+        rgb = Slip_Step_Colour(scale * step / Slip_Steps, scale);
+    return QColor(rgb.R, rgb.G, rgb.B);
+}
+
+std::optional<double> Point_Distance(const TTime_Delta& delta, std::uint32_t start,
+                                     const TTrack_Point& point) {
+    const double t = Compared_Time(point.Time, start);
+    if (delta.Samples.empty() || t < 0 || t > delta.Samples.back().Reference_Time)
+        return std::nullopt;
+    return delta.Distance_At(t);
+}
+
+} // namespace trailscope

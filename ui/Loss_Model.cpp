@@ -1,0 +1,64 @@
+#include "Loss_Model.h"
+
+#include "Drawing.h"
+
+#include <QColor>
+#include <QPointF>
+
+namespace trailscope {
+
+void TLoss_Model::Set_Delta(std::shared_ptr<const TTime_Delta> delta) {
+    beginResetModel();
+    delta_ = std::move(delta);
+    endResetModel();
+}
+
+std::optional<TDistance_Range> TLoss_Model::Range(int row) const {
+    if (row < 0 || row >= rowCount())
+        return std::nullopt;
+    const TDelta_Loss& loss = delta_->Losses[static_cast<std::size_t>(row)];
+    return TDistance_Range{loss.From, loss.To};
+}
+
+int TLoss_Model::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !delta_ ? 0 : static_cast<int>(delta_->Losses.size());
+}
+
+int TLoss_Model::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant TLoss_Model::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const TDelta_Loss& loss = delta_->Losses[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(Loss_Text(loss)) + (loss.Uncertain ? tr(" (uncertain)") : QString());
+    case Qt::ForegroundRole:
+        if (loss.Uncertain)
+            return QColor(Uncertain_Colour.R, Uncertain_Colour.G, Uncertain_Colour.B).darker(130);
+        return {};
+    case Qt::ToolTipRole:
+        if (loss.Uncertain)
+            return tr("Part of it the other ghost drove off the reference's line: the loss is an estimate");
+        return {};
+    case Distance_Range_Role:
+        return QPointF(loss.From, loss.To);
+    default:
+        return {};
+    }
+}
+
+QVariant TLoss_Model::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section != 0)
+        return {};
+    if (role == Qt::DisplayRole)
+        return tr("Where the other loses most");
+    if (role == Qt::ToolTipRole)
+        return tr(
+            "The stretches where the other's delta grew most: lap, sector, from\u2013to within the lap");
+    return {};
+}
+
+} // namespace trailscope
