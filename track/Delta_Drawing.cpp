@@ -21,7 +21,7 @@ double Slip_Scale(const TTime_Delta& delta) {
     const double most = std::max(*at, 0.001);
     double scale = Round_Length(most);
     while (scale < most)
-        scale = Round_Length(scale * 2.6);
+        scale = Next_Round_Length(scale);
     return scale;
 }
 
