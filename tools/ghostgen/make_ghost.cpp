@@ -1,6 +1,6 @@
 // make-ghost KIND FILE: writes a synthetic ghost (demo, demo-rival, lap7, rival, odd, cut); a .GHT
-// name gives a .GHT ghost. make-ghost large RECORDS FILE: a long ghost for benchmarks.
-// make-ghost seeds FOLDER: writes the fuzzer's seed ghosts there.
+// name gives a .GHT ghost. make-ghost large RECORDS FILE: a long ghost for benchmarks (large-rival: its
+// rival). make-ghost seeds FOLDER: writes the fuzzer's seed ghosts there.
 
 #include "Ghost_Builder.h"
 
@@ -25,14 +25,16 @@ int main(int argc, char** argv) {
         }
         TGhost_Plan plan;
         std::string path;
-        if (kind == "large" && argc == 4) {
-            plan = ghostgen::Large_Ghost(std::strtoull(argv[2], nullptr, 10));
+        if ((kind == "large" || kind == "large-rival") && argc == 4) {
+            const std::size_t records = std::strtoull(argv[2], nullptr, 10);
+            plan = kind == "large" ? ghostgen::Large_Ghost(records) : ghostgen::Large_Rival(records);
             path = argv[3];
         } else if (kinds.contains(kind) && argc == 3) {
             plan = kinds.at(kind)();
             path = argv[2];
         } else {
-            std::cerr << "usage: make-ghost demo|demo-rival|lap7|rival|odd|cut FILE | large RECORDS FILE | "
+            std::cerr << "usage: make-ghost demo|demo-rival|lap7|rival|odd|cut FILE | large|large-rival "
+                         "RECORDS FILE | "
                          "seeds FOLDER\n";
             return 64;
         }
