@@ -34,7 +34,8 @@
 // and out of it (as long as they draw nearer to the line). There Delta runs straight from the
 // trustworthy place before to the one after, splitting at the lines between, never spiking.
 //
-// Complexity: O(n log n) in the records of both ghosts; the result keeps what At() needs.
+// Cost: O(n log n) in the records of both ghosts; besides the tracks it shares, the result keeps
+// about 30 bytes a reference record and 20 an other's.
 
 #include "Ghost_Race.h"
 #include "Ghost_Source.h"
@@ -113,7 +114,10 @@ struct TMini_Sector {
 };
 
 // The best of each mini-sector over some laps, put together. The best pieces need not join into
-// a lap anyone could drive: a theoretical figure.
+// a lap anyone could drive: a theoretical figure. Each lap's time in a mini-sector is between the
+// moments it crosses the planes across the line at the mini-sector's ends (a lap's own lines at
+// its ends, as its header says); a piece driven far from the line, or much shorter than it, does
+// not count.
 struct TIdeal_Lap {
     enum TWhose { Reference, Other, Both } Whose = Reference;
     double Time = 0;
@@ -144,8 +148,11 @@ class TTime_Delta;
 
 // Throws TDelta_Error: no records, a lap without time in a header, a lap out of range, records
 // that do not cover the compared times or run back in time, a race of another number of laps.
-TTime_Delta Compute_Delta(const TTrack& reference, const TGhost_Race& reference_race, const TTrack& other,
-                          const TGhost_Race& other_race, const TDelta_Options& options = {});
+// The result shares the tracks rather than copying their records (a ghost of a million records
+// would cost as much again): make them with std::make_shared<const TTrack>(Build_Track(...)).
+TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,
+                          std::shared_ptr<const TTrack> other, const TGhost_Race& other_race,
+                          const TDelta_Options& options = {});
 TTime_Delta Compute_Delta(const TGhost_Source& reference, const TGhost_Source& other,
                           const TDelta_Options& options = {});
 
@@ -153,7 +160,6 @@ class TTime_Delta {
   public:
     int Reference_Lap = 0, Other_Lap = 0; // 0: the race
     double Length = 0;                    // the reference's distance over the lap or race
-    std::vector<TDelta_Sample> Samples;   // each reference record inside, each line, both ends
     std::vector<TDelta_Anchor> Anchors;
     std::vector<TMini_Sector> Mini_Sectors; // each lap of the range cut in Mini_Sectors
     // The reference's lap whose line and mini-sectors the ideal laps use: the compared lap, or
@@ -163,6 +169,13 @@ class TTime_Delta {
     std::vector<TDelta_Loss> Losses;    // the five largest, largest first
     std::vector<TDistance_Range> Uncertain;
 
+    // The samples in order of distance: the start, each reference record inside, each line, the
+    // end. Each is made when asked (16 bytes a sample are kept), so that a walk over a million of
+    // them costs no memory of its own; Samples() makes them all at once.
+    std::size_t Sample_Count() const;
+    TDelta_Sample Sample(std::size_t index) const;
+    std::vector<TDelta_Sample> Samples() const;
+
     // Everything at a distance along the reference (clamped to 0 to Length), both cars' places
     // included: what a step along the line or the pointer over it asks for.
     TDelta_Sample At(double distance) const;
@@ -170,7 +183,8 @@ class TTime_Delta {
     double Distance_At(double reference_time) const;
 
   private:
-    friend TTime_Delta Compute_Delta(const TTrack&, const TGhost_Race&, const TTrack&, const TGhost_Race&,
+    friend TTime_Delta Compute_Delta(std::shared_ptr<const TTrack>, const TGhost_Race&,
+                                     std::shared_ptr<const TTrack>, const TGhost_Race&,
                                      const TDelta_Options&);
     std::shared_ptr<const TDelta_Model> model_;
 };
