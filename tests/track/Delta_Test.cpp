@@ -249,6 +249,18 @@ TEST(Delta, mini_sectors_and_ideal_laps) {
     }
 }
 
+// The shortcut lap's pieces across the infield are no pieces: its ideal lap is a clean lap.
+TEST(Delta, ideal_laps_take_no_piece_of_a_cut) {
+    const TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                                   Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+    const double clean_lap = f.Reference.Laps[0].back() / 30;
+    for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
+        EXPECT_FALSE(ideal.Uncertain) << ideal.Whose;
+        EXPECT_NEAR(ideal.Time, clean_lap, Millisecond) << ideal.Whose;
+    }
+}
+
 TEST(Delta, the_largest_losses_come_first_with_their_places) {
     struct {
         const char* fixture;
@@ -401,6 +413,13 @@ TEST(Delta, demo_and_rival_agree_with_the_comparison) {
     EXPECT_NEAR(d.Samples().back().Delta, *Delta(comparison.Rows.front()) * Tick, 1e-9) << "the total race";
     for (const TDelta_Sample& x : d.Samples())
         EXPECT_LT(std::abs(x.Slip_Rate), 2) << "no spike at " << x.Distance;
+
+    // From the ghosts as the command line reads them: the same.
+    const TFlexible_Byte_Array demo_image = test::Image_Of(demo), rival_image = test::Image_Of(rival);
+    const TTime_Delta from_sources = Compute_Delta(TImage_Source(demo_image, TGhost_Kind::Seq),
+                                                   TImage_Source(rival_image, TGhost_Kind::Seq));
+    ASSERT_EQ(from_sources.Sample_Count(), d.Sample_Count());
+    EXPECT_EQ(from_sources.Sample(d.Sample_Count() / 2).Delta, d.Sample(d.Sample_Count() / 2).Delta);
 }
 
 TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {
