@@ -629,9 +629,10 @@ class TMatcher {
         return v > last_ ? 0 : std::min(v, last_ - 1);
     }
 
-    TFoot Foot(const TVec& q, std::size_t g) const {
+    TFoot Foot(const TVec& q, std::size_t g) const { return Foot(q, g, F(q, g), F(q, g + 1)); }
+    // fa, fb: where q lies beyond the planes at the segment's ends.
+    TFoot Foot(const TVec& q, std::size_t g, double fa, double fb) const {
         const TVec a = P(g), b = P(g + 1), ta = Tangent(g), tb = Tangent(g + 1);
-        const double fa = Dot(q - a, ta), fb = Dot(q - b, tb);
         TVec foot;
         TFoot result{.Segment = g};
         if (g == 0 && fa < 0) { // before the line: along its first direction
@@ -651,11 +652,20 @@ class TMatcher {
 
     // On from segment g to the foot nearest along the line, within [lo, hi] of progress.
     TFoot Track(const TVec& q, std::size_t g, double lo, double hi) const {
-        while (g + 1 < last_ && S(g + 1) <= hi && F(q, g + 1) >= 0)
+        double fa = F(q, g), fb = F(q, g + 1);
+        const std::size_t from = g;
+        while (g + 1 < last_ && S(g + 1) <= hi && fb >= 0) {
             ++g;
-        while (g > 0 && S(g) >= lo && F(q, g) < 0)
+            fa = fb;
+            fb = F(q, g + 1);
+        }
+        const bool went_on = g != from; // then q lies beyond the plane at g: no way back
+        while (!went_on && g > 0 && S(g) >= lo && fa < 0) {
             --g;
-        return Foot(q, g);
+            fb = fa;
+            fa = F(q, g);
+        }
+        return Foot(q, g, fa, fb);
     }
 
     // Over the whole line: the places within reach whose progress lies in [lo, hi], the one with
