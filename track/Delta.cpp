@@ -259,7 +259,7 @@ double TCurve::Interval_Value(std::size_t i, double x) const {
 
 double TCurve::End_Slope(bool at_start) const {
     const std::size_t i = at_start ? 0 : x_.size() - 2;
-    if (kind_[i] & Stop)
+    if (!(x_[i + 1] > x_[i])) // a stop, or a gap where the car came back to where it left
         return 0;
     const double m = at_start ? Slope(0) : Slope(x_.size() - 1);
     return m > 0 ? m : Secant(i);

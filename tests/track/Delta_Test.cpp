@@ -388,6 +388,23 @@ TEST(Delta, progress_running_back_or_stalling_is_uncertain) {
     }
 }
 
+// The other's records begin at its start, five units ahead of the reference, and its first step
+// goes off the line and back to the same place: before its first trusted record Delta is what
+// that record gives, never infinite.
+TEST(Delta, a_ghost_that_starts_ahead_and_off_the_line_has_a_finite_delta) {
+    const TDelta_Fixture& f = Fixture("two_constant_speeds");
+    TGhost_Plan other = ghostgen::Closed_Run_Ghost(f.Other);
+    std::erase_if(other.Records, [](const ghostgen::TRecord& r) { return r.Time < ghostgen::Seconds(2); });
+    other.Records[0] = {ghostgen::Seconds(2), ghostgen::Units(5), 0, ghostgen::Units(5)};
+    other.Records[1] = {ghostgen::Seconds(2.1), ghostgen::Units(5), ghostgen::Units(50), ghostgen::Units(5)};
+    other.Records[2] = {ghostgen::Seconds(2.2), ghostgen::Units(5), 0, ghostgen::Units(5)};
+    other.Records[3] = {ghostgen::Seconds(2.3), ghostgen::Units(5), 0, ghostgen::Units(5)};
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)), Ghost_Of(other));
+    for (const TDelta_Sample& x : d.Samples())
+        ASSERT_TRUE(std::isfinite(x.Delta)) << x.Distance;
+    EXPECT_TRUE(std::isfinite(d.At(0).Delta));
+}
+
 // The demo and its rival: at every line Delta is the comparison's, and each sector's rise is the
 // comparison's sector delta.
 TEST(Delta, demo_and_rival_agree_with_the_comparison) {
