@@ -19,9 +19,9 @@
 // Lines: each sector's end and each lap's start after the first are lines crossed at speed. At
 // every line both ghosts have, the other's progress is stretched onto the reference's place of
 // that line (piecewise linearly between lines), so that there Delta is the headers' split
-// difference exactly. The race's start is no line: a car may stand anywhere on the grid when the
-// clock starts, so Delta at s = 0 is what the places say. Ghosts with a different number of sectors
-// in a lap (one has a fourth) share the lines both have: the lap lines and the ends of the sectors
+// difference exactly. The race's start (also lap 1's) is no line: a car may stand anywhere on the
+// grid when the clock starts, so Delta at s = 0 is what the places say. Ghosts with a different number of
+// sectors in a lap (one has a fourth) share the lines both have: the lap lines and the ends of the sectors
 // before each one's last; the reference's line between its third and fourth sectors is left out.
 //
 // Between records, time is a cubic Hermite in distance (slopes from the neighbouring records,
@@ -86,6 +86,7 @@ struct TDelta_Sample {
     int Mini_Sector = 0;       // 1 to Mini_Sectors within the lap
     double Reference_Time = 0; // seconds since the reference's start (the header's)
     double Other_Time = 0;     // seconds since the other's start when it passed this place
+                               // (where uncertain: Reference_Time + Delta as drawn across)
     double Delta = 0;          // Other_Time - Reference_Time
     double Slip_Rate = 0;      // dDelta/ds in seconds per 100 units
     double Smoothed_Slip = 0;  // over Slip_Smoothing units: for colouring only, never for Delta
@@ -123,7 +124,7 @@ struct TIdeal_Lap {
     double Time = 0;
     struct TPiece {
         TDelta_Role Ghost = TDelta_Role::Reference;
-        int Lap = 0;
+        int Lap = 0; // 0 (and Time 0) where no lap has a trustworthy time
         double Time = 0;
     };
     std::vector<TPiece> Pieces; // one a mini-sector of the ideal laps' line
@@ -161,7 +162,7 @@ class TTime_Delta {
     int Reference_Lap = 0, Other_Lap = 0; // 0: the race
     double Length = 0;                    // the reference's distance over the lap or race
     std::vector<TDelta_Anchor> Anchors;
-    std::vector<TMini_Sector> Mini_Sectors; // each lap of the range cut in Mini_Sectors
+    std::vector<TMini_Sector> Mini_Sectors; // each lap of the range in Mini_Sectors equal pieces
     // The reference's lap whose line and mini-sectors the ideal laps use: the compared lap, or
     // in a race the reference's fastest.
     int Ideal_Line_Lap = 0;
