@@ -371,7 +371,7 @@ void Check_Delta(const TInput& in, const TFlexible_Byte_Array& other_image, TGho
             continue;
         }
         REQUIRE(std::isfinite(delta.Length) && delta.Length >= 0);
-        for (const TDelta_Sample& s : delta.Samples) {
+        for (const TDelta_Sample& s : delta.Samples()) {
             REQUIRE(std::isfinite(s.Distance) && s.Distance >= -1e-9 && s.Distance <= delta.Length + 1e-9);
             REQUIRE(std::isfinite(s.Delta) && std::isfinite(s.Slip_Rate) && std::isfinite(s.Smoothed_Slip));
             for (const double v : s.Reference_Place)
