@@ -2,7 +2,9 @@
 // The ghost comes from TRAILSCOPE_BENCH_GHOST (a .SEQ file, made by bench/run).
 
 #include "Coordinate_Text.h"
+#include "Delta.h"
 #include "Export_Command.h"
+#include "Ghost_Builder.h"
 #include "Memory_IO.h"
 
 #include <benchmark/benchmark.h>
@@ -141,6 +143,63 @@ void BM_Export_Baseline(benchmark::State& state, const char* format, bool with_s
     }
     state.counters["bytes"] = double(bytes.size());
 }
+
+// The time delta between two ghosts of a million records: the bench ghost's line, sampled once
+// 1,000,000 and once 990,000 times (another pace), its race from 0 so that its records cover it.
+struct TDelta_Ghost {
+    TFlexible_Byte_Array Image;
+    std::shared_ptr<const TTrack> Track;
+};
+
+TDelta_Ghost Delta_Ghost(std::size_t records) {
+    ghostgen::TGhost_Plan plan = ghostgen::Large_Ghost(records);
+    plan.Before_Race = 0;
+    plan.Sectors[2][3] -= ghostgen::Seconds(0.1);
+    const auto bytes = ghostgen::Build_Ghost(plan);
+    TDelta_Ghost ghost{TFlexible_Byte_Array(bytes.begin(), bytes.end()), nullptr};
+    ghost.Track = std::make_shared<const TTrack>(Build_Track(TImage_Source(ghost.Image, TGhost_Kind::Seq)));
+    return ghost;
+}
+
+const std::array<TDelta_Ghost, 2>& Delta_Ghosts() {
+    static const std::array<TDelta_Ghost, 2> ghosts = {Delta_Ghost(1000000), Delta_Ghost(990000)};
+    return ghosts;
+}
+
+void BM_Delta(benchmark::State& state, int lap) {
+    const auto& [reference, other] = Delta_Ghosts();
+    const TImage_Source a(reference.Image, TGhost_Kind::Seq), b(other.Image, TGhost_Kind::Seq);
+    for (auto _ : state) {
+        const TTime_Delta delta =
+            Compute_Delta(reference.Track, a.Race(), other.Track, b.Race(), {.Lap = lap});
+        benchmark::DoNotOptimize(delta.Length);
+    }
+}
+
+// Every sample made once, as a listing of them would.
+void BM_Delta_Samples(benchmark::State& state) {
+    const auto& [reference, other] = Delta_Ghosts();
+    const TImage_Source a(reference.Image, TGhost_Kind::Seq), b(other.Image, TGhost_Kind::Seq);
+    const TTime_Delta delta = Compute_Delta(reference.Track, a.Race(), other.Track, b.Race());
+    for (auto _ : state)
+        for (std::size_t i = 0; i < delta.Sample_Count(); ++i)
+            benchmark::DoNotOptimize(delta.Sample(i).Other_Place);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(delta.Sample_Count()));
+}
+
+// The baseline: the two tracks that the delta is made from, read from the ghosts.
+void BM_Delta_Baseline_Build_Tracks(benchmark::State& state) {
+    const auto& [reference, other] = Delta_Ghosts();
+    for (auto _ : state)
+        for (const TDelta_Ghost* ghost : {&reference, &other})
+            benchmark::DoNotOptimize(
+                Build_Track(TImage_Source(ghost->Image, TGhost_Kind::Seq)).Points.data());
+}
+
+BENCHMARK_CAPTURE(BM_Delta, race, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Delta, lap_2, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delta_Samples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delta_Baseline_Build_Tracks)->Unit(benchmark::kMillisecond);
 
 void Register() {
     if (Ghost_Path().empty())

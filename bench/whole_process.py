@@ -4,7 +4,8 @@ In-process: the Google Benchmark results. Whole process: trailscope-cli as a use
 1,000,000-record ghost, by section, for each format, alternated with its baseline over 5 rounds
 in one run: to standard output against cat of the very bytes it writes, and to a file (absent
 before each round) against a durable copy of those bytes (dd conv=fdatasync). Then peak memory
-whatever the ghost's size, and info on a ghost of 4 GiB - 1 bytes.
+whatever the ghost's size, info on a ghost of 4 GiB - 1 bytes, and the delta of two ghosts of
+1,000,000 records.
 """
 import json
 import os
@@ -14,7 +15,7 @@ import sys
 import tempfile
 import time
 
-cli, ghost, big, huge, bench_json = sys.argv[1:6]
+cli, ghost, big, huge, bench_json, rival = sys.argv[1:7]
 FORMATS = ["scr", "ms", "dxf", "svg", "csv", "obj"]
 ROUNDS = 5
 work = tempfile.mkdtemp(prefix="trailscope-bench-", dir=os.path.dirname(os.path.abspath(ghost)))
@@ -92,6 +93,13 @@ start = time.perf_counter()
 kib = peak_kib([cli, "info", huge])
 seconds = time.perf_counter() - start
 rows.append(("info on a ghost of 4 GiB - 1 bytes", f"{seconds:.3f} s, {kib / 1024:.1f} MiB", "< 2 s", seconds < 2))
+# The delta of two 1,000,000-record ghosts, the whole race, as text and as CSV of every record.
+for fmt in ("text", "csv"):
+    command = [cli, "delta", ghost, rival, "--format", fmt]
+    seconds = statistics.median(timed(command) for _ in range(ROUNDS))
+    kib = peak_kib(command)
+    rows.append((f"whole process: delta of two 1,000,000-record ghosts, {fmt}", f"{seconds:.2f} s, {kib / 1024:.0f} MiB",
+                 "< 1 s", seconds < 1))
 os.rmdir(work)
 
 print()

@@ -44,7 +44,9 @@ void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
     list.Clear();
     list.Add(Delta_Csv_Header);
     const std::vector<TDelta_Sample> stepped = Delta_Rows(delta, step);
-    for (const TDelta_Sample& s : step > 0 ? stepped : delta.Samples)
+    const std::size_t count = step > 0 ? stepped.size() : delta.Sample_Count();
+    for (std::size_t i = 0; i < count; ++i) {
+        const TDelta_Sample s = step > 0 ? stepped[i] : delta.Sample(i);
         list.Add_In_Place(12 * 25 + 3 * 12 + 2, [&](char* out) {
             out = Append_Shortest(out, s.Distance);
             for (const int whole : {s.Lap, s.Sector, s.Mini_Sector}) {
@@ -64,6 +66,7 @@ void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
                 }
             return out;
         });
+    }
 }
 
 namespace {
@@ -107,7 +110,8 @@ void Add_Map(const TTime_Delta& delta, const TViewport& view, double scale, TTex
     const auto key_of = [&](const TDelta_Sample& s) {
         return s.Uncertain ? std::string("u") : Slip_Step_Colour(s.Smoothed_Slip, scale).Hex();
     };
-    for (const TDelta_Sample& s : delta.Samples) {
+    for (std::size_t i = 0; i < delta.Sample_Count(); ++i) {
+        const TDelta_Sample s = delta.Sample(i);
         const TPlane_Point at = view.To_Screen(s.Reference_Place[0], s.Reference_Place[1]);
         if (!std::isfinite(at.X) || !std::isfinite(at.Y))
             continue;
@@ -132,8 +136,8 @@ void Add_Map(const TTime_Delta& delta, const TViewport& view, double scale, TTex
         list.Add("<path stroke=\"" + Uncertain_Colour.Hex() + "\" stroke-dasharray=\"6,4\" d=\"" + uncertain +
                  "\"/>");
     list.Add("</g>");
-    if (!delta.Samples.empty()) {
-        const TDelta_Sample& start = delta.Samples.front();
+    if (delta.Sample_Count() > 0) {
+        const TDelta_Sample start = delta.Sample(0);
         const TPlane_Point at = view.To_Screen(start.Reference_Place[0], start.Reference_Place[1]);
         list.Add("<circle cx=\"" + Number(at.X) + "\" cy=\"" + Number(at.Y) +
                  "\" r=\"5\" fill=\"white\" stroke=\"black\" stroke-width=\"2\"/>");
@@ -218,7 +222,8 @@ void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, c
     // The map fitted to the reference's line, as high as its shape asks within bounds.
     TBox box{0, 0, 0, 0};
     bool first = true;
-    for (const TDelta_Sample& s : delta.Samples) {
+    for (std::size_t i = 0; i < delta.Sample_Count(); ++i) {
+        const TDelta_Sample s = delta.Sample(i);
         const double x = s.Reference_Place[0], y = s.Reference_Place[1];
         if (!std::isfinite(x) || !std::isfinite(y))
             continue;

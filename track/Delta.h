@@ -19,9 +19,9 @@
 // Lines: each sector's end and each lap's start after the first are lines crossed at speed. At
 // every line both ghosts have, the other's progress is stretched onto the reference's place of
 // that line (piecewise linearly between lines), so that there Delta is the headers' split
-// difference exactly. The race's start is no line: a car may stand anywhere on the grid when the
-// clock starts, so Delta at s = 0 is what the places say. Ghosts with a different number of sectors
-// in a lap (one has a fourth) share the lines both have: the lap lines and the ends of the sectors
+// difference exactly. The race's start (also lap 1's) is no line: a car may stand anywhere on the
+// grid when the clock starts, so Delta at s = 0 is what the places say. Ghosts with a different number of
+// sectors in a lap (one has a fourth) share the lines both have: the lap lines and the ends of the sectors
 // before each one's last; the reference's line between its third and fourth sectors is left out.
 //
 // Between records, time is a cubic Hermite in distance (slopes from the neighbouring records,
@@ -34,7 +34,8 @@
 // and out of it (as long as they draw nearer to the line). There Delta runs straight from the
 // trustworthy place before to the one after, splitting at the lines between, never spiking.
 //
-// Complexity: O(n log n) in the records of both ghosts; the result keeps what At() needs.
+// Cost: O(n log n) in the records of both ghosts; besides the tracks it shares, the result keeps
+// about 30 bytes a reference record and 20 an other's.
 
 #include "Ghost_Race.h"
 #include "Ghost_Source.h"
@@ -85,6 +86,7 @@ struct TDelta_Sample {
     int Mini_Sector = 0;       // 1 to Mini_Sectors within the lap
     double Reference_Time = 0; // seconds since the reference's start (the header's)
     double Other_Time = 0;     // seconds since the other's start when it passed this place
+                               // (where uncertain: Reference_Time + Delta as drawn across)
     double Delta = 0;          // Other_Time - Reference_Time
     double Slip_Rate = 0;      // dDelta/ds in seconds per 100 units
     double Smoothed_Slip = 0;  // over Slip_Smoothing units: for colouring only, never for Delta
@@ -113,13 +115,16 @@ struct TMini_Sector {
 };
 
 // The best of each mini-sector over some laps, put together. The best pieces need not join into
-// a lap anyone could drive: a theoretical figure.
+// a lap anyone could drive: a theoretical figure. Each lap's time in a mini-sector is between the
+// moments it crosses the planes across the line at the mini-sector's ends (a lap's own lines at
+// its ends, as its header says); a piece driven far from the line, or much shorter than it, does
+// not count.
 struct TIdeal_Lap {
     enum TWhose { Reference, Other, Both } Whose = Reference;
     double Time = 0;
     struct TPiece {
         TDelta_Role Ghost = TDelta_Role::Reference;
-        int Lap = 0;
+        int Lap = 0; // 0 (and Time 0) where no lap has a trustworthy time
         double Time = 0;
     };
     std::vector<TPiece> Pieces; // one a mini-sector of the ideal laps' line
@@ -144,8 +149,11 @@ class TTime_Delta;
 
 // Throws TDelta_Error: no records, a lap without time in a header, a lap out of range, records
 // that do not cover the compared times or run back in time, a race of another number of laps.
-TTime_Delta Compute_Delta(const TTrack& reference, const TGhost_Race& reference_race, const TTrack& other,
-                          const TGhost_Race& other_race, const TDelta_Options& options = {});
+// The result shares the tracks rather than copying their records (a ghost of a million records
+// would cost as much again): make them with std::make_shared<const TTrack>(Build_Track(...)).
+TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,
+                          std::shared_ptr<const TTrack> other, const TGhost_Race& other_race,
+                          const TDelta_Options& options = {});
 TTime_Delta Compute_Delta(const TGhost_Source& reference, const TGhost_Source& other,
                           const TDelta_Options& options = {});
 
@@ -153,15 +161,21 @@ class TTime_Delta {
   public:
     int Reference_Lap = 0, Other_Lap = 0; // 0: the race
     double Length = 0;                    // the reference's distance over the lap or race
-    std::vector<TDelta_Sample> Samples;   // each reference record inside, each line, both ends
     std::vector<TDelta_Anchor> Anchors;
-    std::vector<TMini_Sector> Mini_Sectors; // each lap of the range cut in Mini_Sectors
+    std::vector<TMini_Sector> Mini_Sectors; // each lap of the range in Mini_Sectors equal pieces
     // The reference's lap whose line and mini-sectors the ideal laps use: the compared lap, or
     // in a race the reference's fastest.
     int Ideal_Line_Lap = 0;
     std::vector<TIdeal_Lap> Ideal_Laps; // the reference's, the other's, both together
     std::vector<TDelta_Loss> Losses;    // the five largest, largest first
     std::vector<TDistance_Range> Uncertain;
+
+    // The samples in order of distance: the start, each reference record inside, each line, the
+    // end. Each is made when asked (16 bytes a sample are kept), so that a walk over a million of
+    // them costs no memory of its own; Samples() makes them all at once.
+    std::size_t Sample_Count() const;
+    TDelta_Sample Sample(std::size_t index) const;
+    std::vector<TDelta_Sample> Samples() const;
 
     // Everything at a distance along the reference (clamped to 0 to Length), both cars' places
     // included: what a step along the line or the pointer over it asks for.
@@ -170,7 +184,8 @@ class TTime_Delta {
     double Distance_At(double reference_time) const;
 
   private:
-    friend TTime_Delta Compute_Delta(const TTrack&, const TGhost_Race&, const TTrack&, const TGhost_Race&,
+    friend TTime_Delta Compute_Delta(std::shared_ptr<const TTrack>, const TGhost_Race&,
+                                     std::shared_ptr<const TTrack>, const TGhost_Race&,
                                      const TDelta_Options&);
     std::shared_ptr<const TDelta_Model> model_;
 };

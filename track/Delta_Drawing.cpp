@@ -9,9 +9,10 @@ namespace trailscope {
 
 double Slip_Scale(const TTime_Delta& delta) {
     std::vector<double> sizes;
-    sizes.reserve(delta.Samples.size());
-    for (const TDelta_Sample& sample : delta.Samples)
-        if (!sample.Uncertain && std::isfinite(sample.Smoothed_Slip))
+    sizes.reserve(delta.Sample_Count());
+    for (std::size_t i = 0; i < delta.Sample_Count(); ++i)
+        if (const TDelta_Sample sample = delta.Sample(i);
+            !sample.Uncertain && std::isfinite(sample.Smoothed_Slip))
             sizes.push_back(std::abs(sample.Smoothed_Slip));
     if (sizes.empty())
         return 0.01;
@@ -21,7 +22,7 @@ double Slip_Scale(const TTime_Delta& delta) {
     const double most = std::max(*at, 0.001);
     double scale = Round_Length(most);
     while (scale < most)
-        scale = Round_Length(scale * 2.6);
+        scale = Next_Round_Length(scale);
     return scale;
 }
 
@@ -50,7 +51,8 @@ TPlot Delta_Plot(const TTime_Delta& delta, double from, double to, std::size_t c
         }
         run.Points.clear();
     };
-    for (const TDelta_Sample& sample : delta.Samples) {
+    for (std::size_t i = 0; i < delta.Sample_Count(); ++i) {
+        const TDelta_Sample sample = delta.Sample(i);
         if (sample.Distance < from || sample.Distance > to || !std::isfinite(sample.Delta))
             continue;
         if (!run.Points.empty() && sample.Uncertain != run.Uncertain) {

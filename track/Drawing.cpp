@@ -112,6 +112,10 @@ double Round_Length(double longest) {
     return power;
 }
 
+double Next_Round_Length(double round) {
+    return Round_Length(round * 2.6);
+}
+
 std::optional<TStart_Marker> Start_Marker(const TTrack& track, double reach) {
     const auto lap1 = std::find_if(track.Sections.begin(), track.Sections.end(),
                                    [](const TTrack_Section& s) { return s.Lap == 1 && s.First < s.End; });

@@ -65,6 +65,8 @@ std::vector<TLegend_Entry> Section_Legend_Entries(const TTrack& track,
 
 // The longest length of 1, 2 or 5 times a power of ten that is at most the given one (positive).
 double Round_Length(double longest);
+// The next such length above a round one: 1 -> 2 -> 5 -> 10.
+double Next_Round_Length(double round);
 
 // Where the race starts and which way the car goes: the first point of lap 1, and the unit
 // vector towards the first later point at least reach away (or the last one that moves).

@@ -12,8 +12,10 @@ std::vector<double> Axis_Ticks(double min, double max, int most) {
     if (!(max > min) || !std::isfinite(min) || !std::isfinite(max) || most < 2)
         return ticks;
     double step = Round_Length((max - min) / (most - 1));
-    while (std::floor(max / step) - std::ceil(min / step) + 1 > most)
-        step = Round_Length(step * 2.01);
+    while (std::floor(max / step) - std::ceil(min / step) + 1 > most && std::isfinite(step))
+        step = Next_Round_Length(step);
+    if (!std::isfinite(step) || !(step > 0))
+        return ticks;
     for (double k = std::ceil(min / step); k * step <= max + step * 1e-9; ++k)
         ticks.push_back(k == 0 ? 0.0 : k * step); // never -0
     return ticks;

@@ -8,6 +8,8 @@
 // stay part of the image too, so that seed ghosts keep their exact sizes.
 
 #include "Cli_Output.h"
+#include "Delta.h"
+#include "Delta_Export.h"
 #include "Export_Formats.h"
 #include "Ghost_Compare.h"
 #include "Ghost_File.h"
@@ -354,6 +356,43 @@ void Check_Track(const TInput& in) {
     }
 }
 
+// The delta of a ghost against another, and against itself: a comparison that cannot be made
+// says why, one that can has finite numbers along its length, the CSV's columns in every row and
+// a well-formed picture; a ghost against itself loses no time anywhere it is sure of.
+void Check_Delta(const TInput& in, const TFlexible_Byte_Array& other_image, TGhost_Kind other_kind) {
+    const TImage_Source reference(in.Image, in.Kind()), other(other_image, other_kind);
+    for (const bool itself : {true, false}) {
+        TTime_Delta delta;
+        try {
+            delta = Compute_Delta(reference, itself ? static_cast<const TGhost_Source&>(reference) : other,
+                                  {.Lap = static_cast<int>(in.Name.size() % 4)});
+        } catch (const TDelta_Error& error) {
+            REQUIRE(std::strlen(error.what()) > 0);
+            continue;
+        }
+        REQUIRE(std::isfinite(delta.Length) && delta.Length >= 0);
+        for (const TDelta_Sample& s : delta.Samples()) {
+            REQUIRE(std::isfinite(s.Distance) && s.Distance >= -1e-9 && s.Distance <= delta.Length + 1e-9);
+            REQUIRE(std::isfinite(s.Delta) && std::isfinite(s.Slip_Rate) && std::isfinite(s.Smoothed_Slip));
+            for (const double v : s.Reference_Place)
+                REQUIRE(std::isfinite(v));
+            for (const double v : s.Other_Place)
+                REQUIRE(std::isfinite(v));
+            if (itself && !s.Uncertain)
+                REQUIRE(std::abs(s.Delta) < 1e-6);
+        }
+        TText_List csv, svg;
+        Delta_To_Csv(delta, delta.Length / 7, csv);
+        std::vector<std::string_view> lines;
+        REQUIRE(fuzz::Split_Crlf_Lines(csv.Text(), lines));
+        for (const std::string_view line : lines)
+            REQUIRE(std::count(line.begin(), line.end(), ',') == 14 &&
+                    line.find("nan") == std::string_view::npos && line.find("inf") == std::string_view::npos);
+        Delta_To_Svg(delta, in.Name, "other", svg);
+        REQUIRE(fuzz::Xml_Well_Formed(svg.Text()));
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const TInput in = Read_Input(data, size);
     {
@@ -393,6 +432,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check_Json(in, header, summary, comparison);
     else if (in.Format % 3 == 1)
         Check_Track(in);
+    else
+        Check_Delta(in, other, in.Is_Ght ? TGhost_Kind::Seq : TGhost_Kind::Ght);
 
     const TExport_Format& format = Export_Formats[in.Format];
     const TExport_Options options{.By_Section = in.By_Section,

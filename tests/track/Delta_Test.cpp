@@ -23,14 +23,14 @@ constexpr double Millisecond = 0.001;
 constexpr double Tick = 1.0 / 65536;
 
 struct TGhost {
-    TTrack Track;
+    std::shared_ptr<const TTrack> Track;
     TGhost_Race Race;
 };
 
 TGhost Ghost_Of(const TGhost_Plan& plan) {
     const TFlexible_Byte_Array image = test::Image_Of(plan);
     const TImage_Source source(image, test::Kind_Of(plan));
-    return {Build_Track(source), source.Race()};
+    return {std::make_shared<const TTrack>(Build_Track(source)), source.Race()};
 }
 
 TTime_Delta Delta_Of(const TGhost& reference, const TGhost& other, const TDelta_Options& options = {}) {
@@ -85,8 +85,9 @@ class Delta_Closed_Form : public testing::TestWithParam<TDelta_Fixture> {
 TEST_P(Delta_Closed_Form, matches_the_true_delta_within_a_millisecond_where_certain) {
     const TDelta_Fixture& f = GetParam();
     const TTime_Delta d = Delta_Of(reference_, other_);
+    const std::vector<TDelta_Sample> samples = d.Samples();
     std::size_t checked = 0;
-    for (const TDelta_Sample& x : d.Samples) {
+    for (const TDelta_Sample& x : samples) {
         const auto truth = True_Delta(f, x);
         if (!truth) {
             const bool at_a_step = std::any_of(f.Steps.begin(), f.Steps.end(), [&](double step) {
@@ -101,22 +102,23 @@ TEST_P(Delta_Closed_Form, matches_the_true_delta_within_a_millisecond_where_cert
         ++checked;
         ASSERT_NEAR(x.Delta, *truth, Millisecond) << "at " << x.Distance;
     }
-    EXPECT_GT(checked, d.Samples.size() * 9 / 10);
+    EXPECT_GT(checked, samples.size() * 9 / 10);
     EXPECT_EQ(d.Uncertain.empty(), f.Off_Line.empty());
 }
 
 TEST_P(Delta_Closed_Form, lines_carry_the_headers_split_difference) {
     const TTime_Delta d = Delta_Of(reference_, other_);
+    const std::vector<TDelta_Sample> samples = d.Samples();
     ASSERT_EQ(d.Anchors.size(), GetParam().Reference.Laps.size() * 3);
     for (const TDelta_Anchor& a : d.Anchors) {
         const double expected = Split(other_plan_, a.Lap, a.Sector) - Split(reference_plan_, a.Lap, a.Sector);
         EXPECT_NEAR(a.Delta, expected, Tick) << "lap " << a.Lap << " sector " << a.Sector;
         ASSERT_TRUE(a.Stretch);
         EXPECT_LT(std::abs(*a.Stretch), 0.01) << "the other crosses each line where the reference does";
-        const auto on_line = std::find_if(d.Samples.begin(), d.Samples.end(), [&](const TDelta_Sample& x) {
+        const auto on_line = std::find_if(samples.begin(), samples.end(), [&](const TDelta_Sample& x) {
             return x.On_Line && x.Distance == a.Distance;
         });
-        ASSERT_NE(on_line, d.Samples.end());
+        ASSERT_NE(on_line, samples.end());
         EXPECT_NEAR(on_line->Delta, expected, Tick) << "lap " << a.Lap << " sector " << a.Sector;
         EXPECT_NEAR(d.At(a.Distance).Delta, expected, Tick);
     }
@@ -125,7 +127,7 @@ TEST_P(Delta_Closed_Form, lines_carry_the_headers_split_difference) {
 TEST_P(Delta_Closed_Form, swapping_the_ghosts_turns_the_sign) {
     const TTime_Delta ab = Delta_Of(reference_, other_), ba = Delta_Of(other_, reference_);
     std::size_t checked = 0;
-    for (const TDelta_Sample& x : ab.Samples) {
+    for (const TDelta_Sample& x : ab.Samples()) {
         if (x.Uncertain || !True_Delta(GetParam(), x))
             continue;
         const TDelta_Sample y = ba.At(ba.Distance_At(x.Other_Time));
@@ -134,14 +136,14 @@ TEST_P(Delta_Closed_Form, swapping_the_ghosts_turns_the_sign) {
         ++checked;
         ASSERT_NEAR(y.Delta, -x.Delta, Millisecond) << "at " << x.Distance;
     }
-    EXPECT_GT(checked, ab.Samples.size() / 2);
+    EXPECT_GT(checked, ab.Samples().size() / 2);
 }
 
 TEST_P(Delta_Closed_Form, uncertain_stretches_run_straight_between_their_ends) {
     const TTime_Delta d = Delta_Of(reference_, other_);
     for (const TDistance_Range& u : d.Uncertain) {
         const double from = d.At(u.From).Delta, to = d.At(u.To).Delta;
-        for (const TDelta_Sample& x : d.Samples)
+        for (const TDelta_Sample& x : d.Samples())
             if (x.Distance > u.From && x.Distance < u.To) {
                 EXPECT_TRUE(x.Uncertain);
                 EXPECT_NEAR(x.Delta, from + (to - from) * (x.Distance - u.From) / (u.To - u.From), 1e-9);
@@ -168,17 +170,17 @@ TEST(Delta, lap_against_lap_counts_from_each_laps_start) {
         EXPECT_EQ(d.Reference_Lap, c.lap);
         EXPECT_EQ(d.Other_Lap, other_lap);
         EXPECT_NEAR(d.Length, lap, 0.5);
-        for (const TDelta_Sample& x : d.Samples) {
+        for (const TDelta_Sample& x : d.Samples()) {
             EXPECT_EQ(x.Lap, c.lap);
             if (!x.Uncertain) {
                 ASSERT_NEAR(x.Delta, *True_Delta(f, x, (c.lap - 1) * lap, (other_lap - 1) * lap), Millisecond)
                     << "lap " << c.lap << " against " << other_lap << " at " << x.Distance;
             }
         }
-        EXPECT_NEAR(d.Samples.back().Delta, c.final_delta, Millisecond);
+        EXPECT_NEAR(d.Samples().back().Delta, c.final_delta, Millisecond);
         // A lap's start after the first is a line both cross at speed: Delta starts at 0 there.
         if (c.lap > 1 && other_lap > 1) {
-            EXPECT_NEAR(d.Samples.front().Delta, 0, 1e-9);
+            EXPECT_NEAR(d.Samples().front().Delta, 0, 1e-9);
         }
         EXPECT_EQ(d.Mini_Sectors.size(), 25u);
     }
@@ -201,7 +203,7 @@ TEST(Delta, lines_only_one_ghost_has_are_no_anchors) {
             four_is_reference ? std::vector<std::pair<int, double>>{{1, 300}, {2, 600}, {4, 900}}
                               : std::vector<std::pair<int, double>>{{1, 300}, {2, 600}, {3, 900}};
         EXPECT_EQ(anchors, expected) << "the reference has four sectors: " << four_is_reference;
-        for (const TDelta_Sample& x : d.Samples) {
+        for (const TDelta_Sample& x : d.Samples()) {
             const double speed_ratio = four_is_reference ? 25.0 / 30 : 30.0 / 25;
             EXPECT_NEAR(x.Delta, x.Reference_Time * (speed_ratio - 1), Millisecond) << x.Distance;
         }
@@ -244,6 +246,18 @@ TEST(Delta, mini_sectors_and_ideal_laps) {
                 EXPECT_TRUE(piece.Lap != 1 || piece.Time < lap_time / 10 + Millisecond);
             }
         }
+    }
+}
+
+// The shortcut lap's pieces across the infield are no pieces: its ideal lap is a clean lap.
+TEST(Delta, ideal_laps_take_no_piece_of_a_cut) {
+    const TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                                   Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+    const double clean_lap = f.Reference.Laps[0].back() / 30;
+    for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
+        EXPECT_FALSE(ideal.Uncertain) << ideal.Whose;
+        EXPECT_NEAR(ideal.Time, clean_lap, Millisecond) << ideal.Whose;
     }
 }
 
@@ -295,7 +309,7 @@ TEST(Delta, slip_rate_is_the_slope_of_delta) {
     const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
                                    Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
     const double slope = 100 * (1.0 / 25 - 1.0 / 30);
-    for (const TDelta_Sample& x : d.Samples) {
+    for (const TDelta_Sample& x : d.Samples()) {
         EXPECT_NEAR(x.Slip_Rate, slope, 1e-6) << x.Distance;
         EXPECT_NEAR(x.Smoothed_Slip, slope, 1e-6) << x.Distance;
     }
@@ -314,7 +328,7 @@ TEST(Delta, at_any_distance_gives_what_the_samples_give_and_both_places) {
     const TDelta_Fixture& f = Fixture("braking_and_accelerating");
     const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
                                    Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
-    for (const TDelta_Sample& x : d.Samples) {
+    for (const TDelta_Sample& x : d.Samples()) {
         const TDelta_Sample y = d.At(x.Distance);
         EXPECT_NEAR(y.Reference_Time, x.Reference_Time, 1e-9);
         EXPECT_NEAR(y.Delta, x.Delta, 1e-9);
@@ -335,8 +349,8 @@ TEST(Delta, at_any_distance_gives_what_the_samples_give_and_both_places) {
     }
     EXPECT_EQ(d.At(-5).Distance, 0);
     EXPECT_EQ(d.At(1e9).Distance, d.Length);
-    EXPECT_EQ(d.Samples.front().Distance, 0);
-    EXPECT_EQ(d.Samples.back().Distance, d.Length);
+    EXPECT_EQ(d.Samples().front().Distance, 0);
+    EXPECT_EQ(d.Samples().back().Distance, d.Length);
 }
 
 // Records rewritten where the car stood: first reversing 25 units and back, then moving 6 units
@@ -367,11 +381,28 @@ TEST(Delta, progress_running_back_or_stalling_is_uncertain) {
         EXPECT_LE(d.Uncertain.front().From, 900 - c.back + 0.5) << c.what;
         EXPECT_GE(d.Uncertain.front().To, 899.9) << c.what;
         EXPECT_LT(d.Uncertain.front().To, 906) << c.what;
-        for (const TDelta_Sample& x : d.Samples)
+        for (const TDelta_Sample& x : d.Samples())
             if (const auto truth = True_Delta(f, x); truth && !x.Uncertain) {
                 ASSERT_NEAR(x.Delta, *truth, Millisecond) << c.what << " at " << x.Distance;
             }
     }
+}
+
+// The other's records begin at its start, five units ahead of the reference, and its first step
+// goes off the line and back to the same place: before its first trusted record Delta is what
+// that record gives, never infinite.
+TEST(Delta, a_ghost_that_starts_ahead_and_off_the_line_has_a_finite_delta) {
+    const TDelta_Fixture& f = Fixture("two_constant_speeds");
+    TGhost_Plan other = ghostgen::Closed_Run_Ghost(f.Other);
+    std::erase_if(other.Records, [](const ghostgen::TRecord& r) { return r.Time < ghostgen::Seconds(2); });
+    other.Records[0] = {ghostgen::Seconds(2), ghostgen::Units(5), 0, ghostgen::Units(5)};
+    other.Records[1] = {ghostgen::Seconds(2.1), ghostgen::Units(5), ghostgen::Units(50), ghostgen::Units(5)};
+    other.Records[2] = {ghostgen::Seconds(2.2), ghostgen::Units(5), 0, ghostgen::Units(5)};
+    other.Records[3] = {ghostgen::Seconds(2.3), ghostgen::Units(5), 0, ghostgen::Units(5)};
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)), Ghost_Of(other));
+    for (const TDelta_Sample& x : d.Samples())
+        ASSERT_TRUE(std::isfinite(x.Delta)) << x.Distance;
+    EXPECT_TRUE(std::isfinite(d.At(0).Delta));
 }
 
 // The demo and its rival: at every line Delta is the comparison's, and each sector's rise is the
@@ -382,9 +413,9 @@ TEST(Delta, demo_and_rival_agree_with_the_comparison) {
     const TGhost_Race demo_race = Ghost_Of(demo).Race, rival_race = Ghost_Of(rival).Race;
     const TGhost_Comparison comparison = Compare_Ghosts(demo_race.Header.Times, rival_race.Header.Times);
     EXPECT_TRUE(d.Uncertain.empty());
-    EXPECT_NEAR(d.Samples.front().Delta, 0, Millisecond) << "both start on the line";
+    EXPECT_NEAR(d.Samples().front().Delta, 0, Millisecond) << "both start on the line";
     ASSERT_EQ(d.Anchors.size(), 9u);
-    double before = d.Samples.front().Delta;
+    double before = d.Samples().front().Delta;
     for (const TDelta_Anchor& a : d.Anchors) {
         const auto row =
             std::find_if(comparison.Rows.begin(), comparison.Rows.end(),
@@ -392,13 +423,20 @@ TEST(Delta, demo_and_rival_agree_with_the_comparison) {
         ASSERT_NE(row, comparison.Rows.end());
         const double sector_delta = *Delta(*row) * Tick;
         const double at = d.At(a.Distance).Delta;
-        EXPECT_NEAR(at - before, sector_delta, before == d.Samples.front().Delta ? Millisecond : 1e-9)
+        EXPECT_NEAR(at - before, sector_delta, before == d.Samples().front().Delta ? Millisecond : 1e-9)
             << "lap " << a.Lap << " sector " << a.Sector;
         before = at;
     }
-    EXPECT_NEAR(d.Samples.back().Delta, *Delta(comparison.Rows.front()) * Tick, 1e-9) << "the total race";
-    for (const TDelta_Sample& x : d.Samples)
+    EXPECT_NEAR(d.Samples().back().Delta, *Delta(comparison.Rows.front()) * Tick, 1e-9) << "the total race";
+    for (const TDelta_Sample& x : d.Samples())
         EXPECT_LT(std::abs(x.Slip_Rate), 2) << "no spike at " << x.Distance;
+
+    // From the ghosts as the command line reads them: the same.
+    const TFlexible_Byte_Array demo_image = test::Image_Of(demo), rival_image = test::Image_Of(rival);
+    const TTime_Delta from_sources = Compute_Delta(TImage_Source(demo_image, TGhost_Kind::Seq),
+                                                   TImage_Source(rival_image, TGhost_Kind::Seq));
+    ASSERT_EQ(from_sources.Sample_Count(), d.Sample_Count());
+    EXPECT_EQ(from_sources.Sample(d.Sample_Count() / 2).Delta, d.Sample(d.Sample_Count() / 2).Delta);
 }
 
 TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {

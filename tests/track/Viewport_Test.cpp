@@ -153,6 +153,7 @@ TEST(Plot, ticks_are_round_and_few_enough) {
         {2900, 3110, 4, {2900, 3000, 3100}},
         {-1, 1, 3, {-1, 0, 1}},
         {5, 5, 6, {}},
+        {0, 14, 6, {0, 5, 10}}, // a step of 2 gives too many: the next is 5, never 2 again
         {0, 1, 1, {}},
     };
     for (const auto& c : cases) {

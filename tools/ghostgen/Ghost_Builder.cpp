@@ -312,8 +312,10 @@ TGhost_Plan Large_Ghost(std::size_t records) {
     TGhost_Plan g;
     g.Car = "Bench";
     g.Pilot = "Bot";
-    const double lap = records / 3.0 / 20.0; // 20 records a second, three laps
-    g.Before_Race = Seconds(5);
+    // 20 records a second; three laps between a second after the first record and a second before
+    // the last, so that the records hold the whole race.
+    const double lap = std::max(records / 20.0 - 2, 0.0) / 3;
+    g.Before_Race = Seconds(1);
     for (std::size_t l = 0; l < 3; ++l) {
         g.Laps[l] = Seconds(lap);
         for (std::size_t s = 0; s < 4; ++s)
@@ -326,6 +328,26 @@ TGhost_Plan Large_Ghost(std::size_t records) {
         const double a = 2 * std::numbers::pi * 3 * double(i) / double(records);
         g.Records.push_back({Seconds(i / 20.0), Units(2500 * std::cos(a) + 31.7 * std::sin(17 * a)),
                              Units(1800 * std::sin(a)), Units(40 + 8 * std::cos(5 * a))});
+    }
+    return g;
+}
+
+TGhost_Plan Large_Rival(std::size_t records) {
+    TGhost_Plan g = Large_Ghost(records);
+    g.Pilot = "Rival";
+    // One per cent slower everywhere, a unit and a half to the side: every line and split moves.
+    const auto slower = [](std::uint32_t t) { return static_cast<std::uint32_t>(std::llround(t * 1.01)); };
+    g.Before_Race = slower(g.Before_Race);
+    for (std::size_t l = 0; l < 3; ++l) {
+        g.Laps[l] = slower(g.Laps[l]);
+        for (auto& sector : g.Sectors[l])
+            sector = slower(sector);
+    }
+    g.Total_Race = slower(g.Total_Race);
+    g.Total_Ghost = slower(g.Total_Ghost);
+    for (auto& r : g.Records) {
+        r.Time = slower(r.Time);
+        r.Y += Units(1.5);
     }
     return g;
 }

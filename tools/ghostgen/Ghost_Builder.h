@@ -63,6 +63,8 @@ TGhost_Plan Demo_Rival();
 
 // A long ghost for benchmarks: records on a winding line, four sectors a lap.
 TGhost_Plan Large_Ghost(std::size_t records);
+// The same line a little to the side, one per cent slower: a rival for benchmarks of the delta.
+TGhost_Plan Large_Rival(std::size_t records);
 
 // A car's run whose place and time are known exactly everywhere: the fixtures of the time delta.
 // p is a place along a course, the same for both cars of a fixture (a line beside the course
