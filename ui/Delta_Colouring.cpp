@@ -21,19 +21,19 @@ TSlip_Colouring Slip_Colouring(const TTrack& reference, std::uint32_t start, con
     TSlip_Colouring colouring;
     colouring.Scale = Slip_Scale(delta);
     colouring.Steps.assign(reference.Points.size(), TSlip_Colouring::Outside);
-    const std::vector<TDelta_Sample>& samples = delta.Samples;
-    if (samples.empty())
+    const std::size_t count = delta.Sample_Count();
+    if (count == 0)
         return colouring;
-    const double end = samples.back().Reference_Time;
+    const double end = delta.Sample(count - 1).Reference_Time;
     std::size_t k = 0;
+    TDelta_Sample sample = delta.Sample(0);
     for (std::size_t i = 0; i < reference.Points.size(); ++i) {
         const double t = Compared_Time(reference.Points[i].Time, start);
         if (t <= 0 || t > end)
             continue;
         // Both run in time order: the sample at this record's time, or the first after it.
-        while (k + 1 < samples.size() && samples[k].Reference_Time < t)
-            ++k;
-        const TDelta_Sample& sample = samples[k];
+        while (k + 1 < count && sample.Reference_Time < t)
+            sample = delta.Sample(++k);
         if (sample.Uncertain) {
             colouring.Steps[i] = TSlip_Colouring::Uncertain;
             continue;
@@ -59,7 +59,7 @@ QColor Slip_Step_QColor(int step, double scale) {
 std::optional<double> Point_Distance(const TTime_Delta& delta, std::uint32_t start,
                                      const TTrack_Point& point) {
     const double t = Compared_Time(point.Time, start);
-    if (delta.Samples.empty() || t < 0 || t > delta.Samples.back().Reference_Time)
+    if (delta.Sample_Count() == 0 || t < 0 || t > delta.Sample(delta.Sample_Count() - 1).Reference_Time)
         return std::nullopt;
     return delta.Distance_At(t);
 }

@@ -20,14 +20,14 @@ using namespace trailscope;
 namespace {
 
 struct TGhost {
-    TTrack Track;
+    std::shared_ptr<const TTrack> Track;
     TGhost_Race Race;
 };
 
 TGhost Ghost_Of(const ghostgen::TGhost_Plan& plan) {
     const TFlexible_Byte_Array image = test::Image_Of(plan);
     const TImage_Source source(image, test::Kind_Of(plan));
-    return {Build_Track(source), source.Race()};
+    return {std::make_shared<const TTrack>(Build_Track(source)), source.Race()};
 }
 
 const ghostgen::TDelta_Fixture& Fixture(const std::string& name) {
@@ -280,22 +280,23 @@ class Delta_View_Test : public QObject {
         const TGhost reference = Ghost_Of(ghostgen::Demo_Ghost()), other = Ghost_Of(ghostgen::Demo_Rival());
         const std::shared_ptr<const TTime_Delta> delta = Delta_Of(reference, other, {.Lap = 2});
         const std::uint32_t start = Compared_Start(reference.Race, *delta);
-        const TSlip_Colouring colouring = Slip_Colouring(reference.Track, start, *delta);
+        const TSlip_Colouring colouring = Slip_Colouring(*reference.Track, start, *delta);
         QCOMPARE(colouring.Scale, Slip_Scale(*delta));
-        QCOMPARE(colouring.Steps.size(), reference.Track.Points.size());
+        QCOMPARE(colouring.Steps.size(), reference.Track->Points.size());
+        const std::vector<TDelta_Sample> samples = delta->Samples();
         std::size_t inside = 0, steps_seen = 0;
         std::array<bool, 2 * Slip_Steps + 1> seen{};
-        for (std::size_t i = 0; i < reference.Track.Points.size(); ++i) {
-            const TTrack_Point& p = reference.Track.Points[i];
+        for (std::size_t i = 0; i < reference.Track->Points.size(); ++i) {
+            const TTrack_Point& p = reference.Track->Points[i];
             const double t = Compared_Time(p.Time, start);
-            const auto sample =
-                std::find_if(delta->Samples.begin(), delta->Samples.end(),
-                             [&](const TDelta_Sample& s) { return s.Reference_Time == t && !s.On_Line; });
+            const auto sample = std::find_if(samples.begin(), samples.end(), [&](const TDelta_Sample& s) {
+                return s.Reference_Time == t && !s.On_Line;
+            });
             if (p.Lap != 2) {
                 QCOMPARE(colouring.Steps[i], TSlip_Colouring::Outside);
                 continue;
             }
-            if (sample == delta->Samples.end())
+            if (sample == samples.end())
                 continue; // a record at the very time of a line: the line's sample stands for it
             ++inside;
             QCOMPARE(Slip_Step_QColor(colouring.Steps[i], colouring.Scale),
@@ -309,8 +310,8 @@ class Delta_View_Test : public QObject {
             steps_seen += s ? 1 : 0;
         QVERIFY(inside > 100);
         QVERIFY(steps_seen > 5); // gains and losses, not one colour
-        QVERIFY(!Point_Distance(*delta, start, reference.Track.Points.front()));
-        QVERIFY(!Point_Distance(*delta, start, reference.Track.Points.back()));
+        QVERIFY(!Point_Distance(*delta, start, reference.Track->Points.front()));
+        QVERIFY(!Point_Distance(*delta, start, reference.Track->Points.back()));
     }
 
     void map_colours_off_the_line_uncertain() {
@@ -319,10 +320,10 @@ class Delta_View_Test : public QObject {
         const std::shared_ptr<const TTime_Delta> delta =
             Delta_Of(reference, Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
         const std::uint32_t start = Compared_Start(reference.Race, *delta);
-        const TSlip_Colouring colouring = Slip_Colouring(reference.Track, start, *delta);
+        const TSlip_Colouring colouring = Slip_Colouring(*reference.Track, start, *delta);
         std::size_t uncertain = 0;
-        for (std::size_t i = 0; i < reference.Track.Points.size(); ++i) {
-            const std::optional<double> s = Point_Distance(*delta, start, reference.Track.Points[i]);
+        for (std::size_t i = 0; i < reference.Track->Points.size(); ++i) {
+            const std::optional<double> s = Point_Distance(*delta, start, reference.Track->Points[i]);
             if (!s)
                 continue;
             const bool in_band =
