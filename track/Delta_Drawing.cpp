@@ -38,7 +38,26 @@ std::string Seconds_Delta_Text(double seconds) {
     return Delta_Text(std::llround(seconds * 65536));
 }
 
+TDelta_Curve Delta_Curve(const TTime_Delta& delta) {
+    TDelta_Curve curve;
+    curve.Points.reserve(delta.Sample_Count());
+    curve.Uncertain.reserve(delta.Sample_Count());
+    for (std::size_t i = 0; i < delta.Sample_Count(); ++i) {
+        const TDelta_Sample sample = delta.Sample(i);
+        if (!std::isfinite(sample.Delta))
+            continue;
+        curve.Points.push_back({sample.Distance, sample.Delta});
+        curve.Uncertain.push_back(sample.Uncertain ? 1 : 0);
+    }
+    return curve;
+}
+
 TPlot Delta_Plot(const TTime_Delta& delta, double from, double to, std::size_t columns) {
+    return Delta_Plot(delta, Delta_Curve(delta), from, to, columns);
+}
+
+TPlot Delta_Plot(const TTime_Delta& delta, const TDelta_Curve& curve, double from, double to,
+                 std::size_t columns) {
     TPlot plot;
     plot.X = {from, to, Axis_Ticks(from, to, 8), "distance (units)"};
     double low = 0, high = 0;
@@ -51,20 +70,23 @@ TPlot Delta_Plot(const TTime_Delta& delta, double from, double to, std::size_t c
         }
         run.Points.clear();
     };
-    for (std::size_t i = 0; i < delta.Sample_Count(); ++i) {
-        const TDelta_Sample sample = delta.Sample(i);
-        if (sample.Distance < from || sample.Distance > to || !std::isfinite(sample.Delta))
-            continue;
-        if (!run.Points.empty() && sample.Uncertain != run.Uncertain) {
+    // The points in order of distance: only those within the range are visited.
+    const auto first = std::lower_bound(curve.Points.begin(), curve.Points.end(), from,
+                                        [](const TPlot_Point& p, double x) { return p.X < x; });
+    for (auto i = static_cast<std::size_t>(first - curve.Points.begin());
+         i < curve.Points.size() && curve.Points[i].X <= to; ++i) {
+        const TPlot_Point point = curve.Points[i];
+        const bool uncertain = curve.Uncertain[i] != 0;
+        if (!run.Points.empty() && uncertain != run.Uncertain) {
             // Runs share their meeting point, so that the curve stays whole.
             const TPlot_Point joint = run.Points.back();
             flush();
             run.Points.push_back(joint);
         }
-        run.Uncertain = sample.Uncertain;
-        run.Points.push_back({sample.Distance, sample.Delta});
-        low = std::min(low, sample.Delta);
-        high = std::max(high, sample.Delta);
+        run.Uncertain = uncertain;
+        run.Points.push_back(point);
+        low = std::min(low, point.Y);
+        high = std::max(high, point.Y);
     }
     flush();
     // A little room above and below, and never a flat axis.

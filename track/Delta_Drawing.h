@@ -8,7 +8,9 @@
 #include "Plot.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace trailscope {
 
@@ -30,5 +32,17 @@ std::string Seconds_Delta_Text(double seconds);
 // headers' split delta, a minor mark at each mini-sector's start, the uncertain bands, axes
 // with round ticks (the delta's axis always holds 0).
 TPlot Delta_Plot(const TTime_Delta& delta, double from, double to, std::size_t columns);
+
+// The delta's curve read from its samples once: their distance and delta (a finite one), in order
+// of distance, and which are uncertain. Making each sample costs more than drawing it, so a
+// window that draws the plot again for each range it is zoomed or dragged to keeps the curve;
+// the plot of a range then visits only the points within it.
+struct TDelta_Curve {
+    std::vector<TPlot_Point> Points;
+    std::vector<std::uint8_t> Uncertain; // one a point, 1 where uncertain
+};
+TDelta_Curve Delta_Curve(const TTime_Delta& delta);
+TPlot Delta_Plot(const TTime_Delta& delta, const TDelta_Curve& curve, double from, double to,
+                 std::size_t columns);
 
 } // namespace trailscope

@@ -1,4 +1,5 @@
 #include "Delta.h"
+#include "Delta_Drawing.h"
 #include "Ghost_Compare.h"
 #include "Test_Support.h"
 
@@ -437,6 +438,36 @@ TEST(Delta, demo_and_rival_agree_with_the_comparison) {
                                                    TImage_Source(rival_image, TGhost_Kind::Seq));
     ASSERT_EQ(from_sources.Sample_Count(), d.Sample_Count());
     EXPECT_EQ(from_sources.Sample(d.Sample_Count() / 2).Delta, d.Sample(d.Sample_Count() / 2).Delta);
+}
+
+// A range's plot from the kept curve holds exactly the samples within the range, its ends
+// included, in runs split where certainty changes; columns enough to keep every point.
+TEST(Delta, plot_of_a_range_holds_the_samples_within_it) {
+    const TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
+    const TTime_Delta delta = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                                       Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+    const std::vector<TDelta_Sample> samples = delta.Samples();
+    const TDelta_Curve curve = Delta_Curve(delta);
+    ASSERT_FALSE(delta.Uncertain.empty());
+    const TDistance_Range band = delta.Uncertain.front();
+    // From a sample's very distance to past the band's end, and the whole.
+    for (const auto& [from, to] :
+         {std::pair(samples[samples.size() / 10].Distance, band.To + 50), std::pair(0.0, delta.Length)}) {
+        SCOPED_TRACE(testing::Message() << from << " to " << to);
+        std::vector<TPlot_Point> expected;
+        for (const TDelta_Sample& s : samples)
+            if (s.Distance >= from && s.Distance <= to)
+                expected.push_back({s.Distance, s.Delta});
+        const TPlot plot = Delta_Plot(delta, curve, from, to, 4 * samples.size());
+        std::vector<TPlot_Point> drawn;
+        for (const TPlot_Run& run : plot.Runs)
+            for (std::size_t k = drawn.empty() ? 0 : 1; k < run.Points.size(); ++k)
+                drawn.push_back(run.Points[k]);
+        EXPECT_EQ(drawn, expected);
+        EXPECT_GE(plot.Runs.size(), 3u); // certain, through the band, certain again
+        const TPlot whole = Delta_Plot(delta, from, to, 4 * samples.size());
+        EXPECT_EQ(whole.Runs.size(), plot.Runs.size());
+    }
 }
 
 TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {
