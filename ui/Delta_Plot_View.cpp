@@ -55,8 +55,12 @@ TDelta_Plot_View::TDelta_Plot_View(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TDelta_Plot_View::Set_Delta(std::shared_ptr<const TTime_Delta> delta) {
+void TDelta_Plot_View::Set_Delta(std::shared_ptr<const TTime_Delta> delta,
+                                 std::shared_ptr<const TDelta_Curve> curve) {
     delta_ = std::move(delta);
+    curve_ = !delta_ ? nullptr
+             : curve ? std::move(curve)
+                     : std::make_shared<const TDelta_Curve>(Delta_Curve(*delta_));
     plot_to_ = image_to_ = -1;
     cursor_.reset();
     dragged_from_.reset();
@@ -121,7 +125,7 @@ const TPlot& TDelta_Plot_View::Plot(QSizeF size) const {
     // A column a pixel: Delta_Plot keeps each column's first, lowest, highest and last points.
     const auto columns = static_cast<std::size_t>(std::max(Plot_Area(size).width(), 1.0));
     if (delta_ && (plot_from_ != from_ || plot_to_ != to_ || plot_columns_ != columns)) {
-        plot_ = Delta_Plot(*delta_, from_, to_, columns);
+        plot_ = Delta_Plot(*delta_, *curve_, from_, to_, columns);
         plot_from_ = from_;
         plot_to_ = to_;
         plot_columns_ = columns;

@@ -5,6 +5,7 @@
 // that the wheel, a drag and a double-click change.
 
 #include "Delta.h"
+#include "Delta_Drawing.h"
 #include "Plot.h"
 
 #include <QImage>
@@ -25,9 +26,10 @@ class TDelta_Plot_View final : public QWidget {
 
     explicit TDelta_Plot_View(QWidget* parent = nullptr);
 
-    // The delta to draw, shared with whoever made it; null clears the plot. The range fits it
-    // whole and the cursor goes.
-    void Set_Delta(std::shared_ptr<const TTime_Delta> delta);
+    // The delta to draw, shared with whoever made it, and its curve (made here when not given:
+    // a tenth of a second at a million records, which the window spends off its thread); null
+    // clears the plot. The range fits it whole and the cursor goes.
+    void Set_Delta(std::shared_ptr<const TTime_Delta> delta, std::shared_ptr<const TDelta_Curve> curve = {});
     const std::shared_ptr<const TTime_Delta>& Delta() const { return delta_; }
 
     // The distances shown, kept within the delta's length. Setting them from outside sends no
@@ -80,6 +82,7 @@ class TDelta_Plot_View final : public QWidget {
     void Changed_By_User();
 
     std::shared_ptr<const TTime_Delta> delta_;
+    std::shared_ptr<const TDelta_Curve> curve_;
     double from_ = 0, to_ = 1;
     std::optional<double> cursor_;
     std::optional<QPointF> dragged_from_;
