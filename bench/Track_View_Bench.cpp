@@ -1,7 +1,10 @@
 // track-view-bench GHOST: how long the track view takes to open a ghost and to redraw after a
-// zoom or a pan, painting into an image of a window's size as the screen does. Prints the
-// median and the slowest of each, in milliseconds.
+// zoom or a pan, painting into an image of a window's size as the screen does; then the delta's
+// plot of two ghosts of a million records each, redrawn after a zoom, a drag or a moved cursor.
+// Prints the median and the slowest of each, in milliseconds.
 
+#include "Delta_Plot_View.h"
+#include "Ghost_Builder.h"
 #include "Ghost_File.h"
 #include "Track_Picture.h"
 
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace trailscope;
@@ -33,6 +37,76 @@ void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     std::printf("%-44s median %7.2f ms   slowest %7.2f ms   (%zu runs)\n", what, times[times.size() / 2],
                 times.back(), times.size());
+}
+
+// Two ghosts of a million records on the bench ghost's line at another pace each, their race
+// from 0 so that their records cover it, and the delta between them.
+struct TDelta_Pair {
+    std::shared_ptr<const TTime_Delta> Delta;
+    std::size_t Records = 0;
+};
+
+TDelta_Pair Delta_Pair() {
+    std::array<std::shared_ptr<const TTrack>, 2> tracks;
+    std::array<TGhost_Race, 2> races;
+    for (std::size_t k = 0; k < 2; ++k) {
+        ghostgen::TGhost_Plan plan = ghostgen::Large_Ghost(k == 0 ? 1000000 : 990000);
+        plan.Before_Race = 0;
+        plan.Sectors[2][3] -= ghostgen::Seconds(0.1);
+        const std::vector<std::uint8_t> bytes = ghostgen::Build_Ghost(plan);
+        const TFlexible_Byte_Array image(bytes.begin(), bytes.end());
+        const TImage_Source source(image, TGhost_Kind::Seq);
+        tracks[k] = std::make_shared<const TTrack>(Build_Track(source));
+        races[k] = source.Race();
+    }
+    return {std::make_shared<const TTime_Delta>(Compute_Delta(tracks[0], races[0], tracks[1], races[1])),
+            tracks[0]->Points.size() + tracks[1]->Points.size()};
+}
+
+// The plot as the window shows it: a widget of the window's width, rendered as a paint event does.
+void Bench_Delta_Plot() {
+    const TDelta_Pair pair = Delta_Pair();
+    std::printf("delta of %zu records, %zu samples\n", pair.Records, pair.Delta->Sample_Count());
+    TDelta_Plot_View view;
+    view.resize(View_Size.width(), 240);
+    view.Set_Delta(pair.Delta);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto redraw = [&] { view.render(&image); };
+    redraw();
+    std::vector<double> zooms, drags, cursors;
+    const double length = pair.Delta->Length;
+    for (int notch = 0; notch < 40; ++notch) {
+        const double span = (view.To() - view.From()) / (notch < 20 ? 1.25 : 0.8);
+        const double held = length * 0.3;
+        QElapsedTimer timer;
+        timer.start();
+        view.Set_Range(held - span * 0.3, held + span * 0.7);
+        redraw();
+        zooms.push_back(Ms(timer));
+    }
+    for (const double share : {1.0, 0.2, 0.01}) {
+        view.Set_Range(0, length * share);
+        for (int step = 0; step < 30; ++step) {
+            const double shift = (view.To() - view.From()) * (step % 2 ? -0.03 : 0.05);
+            QElapsedTimer timer;
+            timer.start();
+            view.Set_Range(view.From() + shift, view.To() + shift);
+            redraw();
+            drags.push_back(Ms(timer));
+        }
+    }
+    view.Fit();
+    redraw();
+    for (int step = 0; step < 200; ++step) {
+        QElapsedTimer timer;
+        timer.start();
+        view.Set_Cursor(length * step / 200);
+        redraw();
+        cursors.push_back(Ms(timer));
+    }
+    Report("delta plot: redraw after a zoom", zooms);
+    Report("delta plot: redraw after a drag", drags);
+    Report("delta plot: redraw after the cursor moved", cursors);
 }
 
 } // namespace
@@ -101,5 +175,6 @@ int main(int argc, char** argv) {
         Report(speed ? "redraw after a zoom, by speed" : "redraw after a zoom, by sector", zooms);
         Report(speed ? "redraw after a pan, by speed" : "redraw after a pan, by sector", pans);
     }
+    Bench_Delta_Plot();
     return 0;
 }
