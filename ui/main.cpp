@@ -1,9 +1,9 @@
 // Trailscope: the window.
 
-#include "Main.h"
 #include "Application.h"
 #include "Qt_Text.h"
 #include "Window_Arguments.h"
+#include "Window_Main.h"
 
 #include <QDir>
 #include <QFile>

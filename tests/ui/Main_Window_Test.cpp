@@ -1,11 +1,11 @@
 #include "Application.h"
 #include "Fake_Interaction.h"
 #include "Ghost_Builder.h"
-#include "Main.h"
 #include "Qt_Text.h"
 #include "Status_Line.h"
 #include "Test_Support.h"
 #include "Window_Arguments.h"
+#include "Window_Main.h"
 
 #include <QCheckBox>
 #include <QClipboard>

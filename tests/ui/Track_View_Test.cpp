@@ -2,11 +2,11 @@
 #include "Fake_Interaction.h"
 #include "Ghost_Builder.h"
 #include "Ghost_File.h"
-#include "Main.h"
 #include "Memory_Tools.h"
 #include "Qt_Text.h"
 #include "Test_Support.h"
 #include "Track_Window.h"
+#include "Window_Main.h"
 
 #include <QCheckBox>
 #include <QComboBox>

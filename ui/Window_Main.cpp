@@ -1,4 +1,4 @@
-#include "Main.h"
+#include "Window_Main.h"
 
 #include "Application.h"
 #include "Export_Command.h"
