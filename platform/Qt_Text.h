@@ -13,15 +13,15 @@
 
 namespace trailscope {
 
-inline QString Q(std::string_view utf8) {
+inline QString Utf8_To_QString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-inline std::string S(const QString& text) {
+inline std::string QString_To_Utf8(const QString& text) {
     return text.toStdString();
 }
 
-inline QString Q_File(const std::filesystem::path& file_name) {
+inline QString Path_To_QString(const std::filesystem::path& file_name) {
     return QFile::decodeName(file_name.c_str());
 }
 

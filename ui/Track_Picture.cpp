@@ -392,12 +392,12 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
                 (section.Finished ? finish : grid) = true;
                 continue;
             }
-            entries.push_back({Q(Section_Legend(section)), Sector_Colour(section.Sector)});
+            entries.push_back({Utf8_To_QString(Section_Legend(section)), Sector_Colour(section.Sector)});
         }
     if (grid)
-        entries.insert(entries.begin(), {Q(Section_Legend({})), Sector_Colour(0)});
+        entries.insert(entries.begin(), {Utf8_To_QString(Section_Legend({})), Sector_Colour(0)});
     if (finish)
-        entries.push_back({Q(Section_Legend({.Finished = true})), Sector_Colour(0)});
+        entries.push_back({Utf8_To_QString(Section_Legend({.Finished = true})), Sector_Colour(0)});
     if (has_other_)
         entries.push_back({other_label_, Other_Colour, true});
 

@@ -36,7 +36,8 @@ const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
 const QColor Faster(0, 130, 0), Slower(200, 0, 0);
 
 QString Time_Text(std::uint64_t time) {
-    return time == 0 ? QString() : Q(Ghost_Time_To_String(static_cast<std::uint32_t>(time), false));
+    return time == 0 ? QString()
+                     : Utf8_To_QString(Ghost_Time_To_String(static_cast<std::uint32_t>(time), false));
 }
 
 } // namespace
@@ -315,8 +316,9 @@ void TTrack_Window::Update_Comparison() {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const TCompare_Row& row = rows[static_cast<std::size_t>(r)];
         const std::optional<std::int64_t> delta = Delta(row);
-        const std::array<QString, 4> cells = {Q(row.Label), Time_Text(row.Reference), Time_Text(row.Other),
-                                              delta ? Q(Delta_Text(*delta)) : QString()};
+        const std::array<QString, 4> cells = {Utf8_To_QString(row.Label), Time_Text(row.Reference),
+                                              Time_Text(row.Other),
+                                              delta ? Utf8_To_QString(Delta_Text(*delta)) : QString()};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[static_cast<std::size_t>(c)]);
             if (c > 0)
@@ -360,7 +362,7 @@ void TTrack_Window::Update_Hover() {
                                              : QStringLiteral("%1 units/s").arg(units_a_second, 0, 'f', 1);
     Hover_Line->setText(QStringLiteral("Record %1 · %2 · %3 · %4 · x %5  y %6  z %7")
                             .arg(index + 1)
-                            .arg(Q(Ghost_Time_To_String(p.Time, false)), where, speed)
+                            .arg(Utf8_To_QString(Ghost_Time_To_String(p.Time, false)), where, speed)
                             .arg(p.X(), 0, 'f', 2)
                             .arg(p.Y(), 0, 'f', 2)
                             .arg(p.Z(), 0, 'f', 2));

@@ -186,17 +186,18 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
         Captioned<QPushButton>(SEQ_Source_File_Panel, "SEQ_Source_File_Open", "&Browse ...", 505, 16, 75, 20);
 
     Pilote_Car_GroupBox = Group(this, "Pilote_Car_GroupBox", "Pilot and Car informations", 5, 55, 590, 80);
-    Label1 = Label(Pilote_Car_GroupBox, "Label1", Q(Summary_Label::Pilot_Name), 10, 25);
-    Label2 = Label(Pilote_Car_GroupBox, "Label2", Q(Summary_Label::Used_Car), 400, 25);
-    Label3 = Label(Pilote_Car_GroupBox, "Label3", Q(Summary_Label::Car_Parameters), 10, 50);
+    Label1 = Label(Pilote_Car_GroupBox, "Label1", Utf8_To_QString(Summary_Label::Pilot_Name), 10, 25);
+    Label2 = Label(Pilote_Car_GroupBox, "Label2", Utf8_To_QString(Summary_Label::Used_Car), 400, 25);
+    Label3 = Label(Pilote_Car_GroupBox, "Label3", Utf8_To_QString(Summary_Label::Car_Parameters), 10, 50);
     Pilot_Name_Edit = Value(Pilote_Car_GroupBox, "Pilot_Name_Edit", 105, 20, 120, 21);
     Car_Parameters_Edit = Value(Pilote_Car_GroupBox, "Car_Parameters_Edit", 105, 48, 475, 21);
     Used_Car_Edit = Value(Pilote_Car_GroupBox, "Used_Car_Edit", 460, 20, 120, 21);
 
     Time_GroupBox = Group(this, "Time_GroupBox", "Ghost Time", 5, 140, 590, 235);
-    Label5 = Label(Time_GroupBox, "Label5", Q(Summary_Label::Total_Ghost_Time) + QLatin1Char(' '), 10, 25);
-    Label4 = Label(Time_GroupBox, "Label4", Q(Summary_Label::Total_Race_Time), 10, 50);
-    Label6 = Label(Time_GroupBox, "Label6", Q(Summary_Label::Time_Before_Race), 245, 25);
+    Label5 = Label(Time_GroupBox, "Label5",
+                   Utf8_To_QString(Summary_Label::Total_Ghost_Time) + QLatin1Char(' '), 10, 25);
+    Label4 = Label(Time_GroupBox, "Label4", Utf8_To_QString(Summary_Label::Total_Race_Time), 10, 50);
+    Label6 = Label(Time_GroupBox, "Label6", Utf8_To_QString(Summary_Label::Time_Before_Race), 245, 25);
     Total_Race_Time_Edit = Value(Time_GroupBox, "Total_Race_Time_Edit", 105, 45, 135, 21);
     const auto lap_box = [this](const char* name, const char* caption, int left,
                                 std::array<const char*, 5> fields) {
@@ -240,8 +241,8 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     Autocad_Scr_RadioBtn->setChecked(true);
     Export_Type_GroupBox =
         Group(Exportation_GroupBox, "Export_Type_GroupBox", "Exportation Type", 10, 70, 465, 75);
-    Label7 =
-        Label(Export_Type_GroupBox, "Label7", Q(Summary_Label::Base_Layer_Name) + QLatin1Char(' '), 10, 50);
+    Label7 = Label(Export_Type_GroupBox, "Label7",
+                   Utf8_To_QString(Summary_Label::Base_Layer_Name) + QLatin1Char(' '), 10, 50);
     One_Ghost_RadioBtn = Captioned<QRadioButton>(Export_Type_GroupBox, "One_Ghost_RadioBtn",
                                                  "Export in &one object", 10, 20, 127, 17);
     Section_RadioBtn = Captioned<QRadioButton>(Export_Type_GroupBox, "Section_RadioBtn", "Export by &section",
@@ -544,21 +545,21 @@ bool TSEQ_Reader::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TSEQ_Reader::SEQ_Read_Action(QObject*) {
-    const TGhost_Summary s =
-        Build_Ghost_Summary(Read_Race(Ghost_Data, Is_GHT_File), Full_Time, S(SEQ_Source_File_Edit->text()));
+    const TGhost_Summary s = Build_Ghost_Summary(Read_Race(Ghost_Data, Is_GHT_File), Full_Time,
+                                                 QString_To_Utf8(SEQ_Source_File_Edit->text()));
     const auto laps = Lap_Fields();
-    Total_Ghost_Time_Edit->setText(Q(s.Total_Ghost_Time));
-    Total_Race_Time_Edit->setText(Q(s.Total_Race_Time));
-    Time_Before_Race_Edit->setText(Q(s.Time_Before_Race));
+    Total_Ghost_Time_Edit->setText(Utf8_To_QString(s.Total_Ghost_Time));
+    Total_Race_Time_Edit->setText(Utf8_To_QString(s.Total_Race_Time));
+    Time_Before_Race_Edit->setText(Utf8_To_QString(s.Time_Before_Race));
     for (std::size_t lap = 0; lap < 3; ++lap) {
-        laps[lap][0]->setText(Q(s.Lap_Times[lap]));
+        laps[lap][0]->setText(Utf8_To_QString(s.Lap_Times[lap]));
         for (std::size_t sector = 0; sector < 4; ++sector)
-            laps[lap][sector + 1]->setText(Q(s.Sector_Times[lap][sector]));
+            laps[lap][sector + 1]->setText(Utf8_To_QString(s.Sector_Times[lap][sector]));
     }
-    Used_Car_Edit->setText(Q(s.Used_Car));
-    Pilot_Name_Edit->setText(Q(s.Pilot_Name));
-    Car_Parameters_Edit->setText(Q(s.Car_Parameters));
-    Base_Layer_Name_MEdit->setText(Q(s.Base_Layer_Name));
+    Used_Car_Edit->setText(Utf8_To_QString(s.Used_Car));
+    Pilot_Name_Edit->setText(Utf8_To_QString(s.Pilot_Name));
+    Car_Parameters_Edit->setText(Utf8_To_QString(s.Car_Parameters));
+    Base_Layer_Name_MEdit->setText(Utf8_To_QString(s.Base_Layer_Name));
 }
 
 void TSEQ_Reader::Full_Time_CheckBoxClick(QObject* sender) {
@@ -568,17 +569,17 @@ void TSEQ_Reader::Full_Time_CheckBoxClick(QObject* sender) {
 
 void TSEQ_Reader::Copy_Clipboard_BtnClick(QObject*) {
     TGhost_Summary shown;
-    shown.Pilot_Name = S(Pilot_Name_Edit->text());
-    shown.Used_Car = S(Used_Car_Edit->text());
-    shown.Car_Parameters = S(Car_Parameters_Edit->text());
-    shown.Total_Race_Time = S(Total_Race_Time_Edit->text());
+    shown.Pilot_Name = QString_To_Utf8(Pilot_Name_Edit->text());
+    shown.Used_Car = QString_To_Utf8(Used_Car_Edit->text());
+    shown.Car_Parameters = QString_To_Utf8(Car_Parameters_Edit->text());
+    shown.Total_Race_Time = QString_To_Utf8(Total_Race_Time_Edit->text());
     const auto laps = Lap_Fields();
     for (std::size_t lap = 0; lap < 3; ++lap) {
-        shown.Lap_Times[lap] = S(laps[lap][0]->text());
+        shown.Lap_Times[lap] = QString_To_Utf8(laps[lap][0]->text());
         for (std::size_t sector = 0; sector < 4; ++sector)
-            shown.Sector_Times[lap][sector] = S(laps[lap][sector + 1]->text());
+            shown.Sector_Times[lap][sector] = QString_To_Utf8(laps[lap][sector + 1]->text());
     }
-    const QString report = Q(Build_Timing_Report(shown));
+    const QString report = Utf8_To_QString(Build_Timing_Report(shown));
     Copy_Edit->setText(report);
     QGuiApplication::clipboard()->setText(report);
     Say(QStringLiteral("Timing report copied"));
@@ -594,12 +595,13 @@ void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
         return;
     settings.By_Section = Section_RadioBtn->isChecked();
     settings.Include_Inter_Sections = !Without_Section_CheckBox->isChecked();
-    settings.Base_Name = S(Base_Layer_Name_MEdit->text());
+    settings.Base_Name = QString_To_Utf8(Base_Layer_Name_MEdit->text());
     // A relative name lands beside the ghost shown, as the file dialog's folder once did.
     const std::string folder = File_Bytes(QFileInfo(SEQ_Source_File_Edit->text()).absolutePath());
     const std::string path = Export_File_Path(settings, folder);
     const bool replaced = Save_Export(TImage_Source(Ghost_Data, Is_GHT_File), settings, path);
-    Say((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) + Q_File(path));
+    Say((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) +
+        Path_To_QString(path));
 }
 
 void TSEQ_Reader::Track_View_BtnClick(QObject*) {

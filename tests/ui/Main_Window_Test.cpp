@@ -62,7 +62,7 @@ class Main_Window_Test : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
     }
     QString Ghost_Copy(const std::string& name) {
-        const QString copy = Q_File(*dir / name);
+        const QString copy = Path_To_QString(*dir / name);
         fs::create_directories(fs::path(copy.toStdString()).parent_path());
         fs::copy_file(lap7.toStdString(), copy.toStdString());
         return copy;
@@ -121,10 +121,10 @@ class Main_Window_Test : public QObject {
     void init() {
         fake->Reset();
         dir = std::make_unique<test::TTemp_Dir>();
-        lap7 = Q_File(*dir / "LAP7.SEQ");
+        lap7 = Path_To_QString(*dir / "LAP7.SEQ");
         ghostgen::Write_File(lap7.toStdString(), ghostgen::Build_Ghost(ghostgen::Lap7_Ghost()));
         config = std::make_unique<test::TTemp_Dir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q_File(config->Path()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Path_To_QString(config->Path()));
         New_Window();
     }
     void cleanup() {
@@ -331,7 +331,7 @@ class Main_Window_Test : public QObject {
         Open(lap7);
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
         fake->Reset();
-        const QString path = Q_File(*dir / name.toStdString());
+        const QString path = Path_To_QString(*dir / name.toStdString());
         Open(path);
         QCOMPARE(fake->Beeps, 1);
         QCOMPARE(fake->Errors.size(), 1);
@@ -345,7 +345,7 @@ class Main_Window_Test : public QObject {
         Expect_No_Ghost_Shown();
         QCOMPARE(w->SEQ_Source_File_Edit->text(), path);
         QVERIFY(w->Ghost_Data.empty());
-        QCOMPARE(w->Last_Directory, Q_File(dir->Path()) + QLatin1Char('/'));
+        QCOMPARE(w->Last_Directory, Path_To_QString(dir->Path()) + QLatin1Char('/'));
     }
 
     void io_error_while_loading_is_reported_and_hides_the_ghost_data() {
@@ -363,7 +363,7 @@ class Main_Window_Test : public QObject {
         fs::create_symlink("loop.SEQ", *dir / "loop.SEQ"); // the system cannot open it, even for root
         QVERIFY(::mkfifo((*dir / "pipe.SEQ").c_str(), 0600) == 0);
         fake->Reset();
-        const QString path = Q_File(*dir / name.toStdString());
+        const QString path = Path_To_QString(*dir / name.toStdString());
         Open(path);
         QCOMPARE(fake->Beeps, 0);
         QCOMPARE(fake->Errors.size(), 1);
@@ -393,11 +393,11 @@ class Main_Window_Test : public QObject {
     void dialog_opens_in_the_last_folder() {
         fs::create_directory(*dir / "other");
         Cancel();
-        Open(Q_File(*dir / "other" / "absent.GHT"));
+        Open(Path_To_QString(*dir / "other" / "absent.GHT"));
         Cancel();
         Open(lap7);
         const QString home = QDir::homePath() + QLatin1Char('/');
-        const QString other = Q_File(*dir / "other") + QLatin1Char('/');
+        const QString other = Path_To_QString(*dir / "other") + QLatin1Char('/');
         QCOMPARE(fake->Dialog_Folders, (QStringList{home, home, other, other}));
         QVERIFY(w->Is_GHT_File == TGhost_Kind::Seq);
         QCOMPARE(fake->Dialog_Filters.first(),
@@ -407,13 +407,13 @@ class Main_Window_Test : public QObject {
     void extension_decides_the_kind() {
         auto plan = ghostgen::Lap7_Ghost();
         plan.Ght = true;
-        const QString ght = Q_File(*dir / "race.final.gHt");
+        const QString ght = Path_To_QString(*dir / "race.final.gHt");
         ghostgen::Write_File(ght.toStdString(), ghostgen::Build_Ghost(plan));
         Open(ght);
         QVERIFY(w->Is_GHT_File == TGhost_Kind::Ght);
         QCOMPARE(w->Base_Layer_Name_MEdit->text(), QStringLiteral("race.final_Ann"));
         QCOMPARE(w->Time_Before_Race_Edit->text(), QStringLiteral("00' 01\" 50"));
-        Open(Q_File(*dir / "x.txt"));
+        Open(Path_To_QString(*dir / "x.txt"));
         QVERIFY2(w->Is_GHT_File == TGhost_Kind::Ght, "a refused extension leaves the kind as it was");
     }
 
@@ -439,7 +439,7 @@ class Main_Window_Test : public QObject {
 
     void full_time_twice_restores_every_text() {
         auto plan = ghostgen::Demo_Ghost();
-        const QString demo = Q_File(*dir / "Demo_Loop.SEQ");
+        const QString demo = Path_To_QString(*dir / "Demo_Loop.SEQ");
         ghostgen::Write_File(demo.toStdString(), ghostgen::Build_Ghost(plan));
         Open(demo);
         const QStringList first = Texts();
@@ -456,7 +456,7 @@ class Main_Window_Test : public QObject {
     }
 
     void clipboard_gets_the_report_byte_for_byte() {
-        const QString demo = Q_File(*dir / "Demo_Loop.SEQ");
+        const QString demo = Path_To_QString(*dir / "Demo_Loop.SEQ");
         ghostgen::Write_File(demo.toStdString(), ghostgen::Build_Ghost(ghostgen::Demo_Ghost()));
         Open(demo);
         for (const char* expected : {"Demo_Loop~report.txt", "Demo_Loop~report-full.txt"}) {
@@ -543,7 +543,7 @@ class Main_Window_Test : public QObject {
 
     void typed_name_is_limited_to_30_characters() {
         auto plan = ghostgen::Lap7_Ghost();
-        const QString long_name = Q_File(*dir / "a_file_name_of_forty_characters_long.SEQ");
+        const QString long_name = Path_To_QString(*dir / "a_file_name_of_forty_characters_long.SEQ");
         ghostgen::Write_File(long_name.toStdString(), ghostgen::Build_Ghost(plan));
         Open(long_name);
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
@@ -585,7 +585,7 @@ class Main_Window_Test : public QObject {
         QFETCH(TAction, action);
         QFETCH(QString, ghost);
         QFETCH(QString, message);
-        const QString folder = Q_File(dir->Path());
+        const QString folder = Path_To_QString(dir->Path());
         const TWindow_Arguments parsed =
             Parse_Window_Arguments(QStringList{QStringLiteral("trailscope")} + arguments, folder);
         QCOMPARE(parsed.Action, action);
@@ -637,7 +637,7 @@ class Main_Window_Test : public QObject {
         for (const QString& file : files)
             urls << (file.contains(QLatin1Char(':'))
                          ? QUrl(file)
-                         : QUrl::fromLocalFile(Q_File(*dir / file.toStdString())));
+                         : QUrl::fromLocalFile(Path_To_QString(*dir / file.toStdString())));
         Ghost_Copy("race.gHt");
         Open(lap7); // the panels show, so that a drop on a field of theirs can be tried
         Cancel();
@@ -666,19 +666,19 @@ class Main_Window_Test : public QObject {
     }
 
     void dialog_starts_in_the_folder_of_the_last_run() {
-        const QString ghosts = Q_File(*dir / "ghosts") + QLatin1Char('/');
+        const QString ghosts = Path_To_QString(*dir / "ghosts") + QLatin1Char('/');
         Open(Ghost_Copy("ghosts/A.SEQ"));
         New_Window();
         Cancel();
         QCOMPARE(fake->Dialog_Folders.last(), ghosts);
         QVERIFY(w->Last_Directory == ghosts);
         // within a run the last confirmed name leads, even one that failed
-        Open(Q_File(*dir / "absent.SEQ"));
+        Open(Path_To_QString(*dir / "absent.SEQ"));
         Cancel();
-        QCOMPARE(fake->Dialog_Folders.last(), Q_File(dir->Path()) + QLatin1Char('/'));
+        QCOMPARE(fake->Dialog_Folders.last(), Path_To_QString(dir->Path()) + QLatin1Char('/'));
         // a folder that has gone since gives home again
         fs::remove_all((*dir / "ghosts"));
-        Open(Q_File(*dir / "ghosts" / "A.SEQ"));
+        Open(Path_To_QString(*dir / "ghosts" / "A.SEQ"));
         New_Window();
         Cancel();
         QCOMPARE(fake->Dialog_Folders.last(), QDir::homePath() + QLatin1Char('/'));
@@ -688,8 +688,8 @@ class Main_Window_Test : public QObject {
         QStringList opened;
         for (int i = 1; i <= 9; ++i)
             Open(opened.emplaceBack(Ghost_Copy("G" + std::to_string(i) + ".SEQ")));
-        Open(opened[4]);                   // again: to the top, not twice
-        Open(Q_File(*dir / "absent.SEQ")); // never opened: not listed
+        Open(opened[4]);                            // again: to the top, not twice
+        Open(Path_To_QString(*dir / "absent.SEQ")); // never opened: not listed
         const QStringList expected{opened[4], opened[8], opened[7], opened[6],
                                    opened[5], opened[3], opened[2], opened[1]};
         QCOMPARE(w->Recent_Ghosts, expected);
@@ -725,7 +725,7 @@ class Main_Window_Test : public QObject {
         QCOMPARE(w->Status_Line->Text(), QStringLiteral("Timing report copied"));
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton); // the next action ends it
         QVERIFY(w->Status_Line->Text().isEmpty());
-        const QString file = Q_File(*dir / "LAP7_Ann_Ght.Scr");
+        const QString file = Path_To_QString(*dir / "LAP7_Ann_Ght.Scr");
         QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
         QCOMPARE(w->Status_Line->Text(), QStringLiteral("Exported: ") + file);
         QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
@@ -848,7 +848,7 @@ class Main_Window_Test : public QObject {
         };
         picture(w.get(), "1-no-ghost.png");
         // a copy, so that the exports below land in the test's folder, not in samples/
-        const QString demo = Q_File(*dir / "Demo_Loop.SEQ");
+        const QString demo = Path_To_QString(*dir / "Demo_Loop.SEQ");
         fs::copy_file(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ", demo.toStdString());
         Open(demo);
         picture(w.get(), "2-ghost-shown.png");

@@ -111,7 +111,7 @@ class Track_View_Test : public QObject {
 
     void Show(const fs::path& file) {
         const TGhost ghost = Load(file);
-        window->Show_Ghost(ghost.Image, ghost.Kind, Q_File(file));
+        window->Show_Ghost(ghost.Image, ghost.Kind, Path_To_QString(file));
     }
     QSizeF View_Size() const { return window->View->size(); }
     void Wheel(QPointF at, int notches) {
@@ -226,7 +226,8 @@ class Track_View_Test : public QObject {
         const TTrack_Point& p = window->View->Picture.Track().Points[index];
         const QString line = window->Hover_Line->text();
         QVERIFY2(line.startsWith(QStringLiteral("Record %1 · ").arg(record + 1)), qPrintable(line));
-        QVERIFY2(line.contains(Q(Ghost_Time_To_String(plan.Records[index].Time, false))), qPrintable(line));
+        QVERIFY2(line.contains(Utf8_To_QString(Ghost_Time_To_String(plan.Records[index].Time, false))),
+                 qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("x %1  y %2  z %3")
                                    .arg(p.X(), 0, 'f', 2)
                                    .arg(p.Y(), 0, 'f', 2)
@@ -341,7 +342,7 @@ class Track_View_Test : public QObject {
         QFETCH(QString, other);
         const fs::path data = test::Data_Dir();
         Show(data / reference.toStdString());
-        fake->Answers.push_back(Q_File(data / other.toStdString()));
+        fake->Answers.push_back(Path_To_QString(data / other.toStdString()));
         QTest::mouseClick(window->Compare_Button, Qt::LeftButton);
         QVERIFY(fake->Errors.isEmpty());
         QVERIFY(window->Compare_Table->isVisible());
@@ -354,13 +355,14 @@ class Track_View_Test : public QObject {
         rows.push_back(expected.Ideal_Lap);
         QCOMPARE(window->Compare_Table->rowCount(), static_cast<int>(rows.size()));
         const auto time = [](std::uint64_t t) {
-            return t == 0 ? QString() : Q(Ghost_Time_To_String(static_cast<std::uint32_t>(t), false));
+            return t == 0 ? QString()
+                          : Utf8_To_QString(Ghost_Time_To_String(static_cast<std::uint32_t>(t), false));
         };
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             const TCompare_Row& row = rows[static_cast<std::size_t>(r)];
             const std::optional<std::int64_t> delta = Delta(row);
-            QCOMPARE(Row(r), (QStringList{Q(row.Label), time(row.Reference), time(row.Other),
-                                          delta ? Q(Delta_Text(*delta)) : QString()}));
+            QCOMPARE(Row(r), (QStringList{Utf8_To_QString(row.Label), time(row.Reference), time(row.Other),
+                                          delta ? Utf8_To_QString(Delta_Text(*delta)) : QString()}));
             const QColor shown = window->Compare_Table->item(r, 3)->foreground().color();
             if (delta && *delta < 0)
                 QCOMPARE(shown, QColor(0, 130, 0));
@@ -370,7 +372,7 @@ class Track_View_Test : public QObject {
         if (reference != QLatin1String("LAP7.SEQ"))
             return;
         // the command line's own output for these two ghosts, delta by delta
-        QFile json(Q_File(data / "LAP7~compare.json"));
+        QFile json(Path_To_QString(data / "LAP7~compare.json"));
         QVERIFY(json.open(QIODevice::ReadOnly));
         const QJsonObject cli = QJsonDocument::fromJson(json.readAll()).object();
         QJsonArray cli_rows = cli[QStringLiteral("rows")].toArray();
@@ -398,10 +400,10 @@ class Track_View_Test : public QObject {
         const fs::path data = test::Data_Dir();
         Show(demo);
         if (comparing)
-            window->Open_Other(Q_File(data / "RIVAL.SEQ"));
+            window->Open_Other(Path_To_QString(data / "RIVAL.SEQ"));
         const std::size_t points = window->View->Picture.Track().Points.size();
         const int rows = window->Compare_Table->rowCount();
-        window->Open_Other(Q_File(data / file.toStdString()));
+        window->Open_Other(Path_To_QString(data / file.toStdString()));
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : %1").arg(code));
         QVERIFY(fake->Errors[0].Informative.contains(file));
@@ -414,7 +416,7 @@ class Track_View_Test : public QObject {
     void clearing_the_comparison_returns_to_one_ghost() {
         Show(demo);
         const QImage alone = window->View->grab().toImage();
-        window->Open_Other(Q_File(test::Data_Dir() / "RIVAL.SEQ"));
+        window->Open_Other(Path_To_QString(test::Data_Dir() / "RIVAL.SEQ"));
         QVERIFY(window->Clear_Compare_Button->isEnabled());
         QTest::mouseClick(window->Clear_Compare_Button, Qt::LeftButton);
         QVERIFY(!window->View->Picture.Has_Other());
@@ -487,7 +489,7 @@ class Track_View_Test : public QObject {
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         const QSize before = main.size();
-        const QString lap7 = Q_File(test::Data_Dir() / "LAP7.SEQ");
+        const QString lap7 = Path_To_QString(test::Data_Dir() / "LAP7.SEQ");
         QVERIFY(!main.Track_View_Btn->isVisibleTo(&main)); // no ghost, nothing to draw
         fake->Answers.push_back(lap7);
         QTest::mouseClick(main.SEQ_Source_File_Open, Qt::LeftButton);
@@ -499,10 +501,10 @@ class Track_View_Test : public QObject {
         QCOMPARE(main.size(), before);
         QVERIFY(main.Track_Window->windowTitle().endsWith(QStringLiteral("LAP7.SEQ")));
         // another ghost redraws it; a failed open clears it
-        fake->Answers.push_back(Q_File(demo));
+        fake->Answers.push_back(Path_To_QString(demo));
         QTest::mouseClick(main.SEQ_Source_File_Open, Qt::LeftButton);
         QVERIFY(main.Track_Window->View->Picture.Track().Points.size() > 1000);
-        fake->Answers.push_back(Q_File(*dir / "absent.SEQ"));
+        fake->Answers.push_back(Path_To_QString(*dir / "absent.SEQ"));
         QTest::mouseClick(main.SEQ_Source_File_Open, Qt::LeftButton);
         QCOMPARE(fake->Errors.size(), 1);
         QVERIFY(main.Track_Window->View->Picture.Track().Points.empty());
@@ -537,13 +539,13 @@ class Track_View_Test : public QObject {
         QFETCH(QString, filter);
         QFETCH(QString, written);
         Show(demo);
-        window->Open_Other(Q_File(test::Data_Dir() / "RIVAL.SEQ"));
+        window->Open_Other(Path_To_QString(test::Data_Dir() / "RIVAL.SEQ"));
         if (!filter.isEmpty())
             window->Save_Dialog->selectNameFilter(filter);
-        fake->Answers.push_back(Q_File(*dir / answer.toStdString()));
+        fake->Answers.push_back(Path_To_QString(*dir / answer.toStdString()));
         QTest::mouseClick(window->Save_Button, Qt::LeftButton);
         QVERIFY(fake->Errors.isEmpty());
-        const QString file = Q_File(*dir / written.toStdString());
+        const QString file = Path_To_QString(*dir / written.toStdString());
         QVERIFY(QFile::exists(file));
         if (written.endsWith(QLatin1String(".png"))) {
             QImage saved(file);
@@ -554,7 +556,7 @@ class Track_View_Test : public QObject {
             const std::string svg = test::Read_Whole(file.toStdString());
             QVERIFY(svg.find("<svg") != std::string::npos);
             for (int sector = 0; sector <= 3; ++sector)
-                QVERIFY2(svg.find(S(Sector_Colour(sector).name())) != std::string::npos,
+                QVERIFY2(svg.find(QString_To_Utf8(Sector_Colour(sector).name())) != std::string::npos,
                          qPrintable(Sector_Colour(sector).name()));
             QVERIFY(svg.find("RIVAL.SEQ") != std::string::npos); // the legend, as text
         }
@@ -562,7 +564,7 @@ class Track_View_Test : public QObject {
 
     void failed_save_is_reported_and_writes_nothing() {
         Show(demo);
-        fake->Answers.push_back(Q_File(*dir / "missing" / "demo.png"));
+        fake->Answers.push_back(Path_To_QString(*dir / "missing" / "demo.png"));
         QTest::mouseClick(window->Save_Button, Qt::LeftButton);
         QCOMPARE(fake->Errors.size(), 1);
         QVERIFY(fake->Errors[0].Informative.contains(QStringLiteral("missing/demo.png")));
@@ -603,10 +605,10 @@ class Track_View_Test : public QObject {
         window->Colouring_Box->setCurrentIndex(0);
         window->View->Fit();
         QTest::mouseMove(window->View, QPoint(1, 1)); // no record marked in the pictures below
-        window->Open_Other(Q_File(test::Data_Dir() / "RIVAL.SEQ"));
+        window->Open_Other(Path_To_QString(test::Data_Dir() / "RIVAL.SEQ"));
         picture(window.get(), "track-6-compare.png");
         picture(window->View, "track-view-compare.png");
-        window->Open_Other(Q_File(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ"));
+        window->Open_Other(Path_To_QString(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ"));
         picture(window.get(), "track-7-compare-demo-rival.png");
         picture(window->View, "track-view-compare-demo-rival.png");
         ghostgen::TGhost_Plan large = ghostgen::Large_Ghost(200000);
@@ -623,7 +625,7 @@ int main(int argc, char** argv) {
     fake = &interaction;
     TTrailscope_Application app(argc, argv, interaction);
     test::TTemp_Dir config;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q_File(config.Path()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Path_To_QString(config.Path()));
     Track_View_Test test;
     return QTest::qExec(&test, argc, argv);
 }
