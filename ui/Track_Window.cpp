@@ -269,7 +269,7 @@ void TTrack_Window::Open_Other(const QString& file_name) {
         return;
     }
     interaction_.Beep();
-    if (code != 0) {
+    if (code != Load_Ok) {
         // The ghost shown and any comparison stay as they were.
         Report_Load_Failure(interaction_, this, code, file_bytes);
         return;

@@ -10,6 +10,12 @@
 
 namespace trailscope {
 
+// The window's exit statuses: those of trailscope-cli where they mean the same.
+inline constexpr int Exit_Ok = 0;
+inline constexpr int Exit_No_Display = 1;
+inline constexpr int Exit_Usage = 64; // sysexits EX_USAGE
+inline constexpr int Exit_Io = 74;    // sysexits EX_IOERR
+
 struct TWindow_Arguments {
     enum class TAction { Run, Help, Version, Usage_Error };
     TAction Action = TAction::Run;

@@ -437,9 +437,9 @@ void TSEQ_Reader::Open_Ghost(const QString& file_name, QObject* sender) {
         throw;
     }
     interaction_.Beep();
-    if (code != 0) {
+    if (code != Load_Ok) {
         Report_Load_Failure(interaction_, this, code, file_bytes);
-        if (code == 1)
+        if (code == Load_No_Such_File)
             Remember_Recent(file_name, false);
         Windows_Panels_Visible(false);
         return;

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     if (early.Action == TAction::Help || early.Action == TAction::Version) {
         const QString text = early.Action == TAction::Help ? Window_Help_Text() : Window_Version_Text();
         std::fputs(text.toLocal8Bit().constData(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 74;
+        return std::fflush(stdout) == 0 ? Exit_Ok : Exit_Io;
     }
     // Without a display Qt would abort; say why instead.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
                      "trailscope: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
                      "set).\nRun it on a desktop, or use trailscope-cli for the same work without a "
                      "window.\n");
-        return 1;
+        return Exit_No_Display;
     }
     TQt_User_Interaction interaction;
     TTrailscope_Application app(argc, argv, interaction);
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         Parse_Window_Arguments(Raw_Arguments(argc, argv), QDir::currentPath());
     if (arguments.Action == TAction::Usage_Error) {
         std::fprintf(stderr, "trailscope: %s\nTry 'trailscope --help'.\n", qPrintable(arguments.Message));
-        return 64;
+        return Exit_Usage;
     }
     TSEQ_Reader window(interaction);
     window.show();
