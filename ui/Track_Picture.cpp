@@ -86,11 +86,6 @@ void TTrack_Picture::Set_Other(TTrack track, QString label) {
     coarse_[1].clear();
 }
 
-void TTrack_Picture::Clear() {
-    Set_Track({});
-    Clear_Other();
-}
-
 void TTrack_Picture::Clear_Other() {
     other_ = {};
     other_label_.clear();

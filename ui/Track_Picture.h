@@ -38,7 +38,6 @@ class TTrack_Picture {
 
     void Set_Track(TTrack track);
     void Set_Other(TTrack track, QString label);
-    void Clear();
     void Clear_Other();
     const TTrack& Track() const { return track_; }
     const TTrack& Other() const { return other_; }

@@ -1,6 +1,7 @@
 #include "Track_Window.h"
 
 #include "Application.h"
+#include "Compare_Model.h"
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
 #include "Memory_Tools.h"
@@ -23,7 +24,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QSvgGenerator>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace trailscope {
@@ -33,100 +34,8 @@ namespace {
 const QString Open_Filter = QStringLiteral("Ghost Files (*.SEQ *.GHT)");
 const QString Png_Filter = QStringLiteral("PNG image (*.png)");
 const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
-const QColor Faster(0, 130, 0), Slower(200, 0, 0);
-
-QString Time_Text(std::uint64_t time) {
-    return time == 0 ? QString()
-                     : Utf8_To_QString(Ghost_Time_To_String(static_cast<std::uint32_t>(time), false));
-}
 
 } // namespace
-
-TTrack_View::TTrack_View(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Track_View"));
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(200, 200);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TTrack_View::Fit() {
-    fitted_ = true;
-    Picture.Fit(size());
-    update();
-}
-
-void TTrack_View::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    Picture.Paint(painter, size());
-}
-
-void TTrack_View::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (fitted_)
-        Picture.Fit(size());
-}
-
-void TTrack_View::wheelEvent(QWheelEvent* event) {
-    const double notches = event->angleDelta().y() / 120.0;
-    if (notches == 0)
-        return;
-    fitted_ = false;
-    Picture.Zoom(size(), event->position(), std::pow(Wheel_Factor, notches));
-    update();
-    event->accept();
-}
-
-void TTrack_View::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        dragged_from_ = event->position();
-}
-
-void TTrack_View::mouseMoveEvent(QMouseEvent* event) {
-    if (dragged_from_ && (event->buttons() & Qt::LeftButton)) {
-        fitted_ = false;
-        Picture.Pan(event->position() - *dragged_from_);
-        dragged_from_ = event->position();
-        update();
-        return;
-    }
-    Hover(event->position());
-}
-
-void TTrack_View::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        dragged_from_.reset();
-}
-
-void TTrack_View::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        Fit();
-}
-
-void TTrack_View::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F && event->modifiers() == Qt::NoModifier)
-        Fit();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void TTrack_View::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    if (Picture.Hovered) {
-        Picture.Hovered.reset();
-        update();
-        emit Hover_Changed();
-    }
-}
-
-void TTrack_View::Hover(QPointF at) {
-    const std::optional<std::size_t> found = Picture.Point_At(size(), at, Hover_Pixels);
-    if (found == Picture.Hovered)
-        return;
-    Picture.Hovered = found;
-    update();
-    emit Hover_Changed();
-}
 
 TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     : QWidget(parent, Qt::Window), interaction_(interaction) {
@@ -177,8 +86,10 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     actions->addStretch();
 
     View = new TTrack_View(this);
-    Compare_Table = new QTableWidget(0, 4, this);
+    Compare_Model = new TCompare_Model(this);
+    Compare_Table = new QTableView(this);
     Compare_Table->setObjectName(QStringLiteral("Compare_Table"));
+    Compare_Table->setModel(Compare_Model);
     Compare_Table->verticalHeader()->hide();
     Compare_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Compare_Table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -301,38 +212,10 @@ void TTrack_Window::Update_Comparison() {
         Splitter->setSizes({Splitter->width() - table, table});
     }
     Compare_Table->setVisible(shown);
-    Compare_Table->setRowCount(0);
-    if (!shown)
-        return;
-    const TGhost_Comparison comparison = Compare_Ghosts(times_, other_times_);
-    Compare_Table->setHorizontalHeaderLabels({QString(), QFileInfo(file_name_).fileName(),
-                                              other_name_ + QStringLiteral(" (dashed)"),
-                                              QStringLiteral("\u0394 s")});
-    Compare_Table->horizontalHeaderItem(3)->setToolTip(
-        QStringLiteral("The compared ghost's time minus this one's: green where it was faster"));
-    std::vector<TCompare_Row> rows = comparison.Rows;
-    rows.push_back(comparison.Ideal_Lap);
-    Compare_Table->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const TCompare_Row& row = rows[static_cast<std::size_t>(r)];
-        const std::optional<std::int64_t> delta = Delta(row);
-        const std::array<QString, 4> cells = {Utf8_To_QString(row.Label), Time_Text(row.Reference),
-                                              Time_Text(row.Other),
-                                              delta ? Utf8_To_QString(Delta_Text(*delta)) : QString()};
-        for (int c = 0; c < 4; ++c) {
-            auto* item = new QTableWidgetItem(cells[static_cast<std::size_t>(c)]);
-            if (c > 0)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (row.Sector == 0) {
-                QFont bold = item->font();
-                bold.setBold(true);
-                item->setFont(bold);
-            }
-            if (c == 3 && delta && *delta != 0)
-                item->setForeground(*delta < 0 ? Faster : Slower);
-            Compare_Table->setItem(r, c, item);
-        }
-    }
+    if (shown)
+        Compare_Model->Set_Ghosts(times_, QFileInfo(file_name_).fileName(), other_times_, other_name_);
+    else
+        Compare_Model->Clear();
 }
 
 void TTrack_Window::Update_Layers() {

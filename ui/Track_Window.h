@@ -6,6 +6,7 @@
 #include "Base_Structure.h"
 #include "Ghost_Compare.h"
 #include "Track_Picture.h"
+#include "Track_View.h"
 #include "User_Interaction.h"
 
 #include <QWidget>
@@ -18,43 +19,11 @@ class QFileDialog;
 class QLabel;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
+class QTableView;
 
 namespace trailscope {
 
-// Draws the picture and takes the mouse and keys: wheel zoom, drag, double-click and F to fit.
-class TTrack_View final : public QWidget {
-    Q_OBJECT
-
-  public:
-    static constexpr double Wheel_Factor = 1.25; // a notch of the wheel
-    static constexpr double Hover_Pixels = 12;
-
-    explicit TTrack_View(QWidget* parent = nullptr);
-    TTrack_Picture Picture;
-    // Fits again and redraws; the view stays fitted through resizes until zoomed or panned.
-    void Fit();
-    QSize sizeHint() const override { return {700, 560}; }
-
-  signals:
-    void Hover_Changed();
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-  private:
-    void Hover(QPointF at);
-    bool fitted_ = true;
-    std::optional<QPointF> dragged_from_;
-};
+class TCompare_Model;
 
 class TTrack_Window final : public QWidget {
     Q_OBJECT
@@ -78,7 +47,8 @@ class TTrack_Window final : public QWidget {
     std::array<QCheckBox*, Layer_Count> Layer_Boxes{};
     std::array<QPushButton*, 3> Lap_Alone_Buttons{};
     QPushButton *All_Laps_Button, *Fit_Button, *Compare_Button, *Clear_Compare_Button, *Save_Button;
-    QTableWidget* Compare_Table;
+    TCompare_Model* Compare_Model;
+    QTableView* Compare_Table;
     QSplitter* Splitter;
     QLabel* Hover_Line;
     QFileDialog* Compare_Dialog;

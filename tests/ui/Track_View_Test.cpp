@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Compare_Model.h"
 #include "Fake_Interaction.h"
 #include "Ghost_Builder.h"
 #include "Ghost_File.h"
@@ -19,7 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <cmath>
@@ -121,8 +122,8 @@ class Track_View_Test : public QObject {
     }
     QStringList Row(int r) const {
         QStringList cells;
-        for (int c = 0; c < window->Compare_Table->columnCount(); ++c)
-            cells << window->Compare_Table->item(r, c)->text();
+        for (int c = 0; c < window->Compare_Model->columnCount(); ++c)
+            cells << window->Compare_Model->index(r, c).data().toString();
         return cells;
     }
 
@@ -353,7 +354,7 @@ class Track_View_Test : public QObject {
                                                           Read_Ghost_Header(b.Image, b.Kind).Times);
         std::vector<TCompare_Row> rows = expected.Rows;
         rows.push_back(expected.Ideal_Lap);
-        QCOMPARE(window->Compare_Table->rowCount(), static_cast<int>(rows.size()));
+        QCOMPARE(window->Compare_Model->rowCount(), static_cast<int>(rows.size()));
         const auto time = [](std::uint64_t t) {
             return t == 0 ? QString()
                           : Utf8_To_QString(Ghost_Time_To_String(static_cast<std::uint32_t>(t), false));
@@ -363,7 +364,7 @@ class Track_View_Test : public QObject {
             const std::optional<std::int64_t> delta = Delta(row);
             QCOMPARE(Row(r), (QStringList{Utf8_To_QString(row.Label), time(row.Reference), time(row.Other),
                                           delta ? Utf8_To_QString(Delta_Text(*delta)) : QString()}));
-            const QColor shown = window->Compare_Table->item(r, 3)->foreground().color();
+            const QColor shown = window->Compare_Model->index(r, 3).data(Qt::ForegroundRole).value<QColor>();
             if (delta && *delta < 0)
                 QCOMPARE(shown, QColor(0, 130, 0));
             else if (delta && *delta > 0)
@@ -377,7 +378,7 @@ class Track_View_Test : public QObject {
         const QJsonObject cli = QJsonDocument::fromJson(json.readAll()).object();
         QJsonArray cli_rows = cli[QStringLiteral("rows")].toArray();
         cli_rows.append(cli[QStringLiteral("ideal_lap")]);
-        QCOMPARE(cli_rows.size(), window->Compare_Table->rowCount());
+        QCOMPARE(cli_rows.size(), window->Compare_Model->rowCount());
         for (int r = 0; r < cli_rows.size(); ++r) {
             const QJsonObject row = cli_rows[r].toObject();
             QCOMPARE(Row(r)[0].trimmed(), row[QStringLiteral("label")].toString());
@@ -402,14 +403,14 @@ class Track_View_Test : public QObject {
         if (comparing)
             window->Open_Other(Path_To_QString(data / "RIVAL.SEQ"));
         const std::size_t points = window->View->Picture.Track().Points.size();
-        const int rows = window->Compare_Table->rowCount();
+        const int rows = window->Compare_Model->rowCount();
         window->Open_Other(Path_To_QString(data / file.toStdString()));
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : %1").arg(code));
         QVERIFY(fake->Errors[0].Informative.contains(file));
         QCOMPARE(window->View->Picture.Track().Points.size(), points);
         QCOMPARE(window->View->Picture.Has_Other(), comparing);
-        QCOMPARE(window->Compare_Table->rowCount(), rows);
+        QCOMPARE(window->Compare_Model->rowCount(), rows);
         QCOMPARE(window->Compare_Table->isVisible(), comparing);
     }
 
