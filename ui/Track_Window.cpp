@@ -1,6 +1,7 @@
 #include "Track_Window.h"
 
 #include "Application.h"
+#include "Atomic_File.h"
 #include "Compare_Model.h"
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
@@ -20,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QSplitter>
 #include <QSvgGenerator>
@@ -135,14 +135,13 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     resize(980, 640);
 }
 
-void TTrack_Window::Show_Ghost(const TFlexible_Byte_Array& image, TGhost_Kind kind,
-                               const QString& file_name) {
+void TTrack_Window::Show_Ghost(const TFlexible_Byte_Array& image, TGhost_Kind kind, const TFile_Name& file) {
     const TImage_Source ghost(image, kind);
     View->Picture.Set_Track(Build_Track(ghost));
     times_ = ghost.Race().Header.Times;
-    file_name_ = file_name;
+    file_name_ = file;
     has_ghost_ = true;
-    setWindowTitle(QStringLiteral("Track view - ") + QFileInfo(file_name).fileName());
+    setWindowTitle(QStringLiteral("Track view - ") + file.Leaf().Shown);
     Compare_Button->setEnabled(true);
     Update_Comparison();
     View->Fit();
@@ -152,7 +151,7 @@ void TTrack_Window::Show_Ghost(const TFlexible_Byte_Array& image, TGhost_Kind ki
 void TTrack_Window::Clear_Ghost() {
     View->Picture.Set_Track({});
     times_ = {};
-    file_name_.clear();
+    file_name_ = {};
     has_ghost_ = false;
     setWindowTitle(QStringLiteral("Track view"));
     Compare_Button->setEnabled(false);
@@ -162,14 +161,16 @@ void TTrack_Window::Clear_Ghost() {
 }
 
 void TTrack_Window::Compare_With() {
-    if (!file_name_.isEmpty())
-        Compare_Dialog->setDirectory(QFileInfo(file_name_).absolutePath());
+    // Beside the ghost shown, whatever its folder's name.
+    TDialog_Folder folder(file_name_.Folder());
+    if (!file_name_.Empty())
+        folder.Show_In(*Compare_Dialog);
     if (const std::optional<QString> chosen = interaction_.Choose_File(*Compare_Dialog))
-        Open_Other(*chosen);
+        Open_Other(folder.Chosen(*chosen));
 }
 
-void TTrack_Window::Open_Other(const QString& file_name) {
-    const std::string file_bytes = File_Bytes(file_name);
+void TTrack_Window::Open_Other(const TFile_Name& file) {
+    const std::string& file_bytes = file.Bytes;
     TFlexible_Byte_Array image;
     TGhost_Kind kind = TGhost_Kind::Seq;
     TLoad_Result code;
@@ -185,7 +186,7 @@ void TTrack_Window::Open_Other(const QString& file_name) {
         Report_Load_Failure(interaction_, this, code, file_bytes);
         return;
     }
-    other_name_ = QFileInfo(file_name).fileName();
+    other_name_ = file.Leaf().Shown;
     const TImage_Source other(image, kind);
     other_times_ = other.Race().Header.Times;
     View->Picture.Set_Other(Build_Track(other), other_name_);
@@ -213,7 +214,7 @@ void TTrack_Window::Update_Comparison() {
     }
     Compare_Table->setVisible(shown);
     if (shown)
-        Compare_Model->Set_Ghosts(times_, QFileInfo(file_name_).fileName(), other_times_, other_name_);
+        Compare_Model->Set_Ghosts(times_, file_name_.Leaf().Shown, other_times_, other_name_);
     else
         Compare_Model->Clear();
 }
@@ -252,24 +253,27 @@ void TTrack_Window::Update_Hover() {
 }
 
 void TTrack_Window::Save_Picture() {
-    if (!file_name_.isEmpty()) {
-        Save_Dialog->setDirectory(QFileInfo(file_name_).absolutePath());
-        Save_Dialog->selectFile(QFileInfo(file_name_).completeBaseName() + QStringLiteral("_Track"));
+    TDialog_Folder folder(file_name_.Folder());
+    if (!file_name_.Empty()) {
+        // The ghost's name without its four-character extension, as the layer base name has it.
+        TFile_Name offered = file_name_.Leaf();
+        offered.Bytes.resize(offered.Bytes.size() - std::min<std::size_t>(4, offered.Bytes.size()));
+        folder.Show_In(*Save_Dialog, TFile_Name::From_Bytes(offered.Bytes + "_Track"));
     }
     if (const std::optional<QString> chosen = interaction_.Choose_File(*Save_Dialog)) {
-        QString file = *chosen;
-        if (QFileInfo(file).suffix().isEmpty())
-            file += Save_Dialog->selectedNameFilter() == Svg_Filter ? QStringLiteral(".svg")
-                                                                    : QStringLiteral(".png");
+        TFile_Name file = folder.Chosen(*chosen);
+        if (QFileInfo(file.Shown).suffix().isEmpty())
+            file = file +
+                   TFile_Name::From_Bytes(Save_Dialog->selectedNameFilter() == Svg_Filter ? ".svg" : ".png");
         Save_Picture_To(file);
     }
 }
 
-void TTrack_Window::Save_Picture_To(const QString& file_name) {
+void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
     const QSize size = View->size();
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
-    if (QFileInfo(file_name).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+    if (QFileInfo(file.Shown).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
         QSvgGenerator svg;
         svg.setOutputDevice(&bytes);
         svg.setSize(size);
@@ -284,14 +288,16 @@ void TTrack_Window::Save_Picture_To(const QString& file_name) {
         painter.end();
         image.save(&bytes, "PNG");
     }
-    // Written whole or not at all: a failed save leaves what was there.
-    QSaveFile file(file_name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data()) != bytes.size() || !file.commit()) {
+    // Saved as the exports are: whole or not at all, a failure leaving what was there.
+    try {
+        Save_Text(std::string_view(bytes.data().constData(), static_cast<std::size_t>(bytes.size())),
+                  file.Bytes);
+    } catch (const TIo_Error& error) {
         interaction_.Show_Error(this, QStringLiteral("Error"), QStringLiteral("The picture was not saved."),
-                                file_name + QStringLiteral(": ") + file.errorString());
+                                QString::fromUtf8(error.what()));
         return;
     }
-    Hover_Line->setText(QStringLiteral("Saved: ") + file_name);
+    Hover_Line->setText(QStringLiteral("Saved: ") + file.Shown);
 }
 
 } // namespace trailscope

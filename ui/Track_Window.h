@@ -4,6 +4,7 @@
 // window shows, with a second ghost to compare against and the table of their times.
 
 #include "Base_Structure.h"
+#include "File_Name.h"
 #include "Ghost_Compare.h"
 #include "Track_Picture.h"
 #include "Track_View.h"
@@ -31,16 +32,16 @@ class TTrack_Window final : public QWidget {
   public:
     TTrack_Window(TUser_Interaction& interaction, QWidget* parent);
 
-    // The ghost of the main window; an empty name clears the view.
-    void Show_Ghost(const TFlexible_Byte_Array& image, TGhost_Kind kind, const QString& file_name);
+    // The ghost of the main window.
+    void Show_Ghost(const TFlexible_Byte_Array& image, TGhost_Kind kind, const TFile_Name& file);
     void Clear_Ghost();
 
     // The commands of the window's buttons, for the keys and the tests.
     void Compare_With();
-    void Open_Other(const QString& file_name);
+    void Open_Other(const TFile_Name& file);
     void Clear_Comparison();
     void Save_Picture();
-    void Save_Picture_To(const QString& file_name);
+    void Save_Picture_To(const TFile_Name& file);
 
     TTrack_View* View;
     QComboBox* Colouring_Box;
@@ -62,7 +63,8 @@ class TTrack_Window final : public QWidget {
     TUser_Interaction& interaction_;
     TGhost_Times times_{};
     TGhost_Times other_times_{};
-    QString file_name_, other_name_;
+    TFile_Name file_name_;
+    QString other_name_;
     bool has_ghost_ = false;
 };
 

@@ -1,30 +1,27 @@
 // Trailscope: the window.
 
 #include "Application.h"
-#include "Qt_Text.h"
+#include "System_File.h"
 #include "Window_Arguments.h"
 #include "Window_Main.h"
 
-#include <QDir>
-#include <QFile>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
-// The arguments as Qt strings; a ghost's name is made absolute first, in bytes, and remembered,
-// so that a name that is not UTF-8 still opens the file it names.
-QStringList Raw_Arguments(int argc, char** argv) {
-    QStringList arguments;
-    const std::string folder = QFile::encodeName(QDir::currentPath()).toStdString();
-    for (int i = 0; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (i == 0 || argument.starts_with('-') || argument.starts_with('/'))
-            arguments << trailscope::Remember_File_Name(argument);
-        else
-            arguments << trailscope::Remember_File_Name(folder + "/" + argument);
-    }
-    return arguments;
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+// The current folder as the system's bytes: Qt's text of it loses a name that is not UTF-8.
+std::string Current_Folder() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : trailscope::sys::Name_Of(folder);
 }
 
 } // namespace
@@ -33,7 +30,7 @@ int main(int argc, char** argv) {
     using namespace trailscope;
     using TAction = TWindow_Arguments::TAction;
     // Qt's own options are not known yet: only help and version are answered here.
-    const TWindow_Arguments early = Parse_Window_Arguments(Raw_Arguments(argc, argv), QDir::currentPath());
+    const TWindow_Arguments early = Parse_Window_Arguments(Arguments(argc, argv), Current_Folder());
     if (early.Action == TAction::Help || early.Action == TAction::Version) {
         const QString text = early.Action == TAction::Help ? Window_Help_Text() : Window_Version_Text();
         std::fputs(text.toLocal8Bit().constData(), stdout);
@@ -50,15 +47,14 @@ int main(int argc, char** argv) {
     }
     TQt_User_Interaction interaction;
     TTrailscope_Application app(argc, argv, interaction);
-    const TWindow_Arguments arguments =
-        Parse_Window_Arguments(Raw_Arguments(argc, argv), QDir::currentPath());
+    const TWindow_Arguments arguments = Parse_Window_Arguments(Arguments(argc, argv), Current_Folder());
     if (arguments.Action == TAction::Usage_Error) {
         std::fprintf(stderr, "trailscope: %s\nTry 'trailscope --help'.\n", qPrintable(arguments.Message));
         return Exit_Usage;
     }
     TSEQ_Reader window(interaction);
     window.show();
-    if (!arguments.Ghost.isEmpty())
+    if (!arguments.Ghost.Empty())
         window.Open_Ghost_Later(arguments.Ghost);
     return app.exec();
 }

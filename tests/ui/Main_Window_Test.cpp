@@ -145,7 +145,7 @@ class Main_Window_Test : public QObject {
         QVERIFY(w->SEQ_Source_File_Edit->text().isEmpty());
         QVERIFY(!w->Full_Time_CheckBox->isChecked());
         QVERIFY(!w->Full_Time);
-        QVERIFY(w->Last_Directory.isEmpty());
+        QVERIFY(w->Last_Directory.Empty());
         QVERIFY(w->Autocad_Scr_RadioBtn->isChecked());
         QVERIFY(w->One_Ghost_RadioBtn->isChecked());
         QVERIFY(!w->Without_Section_CheckBox->isChecked());
@@ -345,7 +345,7 @@ class Main_Window_Test : public QObject {
         Expect_No_Ghost_Shown();
         QCOMPARE(w->SEQ_Source_File_Edit->text(), path);
         QVERIFY(w->Ghost_Data.empty());
-        QCOMPARE(w->Last_Directory, Path_To_QString(dir->Path()) + QLatin1Char('/'));
+        QCOMPARE(w->Last_Directory.Shown, Path_To_QString(dir->Path()) + QLatin1Char('/'));
     }
 
     void io_error_while_loading_is_reported_and_hides_the_ghost_data() {
@@ -586,10 +586,12 @@ class Main_Window_Test : public QObject {
         QFETCH(QString, ghost);
         QFETCH(QString, message);
         const QString folder = Path_To_QString(dir->Path());
-        const TWindow_Arguments parsed =
-            Parse_Window_Arguments(QStringList{QStringLiteral("trailscope")} + arguments, folder);
+        std::vector<std::string> given{"trailscope"};
+        for (const QString& argument : arguments)
+            given.push_back(argument.toStdString());
+        const TWindow_Arguments parsed = Parse_Window_Arguments(given, dir->Path().string());
         QCOMPARE(parsed.Action, action);
-        QCOMPARE(parsed.Ghost, ghost.isEmpty() ? QString() : folder + QLatin1Char('/') + ghost);
+        QCOMPARE(parsed.Ghost.Shown, ghost.isEmpty() ? QString() : folder + QLatin1Char('/') + ghost);
         QVERIFY2(parsed.Message.contains(message), qPrintable(parsed.Message));
         if (action != TAction::Run || ghost != QLatin1String("LAP7.SEQ"))
             return;
@@ -605,10 +607,9 @@ class Main_Window_Test : public QObject {
     void a_name_that_is_not_utf8_opens() {
         const std::string bytes = (dir->Path() / "lat\xE9.SEQ").string();
         fs::copy_file(lap7.toStdString(), bytes);
-        const QString shown = Remember_File_Name(bytes);
-        QVERIFY(shown.contains(QChar(0xFFFD)));
-        QCOMPARE(File_Bytes(shown), bytes);
-        w->Open_Ghost_Later(shown);
+        const TFile_Name name = TFile_Name::From_Bytes(bytes);
+        QVERIFY(name.Shown.contains(QChar(0xFFFD)));
+        w->Open_Ghost_Later(name);
         QTRY_VERIFY(Shown(w->Time_GroupBox));
         QVERIFY(fake->Errors.isEmpty());
     }
@@ -671,7 +672,7 @@ class Main_Window_Test : public QObject {
         New_Window();
         Cancel();
         QCOMPARE(fake->Dialog_Folders.last(), ghosts);
-        QVERIFY(w->Last_Directory == ghosts);
+        QCOMPARE(w->Last_Directory.Shown, ghosts);
         // within a run the last confirmed name leads, even one that failed
         Open(Path_To_QString(*dir / "absent.SEQ"));
         Cancel();
@@ -692,9 +693,9 @@ class Main_Window_Test : public QObject {
         Open(Path_To_QString(*dir / "absent.SEQ")); // never opened: not listed
         const QStringList expected{opened[4], opened[8], opened[7], opened[6],
                                    opened[5], opened[3], opened[2], opened[1]};
-        QCOMPARE(w->Recent_Ghosts, expected);
+        QCOMPARE(w->Recent_Ghosts.Shown(), expected);
         New_Window();
-        QCOMPARE(w->Recent_Ghosts, expected);
+        QCOMPARE(w->Recent_Ghosts.Shown(), expected);
 
         // from the keyboard: the path field's drop-down, its first entry active
         fs::remove(opened[4].toStdString());
@@ -707,7 +708,7 @@ class Main_Window_Test : public QObject {
         QTest::keyClick(w->Recent_Menu, Qt::Key_Return);
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : 1"));
-        QCOMPARE(w->Recent_Ghosts, expected.mid(1));
+        QCOMPARE(w->Recent_Ghosts.Shown(), expected.mid(1));
         QVERIFY(fake->Dialog_Folders.isEmpty());
 
         w->Show_Recent_Menu();
@@ -715,7 +716,7 @@ class Main_Window_Test : public QObject {
         w->Recent_Menu->actions()[2]->trigger();
         QCOMPARE(w->SEQ_Source_File_Edit->text(), expected[3]);
         QVERIFY(Shown(w->Time_GroupBox));
-        QCOMPARE(w->Recent_Ghosts.first(), expected[3]);
+        QCOMPARE(w->Recent_Ghosts.Shown().first(), expected[3]);
         w->Recent_Menu->hide();
     }
 

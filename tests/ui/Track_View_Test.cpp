@@ -95,6 +95,10 @@ ghostgen::TGhost_Plan Grid_Walk(std::size_t count) {
     return plan;
 }
 
+TFile_Name Name_Of(const fs::path& file) {
+    return TFile_Name::From_Bytes(file.string());
+}
+
 QPointF Screen_Of(const TTrack_Picture& picture, QSizeF size, std::size_t index) {
     const TTrack_Point& p = picture.Track().Points[index];
     return picture.To_Screen(size, p.X(), p.Y());
@@ -112,7 +116,7 @@ class Track_View_Test : public QObject {
 
     void Show(const fs::path& file) {
         const TGhost ghost = Load(file);
-        window->Show_Ghost(ghost.Image, ghost.Kind, Path_To_QString(file));
+        window->Show_Ghost(ghost.Image, ghost.Kind, Name_Of(file));
     }
     QSizeF View_Size() const { return window->View->size(); }
     void Wheel(QPointF at, int notches) {
@@ -219,7 +223,7 @@ class Track_View_Test : public QObject {
     void hover_names_the_record_under_the_pointer() {
         QFETCH(int, record);
         const ghostgen::TGhost_Plan plan = Grid_Walk(200);
-        window->Show_Ghost(test::Image_Of(plan), TGhost_Kind::Seq, QStringLiteral("walk.SEQ"));
+        window->Show_Ghost(test::Image_Of(plan), TGhost_Kind::Seq, Name_Of("walk.SEQ"));
         const auto index = static_cast<std::size_t>(record);
         const QPoint at = Screen_Of(window->View->Picture, View_Size(), index).toPoint();
         QTest::mouseMove(window->View, at);
@@ -401,10 +405,10 @@ class Track_View_Test : public QObject {
         const fs::path data = test::Data_Dir();
         Show(demo);
         if (comparing)
-            window->Open_Other(Path_To_QString(data / "RIVAL.SEQ"));
+            window->Open_Other(Name_Of(data / "RIVAL.SEQ"));
         const std::size_t points = window->View->Picture.Track().Points.size();
         const int rows = window->Compare_Model->rowCount();
-        window->Open_Other(Path_To_QString(data / file.toStdString()));
+        window->Open_Other(Name_Of(data / file.toStdString()));
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : %1").arg(code));
         QVERIFY(fake->Errors[0].Informative.contains(file));
@@ -417,7 +421,7 @@ class Track_View_Test : public QObject {
     void clearing_the_comparison_returns_to_one_ghost() {
         Show(demo);
         const QImage alone = window->View->grab().toImage();
-        window->Open_Other(Path_To_QString(test::Data_Dir() / "RIVAL.SEQ"));
+        window->Open_Other(Name_Of(test::Data_Dir() / "RIVAL.SEQ"));
         QVERIFY(window->Clear_Compare_Button->isEnabled());
         QTest::mouseClick(window->Clear_Compare_Button, Qt::LeftButton);
         QVERIFY(!window->View->Picture.Has_Other());
@@ -460,7 +464,7 @@ class Track_View_Test : public QObject {
         QFETCH(int, dots);
         ghostgen::TGhost_Plan plan = ghostgen::Lap7_Ghost();
         plan.Records = records;
-        window->Show_Ghost(test::Image_Of(plan), TGhost_Kind::Seq, QStringLiteral("odd.SEQ"));
+        window->Show_Ghost(test::Image_Of(plan), TGhost_Kind::Seq, Name_Of("odd.SEQ"));
         TTrack_Picture& picture = window->View->Picture;
         QCOMPARE(picture.Track().Points.size(), records.size());
         for (const TColouring colouring : {TColouring::Sector, TColouring::Speed}) {
@@ -540,7 +544,7 @@ class Track_View_Test : public QObject {
         QFETCH(QString, filter);
         QFETCH(QString, written);
         Show(demo);
-        window->Open_Other(Path_To_QString(test::Data_Dir() / "RIVAL.SEQ"));
+        window->Open_Other(Name_Of(test::Data_Dir() / "RIVAL.SEQ"));
         if (!filter.isEmpty())
             window->Save_Dialog->selectNameFilter(filter);
         fake->Answers.push_back(Path_To_QString(*dir / answer.toStdString()));
@@ -606,14 +610,14 @@ class Track_View_Test : public QObject {
         window->Colouring_Box->setCurrentIndex(0);
         window->View->Fit();
         QTest::mouseMove(window->View, QPoint(1, 1)); // no record marked in the pictures below
-        window->Open_Other(Path_To_QString(test::Data_Dir() / "RIVAL.SEQ"));
+        window->Open_Other(Name_Of(test::Data_Dir() / "RIVAL.SEQ"));
         picture(window.get(), "track-6-compare.png");
         picture(window->View, "track-view-compare.png");
-        window->Open_Other(Path_To_QString(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ"));
+        window->Open_Other(Name_Of(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ"));
         picture(window.get(), "track-7-compare-demo-rival.png");
         picture(window->View, "track-view-compare-demo-rival.png");
         ghostgen::TGhost_Plan large = ghostgen::Large_Ghost(200000);
-        window->Show_Ghost(test::Image_Of(large), TGhost_Kind::Seq, QStringLiteral("large.SEQ"));
+        window->Show_Ghost(test::Image_Of(large), TGhost_Kind::Seq, Name_Of("large.SEQ"));
         window->Clear_Comparison();
         QTRY_VERIFY(window->View->width() > window->width() * 9 / 10);
         picture(window.get(), "track-8-large.png");
