@@ -42,6 +42,12 @@ TWindow_Arguments Parse_Window_Arguments(const std::vector<std::string>& argumen
     return result;
 }
 
+std::string Current_Folder() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : sys::Name_Of(folder);
+}
+
 QString Window_Help_Text() {
     return QStringLiteral("Usage: trailscope [GHOST]\n"
                           "Opens the Trailscope window; with GHOST (a .SEQ or .GHT file) it shows that "

@@ -33,6 +33,10 @@ struct TWindow_Arguments {
 TWindow_Arguments Parse_Window_Arguments(const std::vector<std::string>& arguments,
                                          const std::string& current_folder);
 
+// The current folder as the system's bytes: Qt's text of it loses a name that is not UTF-8.
+// Empty when it cannot be read (removed meanwhile).
+std::string Current_Folder();
+
 QString Window_Help_Text();
 QString Window_Version_Text();
 

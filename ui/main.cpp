@@ -1,13 +1,11 @@
 // Trailscope: the window.
 
 #include "Application.h"
-#include "System_File.h"
 #include "Window_Arguments.h"
 #include "Window_Main.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,13 +13,6 @@ namespace {
 
 std::vector<std::string> Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
-}
-
-// The current folder as the system's bytes: Qt's text of it loses a name that is not UTF-8.
-std::string Current_Folder() {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    return error ? std::string() : trailscope::sys::Name_Of(folder);
 }
 
 } // namespace

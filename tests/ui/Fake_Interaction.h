@@ -25,7 +25,8 @@ class TFake_Interaction final : public TUser_Interaction {
         int Beeps_Before;
         QString Informative;
     };
-    // A relative answer is a name typed in the dialog's folder, as a user picks a file there.
+    // A relative answer is a name typed in the dialog's folder, as a user picks a file there; an
+    // empty one takes the name the dialog offers.
     std::deque<std::optional<QString>> Answers;
     QStringList Dialog_Folders;
     std::vector<std::string> Dialog_Real_Folders; // the folders the dialogs showed, as bytes
@@ -44,7 +45,9 @@ class TFake_Interaction final : public TUser_Interaction {
             return std::nullopt;
         auto answer = Answers.front();
         Answers.pop_front();
-        if (answer && !answer->startsWith(QLatin1Char('/')))
+        if (answer && answer->isEmpty() && !dialog.selectedFiles().isEmpty())
+            *answer = dialog.selectedFiles().constFirst();
+        else if (answer && !answer->startsWith(QLatin1Char('/')))
             *answer = folder + QLatin1Char('/') + *answer;
         return answer;
     }

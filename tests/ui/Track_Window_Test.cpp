@@ -94,6 +94,25 @@ class Track_Window_Test : public TTrack_Fixture {
         }
     }
 
+    // "Compare with..." and "Save picture..." start beside the ghost shown, also in a folder whose
+    // name is not UTF-8, and what is chosen there is in that very folder.
+    void dialogs_start_beside_a_ghost_in_a_folder_not_utf8() {
+        const fs::path folder = dir->Path() / "lat\xE9";
+        fs::create_directory(folder);
+        fs::copy_file(demo, folder / "\xE9t\xE9.SEQ");
+        fs::copy_file(test::Data_Dir() / "RIVAL.SEQ", folder / "RIVAL.SEQ");
+        Show(folder / "\xE9t\xE9.SEQ");
+        const std::vector<std::string> beside(2, fs::canonical(folder).string());
+        fake->Answers.push_back(QStringLiteral("RIVAL.SEQ"));
+        QTest::mouseClick(window->Compare_Button, Qt::LeftButton);
+        fake->Answers.push_back(QString()); // the name offered: the ghost's, "_Track"
+        QTest::mouseClick(window->Save_Button, Qt::LeftButton);
+        QCOMPARE(fake->Dialog_Real_Folders, beside);
+        QVERIFY(fake->Errors.isEmpty());
+        QVERIFY(window->View->Picture.Has_Other());
+        QVERIFY(fs::exists(folder / "\xE9t\xE9_Track.png"));
+    }
+
     void failed_save_is_reported_and_writes_nothing() {
         Show(demo);
         fake->Answers.push_back(Path_To_QString(*dir / "missing" / "demo.png"));

@@ -1,5 +1,8 @@
 // The main window's outputs: the summary's texts, the report on the clipboard, the export.
 
+#include "Export_Command.h"
+#include "Ghost_File.h"
+#include "Ghost_Summary.h"
 #include "Status_Line.h"
 #include "Window_Fixture.h"
 
@@ -104,6 +107,32 @@ class Window_Export_Test : public TWindow_Fixture {
         QCOMPARE(QDir::currentPath(), cwd);
         QCOMPARE(test::Read_Whole(*dir / file.toStdString()),
                  test::Read_Whole(test::Data_Dir() / expected.toStdString()));
+    }
+
+    // The script of a ghost whose folder and file names are not UTF-8 lands beside it, named from
+    // the bytes of its name as the command line names it.
+    void export_beside_a_ghost_whose_names_are_not_utf8() {
+        const fs::path folder = dir->Path() / "lat\xE9";
+        fs::create_directory(folder);
+        const std::string ghost = (folder / "\xE9t\xE9.SEQ").string();
+        fs::copy_file(lap7.toStdString(), ghost);
+        w->Open_Ghost_Later(TFile_Name::From_Bytes(ghost));
+        QTRY_VERIFY(Shown(w->Time_GroupBox));
+        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+        QTest::mouseClick(w->Export_Ghost_BitBtn, Qt::LeftButton);
+        QVERIFY(fake->Errors.isEmpty());
+
+        TExport_Settings settings;
+        settings.Base_Name = Default_Layer_Base_Name(ghost, "Ann");
+        const std::string script = Export_File_Path(settings, folder.string());
+        QCOMPARE(script, folder.string() + "/\xE9t\xE9_Ann_Ght.Scr");
+        const fs::path by_the_core = dir->Path() / "core.Scr";
+        TFlexible_Byte_Array image;
+        TGhost_Kind kind = TGhost_Kind::Seq;
+        QCOMPARE(Open_Ghost_File(ghost, image, kind), Load_Ok);
+        Save_Export(TImage_Source(image, kind), settings, by_the_core.string());
+        QCOMPARE(test::Read_Whole(script), test::Read_Whole(by_the_core));
+        QCOMPARE(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
     }
 
     void export_follows_the_edited_name() {

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -192,16 +193,67 @@ class Window_Open_Test : public TWindow_Fixture {
         QCOMPARE(fake->Beeps, 1);
     }
 
-    // A name given as bytes that are not UTF-8 still opens the file: Qt alone would show and
-    // then look for U+FFFD.
-    void a_name_that_is_not_utf8_opens() {
-        const std::string bytes = (dir->Path() / "lat\xE9.SEQ").string();
-        fs::copy_file(lap7.toStdString(), bytes);
-        const TFile_Name name = TFile_Name::From_Bytes(bytes);
-        QVERIFY(name.Shown.contains(QChar(0xFFFD)));
-        w->Open_Ghost_Later(name);
+    // A ghost in a folder whose name is not UTF-8 opens every way in: Qt alone would show its
+    // name with U+FFFD and then look for a file of that name.
+    void a_ghost_in_a_folder_not_utf8_opens_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way :
+             {"named whole", "named in the current folder", "named with /./", "named with //", "dropped",
+              "from the recent list of a later run", "browsed in its folder"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void a_ghost_in_a_folder_not_utf8_opens() {
+        QFETCH(QString, way);
+        const fs::path folder = dir->Path() / "lat\xE9";
+        fs::create_directory(folder);
+        const std::string ghost = (folder / "a.SEQ").string();
+        fs::copy_file(lap7.toStdString(), ghost);
+        QVERIFY(TFile_Name::From_Bytes(ghost).Shown.contains(QChar(0xFFFD)));
+        // as main() parses its arguments, then hands the ghost over once the event loop runs
+        const auto command_line = [&](const std::string& argument) {
+            const TWindow_Arguments parsed =
+                Parse_Window_Arguments({"trailscope", argument}, Current_Folder());
+            w->Open_Ghost_Later(parsed.Ghost);
+        };
+        if (way == QLatin1String("named whole")) {
+            command_line(ghost);
+        } else if (way == QLatin1String("named in the current folder")) {
+            const fs::path before = fs::current_path();
+            fs::current_path(folder);
+            command_line("a.SEQ");
+            fs::current_path(before);
+        } else if (way == QLatin1String("named with /./")) {
+            command_line(folder.string() + "/./a.SEQ");
+        } else if (way == QLatin1String("named with //")) {
+            command_line(folder.string() + "//a.SEQ");
+        } else if (way == QLatin1String("dropped")) {
+            // a file manager's URL carries the byte as %E9
+            QMimeData mime;
+            mime.setUrls({QUrl::fromEncoded(QByteArray("file://") +
+                                            QByteArray::fromStdString(ghost).toPercentEncoding("/"))});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w.get(), &enter);
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w.get(), &drop);
+        } else if (way == QLatin1String("from the recent list of a later run")) {
+            command_line(ghost);
+            QTRY_VERIFY(Shown(w->Time_GroupBox));
+            New_Window();
+            fake->Reset();
+            w->Show_Recent_Menu();
+            QTRY_VERIFY(w->Recent_Menu->isVisible());
+            w->Recent_Menu->actions()[0]->trigger();
+        } else {
+            command_line(ghost);
+            QTRY_VERIFY(Shown(w->Time_GroupBox));
+            fake->Reset();
+            Open(QStringLiteral("a.SEQ")); // typed in the dialog, which starts beside the last ghost
+            QCOMPARE(fake->Dialog_Real_Folders, std::vector<std::string>{fs::canonical(folder).string()});
+        }
         QTRY_VERIFY(Shown(w->Time_GroupBox));
         QVERIFY(fake->Errors.isEmpty());
+        QCOMPARE(w->Ghost_File.Bytes, ghost);
+        QCOMPARE(w->SEQ_Source_File_Edit->text(), TFile_Name::From_Bytes(ghost).Shown);
     }
 
     void dropped_ghost_opens_and_other_files_are_refused_data() {
