@@ -7,6 +7,7 @@
 #include "Ghost_Layout.h"
 #include "Memory_Tools.h"
 #include "Qt_Text.h"
+#include "Track_Loader.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -34,6 +36,7 @@ namespace {
 const QString Open_Filter = QStringLiteral("Ghost Files (*.SEQ *.GHT)");
 const QString Png_Filter = QStringLiteral("PNG image (*.png)");
 const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
+const QString No_Ghost_Text = QStringLiteral("No ghost to draw");
 
 } // namespace
 
@@ -84,6 +87,21 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     for (QPushButton* button : {Fit_Button, Compare_Button, Clear_Compare_Button, Save_Button})
         actions->addWidget(button);
     actions->addStretch();
+    // While records are read: how far, and a way to stop.
+    Progress_Label = new QLabel(this);
+    Progress_Label->setObjectName(QStringLiteral("Progress_Label"));
+    Progress_Bar = new QProgressBar(this);
+    Progress_Bar->setObjectName(QStringLiteral("Progress_Bar"));
+    Progress_Bar->setRange(0, 100);
+    Progress_Bar->setTextVisible(false);
+    Progress_Bar->setFixedWidth(160);
+    Cancel_Button = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+    for (QWidget* part : {static_cast<QWidget*>(Progress_Label), static_cast<QWidget*>(Progress_Bar),
+                          static_cast<QWidget*>(Cancel_Button)}) {
+        actions->addWidget(part);
+        part->hide();
+    }
 
     View = new TTrack_View(this);
     Compare_Model = new TCompare_Model(this);
@@ -132,29 +150,102 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Save_Button, &QPushButton::clicked, this, &TTrack_Window::Save_Picture);
     connect(View, &TTrack_View::Hover_Changed, this, &TTrack_Window::Update_Hover);
     connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
+
+    Loader = new TTrack_Loader(true, this);
+    Other_Loader = new TTrack_Loader(false, this);
+    connect(Cancel_Button, &QPushButton::clicked, this, &TTrack_Window::Cancel_Reading);
+    for (TTrack_Loader* loader : {Loader, Other_Loader})
+        connect(loader, &TTrack_Loader::Progress, this, &TTrack_Window::Update_Progress);
+    connect(Loader, &TTrack_Loader::Built, this, [this](std::shared_ptr<const TPrepared_Track> track) {
+        View->Picture.Set_Track(std::move(track));
+        View->Picture.Empty_Text = No_Ghost_Text;
+        View->Fit();
+        Update_Hover();
+        Update_Progress();
+    });
+    connect(Other_Loader, &TTrack_Loader::Built, this, [this](std::shared_ptr<const TPrepared_Track> track) {
+        View->Picture.Set_Other(std::move(track), other_name_);
+        View->Fit();
+        Update_Progress();
+    });
+    connect(Loader, &TTrack_Loader::Cancelled, this, [this] {
+        View->Picture.Empty_Text = QStringLiteral("Reading cancelled: nothing to draw");
+        View->update();
+        Hover_Line->setText(
+            QStringLiteral("Reading the records of %1 was cancelled.").arg(file_name_.Leaf().Shown));
+        Update_Progress();
+    });
+    connect(Other_Loader, &TTrack_Loader::Cancelled, this, [this] {
+        const QString other = other_name_;
+        Clear_Comparison();
+        Hover_Line->setText(QStringLiteral("Reading the records of %1 was cancelled.").arg(other));
+    });
+    connect(Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
+        View->Picture.Empty_Text = QStringLiteral("The records could not be read");
+        View->update();
+        Update_Progress();
+        interaction_.Show_Error(this, Application_Title, message);
+    });
+    connect(Other_Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
+        Clear_Comparison();
+        interaction_.Show_Error(this, Application_Title, message);
+    });
     resize(980, 640);
 }
 
-void TTrack_Window::Show_Ghost(const TFlexible_Byte_Array& image, TGhost_Kind kind, const TFile_Name& file) {
-    const TImage_Source ghost(image, kind);
-    View->Picture.Set_Track(Build_Track(ghost));
-    times_ = ghost.Race().Header.Times;
+bool TTrack_Window::Building() const {
+    return Loader->Running() || Other_Loader->Running();
+}
+
+void TTrack_Window::Cancel_Reading() {
+    Loader->Cancel();
+    Other_Loader->Cancel();
+}
+
+void TTrack_Window::Update_Progress() {
+    const bool ghost = Loader->Running(), other = Other_Loader->Running();
+    for (QWidget* part : {static_cast<QWidget*>(Progress_Label), static_cast<QWidget*>(Progress_Bar),
+                          static_cast<QWidget*>(Cancel_Button)})
+        part->setVisible(ghost || other);
+    if (!ghost && !other)
+        return;
+    const int percent = ghost ? Loader->Percent() : Other_Loader->Percent();
+    const QString text =
+        QStringLiteral("%1… %2 %")
+            .arg(ghost ? QStringLiteral("Reading records") : QStringLiteral("Reading the compared ghost"))
+            .arg(percent);
+    Progress_Label->setText(text);
+    Progress_Bar->setValue(percent);
+    if (ghost)
+        View->Picture.Empty_Text = text;
+    View->update();
+}
+
+void TTrack_Window::Show_Ghost(std::unique_ptr<TGhost_Source> ghost, const TFile_Name& file) {
+    times_ = ghost->Race().Header.Times;
     file_name_ = file;
     has_ghost_ = true;
     setWindowTitle(QStringLiteral("Track view - ") + file.Leaf().Shown);
     Compare_Button->setEnabled(true);
+    // The last ghost's points go now: two large ghosts need not fit in memory at once.
+    View->Picture.Set_Track(TTrack{});
+    Loader->Start(std::move(ghost));
+    Update_Progress();
     Update_Comparison();
     View->Fit();
     Update_Hover();
 }
 
 void TTrack_Window::Clear_Ghost() {
-    View->Picture.Set_Track({});
+    Loader->Stop();
+    View->Picture.Set_Track(TTrack{});
+    View->Picture.Empty_Text = No_Ghost_Text;
     times_ = {};
     file_name_ = {};
     has_ghost_ = false;
     setWindowTitle(QStringLiteral("Track view"));
     Compare_Button->setEnabled(false);
+    Update_Progress();
     Update_Comparison();
     View->Fit();
     Update_Hover();
@@ -170,12 +261,10 @@ void TTrack_Window::Compare_With() {
 }
 
 void TTrack_Window::Open_Other(const TFile_Name& file) {
-    const std::string& file_bytes = file.Bytes;
-    TFlexible_Byte_Array image;
-    TGhost_Kind kind = TGhost_Kind::Seq;
+    std::unique_ptr<TGhost_Source> other;
     TLoad_Result code;
     try {
-        code = Open_Ghost_File(file_bytes, image, kind);
+        code = Open_Ghost_Stream(file.Bytes, other);
     } catch (const std::exception& error) {
         Report_Unhandled_Error(interaction_, error);
         return;
@@ -183,23 +272,30 @@ void TTrack_Window::Open_Other(const TFile_Name& file) {
     interaction_.Beep();
     if (code != Load_Ok) {
         // The ghost shown and any comparison stay as they were.
-        Report_Load_Failure(interaction_, this, code, file_bytes);
+        Report_Load_Failure(interaction_, this, code, file.Bytes);
         return;
     }
+    Compare_With_Ghost(std::move(other), file);
+}
+
+void TTrack_Window::Compare_With_Ghost(std::unique_ptr<TGhost_Source> other, const TFile_Name& file) {
     other_name_ = file.Leaf().Shown;
-    const TImage_Source other(image, kind);
-    other_times_ = other.Race().Header.Times;
-    View->Picture.Set_Other(Build_Track(other), other_name_);
+    other_times_ = other->Race().Header.Times;
+    // The table at once, from the header; the dashed line once its records are read.
+    View->Picture.Set_Other(TTrack{}, other_name_);
+    Other_Loader->Start(std::move(other));
     Clear_Compare_Button->setEnabled(true);
+    Update_Progress();
     Update_Comparison();
-    View->Fit();
 }
 
 void TTrack_Window::Clear_Comparison() {
+    Other_Loader->Stop();
     View->Picture.Clear_Other();
     other_name_.clear();
     other_times_ = {};
     Clear_Compare_Button->setEnabled(false);
+    Update_Progress();
     Update_Comparison();
     View->Fit();
 }

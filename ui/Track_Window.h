@@ -6,6 +6,7 @@
 #include "Base_Structure.h"
 #include "File_Name.h"
 #include "Ghost_Compare.h"
+#include "Ghost_Source.h"
 #include "Track_Picture.h"
 #include "Track_View.h"
 #include "User_Interaction.h"
@@ -13,11 +14,13 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTableView;
@@ -25,6 +28,7 @@ class QTableView;
 namespace trailscope {
 
 class TCompare_Model;
+class TTrack_Loader;
 
 class TTrack_Window final : public QWidget {
     Q_OBJECT
@@ -32,13 +36,20 @@ class TTrack_Window final : public QWidget {
   public:
     TTrack_Window(TUser_Interaction& interaction, QWidget* parent);
 
-    // The ghost of the main window.
-    void Show_Ghost(const TFlexible_Byte_Array& image, TGhost_Kind kind, const TFile_Name& file);
+    // The ghost of the main window, read anew by the view: its points are built off the window's
+    // thread (Building) while the header's times show at once.
+    void Show_Ghost(std::unique_ptr<TGhost_Source> ghost, const TFile_Name& file);
     void Clear_Ghost();
+    // Points of the ghost or the compared one are being read.
+    bool Building() const;
+    // Stops reading: the view stays empty with a word of why.
+    void Cancel_Reading();
 
     // The commands of the window's buttons, for the keys and the tests.
     void Compare_With();
     void Open_Other(const TFile_Name& file);
+    // The second ghost, once open: its times at once, its dashed line once its records are read.
+    void Compare_With_Ghost(std::unique_ptr<TGhost_Source> other, const TFile_Name& file);
     void Clear_Comparison();
     void Save_Picture();
     void Save_Picture_To(const TFile_Name& file);
@@ -54,11 +65,16 @@ class TTrack_Window final : public QWidget {
     QLabel* Hover_Line;
     QFileDialog* Compare_Dialog;
     QFileDialog* Save_Dialog;
+    QLabel* Progress_Label;
+    QProgressBar* Progress_Bar;
+    QPushButton* Cancel_Button;
+    TTrack_Loader *Loader, *Other_Loader;
 
   private:
     void Update_Layers();
     void Update_Hover();
     void Update_Comparison();
+    void Update_Progress();
 
     TUser_Interaction& interaction_;
     TGhost_Times times_{};

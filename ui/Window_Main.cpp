@@ -210,11 +210,16 @@ void TSEQ_Reader::Open_Ghost(const TFile_Name& file, QObject* sender) {
     SEQ_Source_File_Edit->setText(file.Shown);
     Ghost_File = file;
 
+    // Read as the command line reads it: the header now, the records in blocks when needed, so
+    // that a ghost of any size opens at once and costs no more memory.
+    if (const std::optional<TGhost_Kind> kind = Ghost_Kind_Of(file.Bytes))
+        Is_GHT_File = *kind;
     TLoad_Result code;
     try {
-        code = Open_Ghost_File(file.Bytes, Ghost_Data, Is_GHT_File);
+        code = Open_Ghost_Stream(file.Bytes, Ghost_Data);
     } catch (...) {
-        // No stale ghost over an empty image: the window shows none, and the error is reported.
+        // No stale ghost over a missing one: the window shows none, and the error is reported.
+        Ghost_Data.reset();
         Windows_Panels_Visible(false);
         throw;
     }
@@ -320,8 +325,9 @@ bool TSEQ_Reader::eventFilter(QObject* watched, QEvent* event) {
 
 void TSEQ_Reader::SEQ_Read_Action(QObject*) {
     // The base name from the file name's bytes, as the command line makes it.
-    const TGhost_Summary s =
-        Build_Ghost_Summary(Read_Race(Ghost_Data, Is_GHT_File), Full_Time, Ghost_File.Bytes);
+    if (!Ghost_Data)
+        return;
+    const TGhost_Summary s = Build_Ghost_Summary(Ghost_Data->Race(), Full_Time, Ghost_File.Bytes);
     const auto laps = Lap_Fields();
     Total_Ghost_Time_Edit->setText(Utf8_To_QString(s.Total_Ghost_Time));
     Total_Race_Time_Edit->setText(Utf8_To_QString(s.Total_Race_Time));
@@ -362,6 +368,8 @@ void TSEQ_Reader::Copy_Clipboard_BtnClick(QObject*) {
 }
 
 void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
+    if (!Ghost_Data)
+        return;
     TExport_Settings settings;
     if (Autocad_Scr_RadioBtn->isChecked())
         settings.Format = Find_Export_Format("scr");
@@ -377,7 +385,7 @@ void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
         base_name == Utf8_To_QString(default_base_name_) ? default_base_name_ : QString_To_Utf8(base_name);
     // A relative name lands beside the ghost shown, as the file dialog's folder once did.
     const std::string path = Export_File_Path(settings, Ghost_File.Folder().Bytes);
-    const bool replaced = Save_Export(TImage_Source(Ghost_Data, Is_GHT_File), settings, path);
+    const bool replaced = Save_Export(*Ghost_Data, settings, path);
     Say((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) +
         TFile_Name::From_Bytes(path).Shown);
 }
@@ -409,10 +417,19 @@ void TSEQ_Reader::Track_View_Follow() {
     track_view_stale_ = !Track_Window->isVisible();
     if (track_view_stale_)
         return;
-    if (Time_GroupBox->isVisibleTo(this))
-        Track_Window->Show_Ghost(Ghost_Data, Is_GHT_File, Ghost_File);
-    else
+    if (!Time_GroupBox->isVisibleTo(this) || !Ghost_Data) {
         Track_Window->Clear_Ghost();
+        return;
+    }
+    // The view reads the records in a thread of its own, through a source of its own.
+    std::unique_ptr<TGhost_Source> ghost;
+    const TLoad_Result code = Open_Ghost_Stream(Ghost_File.Bytes, ghost);
+    if (code != Load_Ok) {
+        Track_Window->Clear_Ghost();
+        Report_Load_Failure(interaction_, Track_Window, code, Ghost_File.Bytes);
+        return;
+    }
+    Track_Window->Show_Ghost(std::move(ghost), Ghost_File);
 }
 
 } // namespace trailscope

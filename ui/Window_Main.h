@@ -5,11 +5,13 @@
 #include "Base_Structure.h"
 #include "File_Name.h"
 #include "Ghost_Layout.h"
+#include "Ghost_Source.h"
 #include "Recent_Ghosts.h"
 #include "User_Interaction.h"
 
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -63,8 +65,10 @@ class TSEQ_Reader : public QWidget {
     void Show_Recent_Menu();
 
     // State of the run.
-    TFlexible_Byte_Array Ghost_Data;
-    TGhost_Kind Is_GHT_File = TGhost_Kind::Seq; // the kind of ghost loaded
+    // The ghost shown, read as the command line reads it: the header held, the records read
+    // from the file whenever they are needed.
+    std::unique_ptr<TGhost_Source> Ghost_Data;
+    TGhost_Kind Is_GHT_File = TGhost_Kind::Seq; // the kind that the last name chosen gave
     TFile_Name Ghost_File;                      // the name in the path field
     TFile_Name Last_Directory;
     bool Full_Time = false;

@@ -93,10 +93,10 @@ class Track_Compare_Test : public TTrack_Fixture {
         const fs::path data = test::Data_Dir();
         Show(demo);
         if (comparing)
-            window->Open_Other(Name_Of(data / "RIVAL.SEQ"));
+            Open_Other(data / "RIVAL.SEQ");
         const std::size_t points = window->View->Picture.Track().Points.size();
         const int rows = window->Compare_Model->rowCount();
-        window->Open_Other(Name_Of(data / file.toStdString()));
+        Open_Other(data / file.toStdString());
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : %1").arg(code));
         QVERIFY(fake->Errors[0].Informative.contains(file));
@@ -109,7 +109,7 @@ class Track_Compare_Test : public TTrack_Fixture {
     void clearing_the_comparison_returns_to_one_ghost() {
         Show(demo);
         const QImage alone = window->View->grab().toImage();
-        window->Open_Other(Name_Of(test::Data_Dir() / "RIVAL.SEQ"));
+        Open_Other(test::Data_Dir() / "RIVAL.SEQ");
         QVERIFY(window->Clear_Compare_Button->isEnabled());
         QTest::mouseClick(window->Clear_Compare_Button, Qt::LeftButton);
         QVERIFY(!window->View->Picture.Has_Other());

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace trailscope::test {
@@ -105,10 +106,24 @@ class TTrack_Fixture : public QObject {
     std::unique_ptr<test::TTemp_Dir> dir;
     const fs::path demo = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Loop.SEQ";
 
+    // Shows the ghost as the main window hands it over, and waits for its points.
     void Show(const fs::path& file) {
-        const TGhost ghost = Load(file);
-        window->Show_Ghost(ghost.Image, ghost.Kind, Name_Of(file));
+        std::unique_ptr<TGhost_Source> ghost;
+        QCOMPARE(Open_Ghost_Stream(file.string(), ghost), Load_Ok);
+        window->Show_Ghost(std::move(ghost), Name_Of(file));
+        Wait_Built();
     }
+    void Show_Plan(const ghostgen::TGhost_Plan& plan, const std::string& name) {
+        ghostgen::Write_File((*dir / name).string(), ghostgen::Build_Ghost(plan));
+        Show(*dir / name);
+    }
+    void Open_Other(const fs::path& file) {
+        window->Open_Other(Name_Of(file));
+        Wait_Built();
+    }
+    void Wait_Built() { QTRY_VERIFY(!window->Building()); }
+    // Run before the window goes, as a test needs.
+    std::function<void()> Before_Cleanup;
     QSizeF View_Size() const { return window->View->size(); }
     void Wheel(QPointF at, int notches) {
         QWheelEvent event(at, window->View->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton,
@@ -132,6 +147,9 @@ class TTrack_Fixture : public QObject {
     }
 
     void cleanup() {
+        if (Before_Cleanup)
+            Before_Cleanup();
+        Before_Cleanup = nullptr;
         window.reset();
         dir.reset();
     }

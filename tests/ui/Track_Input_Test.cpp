@@ -37,7 +37,7 @@ class Track_Input_Test : public TTrack_Fixture {
     void hover_names_the_record_under_the_pointer() {
         QFETCH(int, record);
         const ghostgen::TGhost_Plan plan = Grid_Walk(200);
-        window->Show_Ghost(test::Image_Of(plan), TGhost_Kind::Seq, Name_Of("walk.SEQ"));
+        Show_Plan(plan, "walk.SEQ");
         const auto index = static_cast<std::size_t>(record);
         const QPoint at = Screen_Of(window->View->Picture, View_Size(), index).toPoint();
         QTest::mouseMove(window->View, at);

@@ -147,7 +147,7 @@ class Track_Picture_Test : public TTrack_Fixture {
         QFETCH(int, dots);
         ghostgen::TGhost_Plan plan = ghostgen::Lap7_Ghost();
         plan.Records = records;
-        window->Show_Ghost(test::Image_Of(plan), TGhost_Kind::Seq, Name_Of("odd.SEQ"));
+        Show_Plan(plan, "odd.SEQ");
         TTrack_Picture& picture = window->View->Picture;
         QCOMPARE(picture.Track().Points.size(), records.size());
         for (const TColouring colouring : {TColouring::Sector, TColouring::Speed}) {

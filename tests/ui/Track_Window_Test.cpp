@@ -28,13 +28,13 @@ class Track_Window_Test : public TTrack_Fixture {
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QTest::keyClick(&main, Qt::Key_T, Qt::ControlModifier);
         QVERIFY(main.Track_Window && main.Track_Window->isVisible());
-        QCOMPARE(main.Track_Window->View->Picture.Track().Points.size(), 4u);
+        QTRY_COMPARE(main.Track_Window->View->Picture.Track().Points.size(), 4u);
         QCOMPARE(main.size(), before);
         QVERIFY(main.Track_Window->windowTitle().endsWith(QStringLiteral("LAP7.SEQ")));
         // another ghost redraws it; a failed open clears it
         fake->Answers.push_back(Path_To_QString(demo));
         QTest::mouseClick(main.SEQ_Source_File_Open, Qt::LeftButton);
-        QVERIFY(main.Track_Window->View->Picture.Track().Points.size() > 1000);
+        QTRY_VERIFY(main.Track_Window->View->Picture.Track().Points.size() > 1000);
         fake->Answers.push_back(Path_To_QString(*dir / "absent.SEQ"));
         QTest::mouseClick(main.SEQ_Source_File_Open, Qt::LeftButton);
         QCOMPARE(fake->Errors.size(), 1);
@@ -44,7 +44,7 @@ class Track_Window_Test : public TTrack_Fixture {
         fake->Answers.push_back(lap7);
         QTest::mouseClick(main.SEQ_Source_File_Open, Qt::LeftButton);
         QTest::mouseClick(main.Track_View_Btn, Qt::LeftButton);
-        QCOMPARE(main.Track_Window->View->Picture.Track().Points.size(), 4u);
+        QTRY_COMPARE(main.Track_Window->View->Picture.Track().Points.size(), 4u);
         QCOMPARE(main.size(), before);
     }
 
@@ -71,7 +71,7 @@ class Track_Window_Test : public TTrack_Fixture {
         QFETCH(QString, filter);
         QFETCH(QString, written);
         Show(demo);
-        window->Open_Other(Name_Of(test::Data_Dir() / "RIVAL.SEQ"));
+        Open_Other(test::Data_Dir() / "RIVAL.SEQ");
         if (!filter.isEmpty())
             window->Save_Dialog->selectNameFilter(filter);
         fake->Answers.push_back(Path_To_QString(*dir / answer.toStdString()));

@@ -8,7 +8,11 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <fstream>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace trailscope;
 using namespace trailscope::test;
@@ -36,16 +40,43 @@ class Window_Open_Test : public TWindow_Fixture {
         QCOMPARE(Client_Height(), TSEQ_Reader::Expanded_Height);
     }
 
+    // The largest ghost there is opens within a gigabyte more of address space than the window
+    // already has: the records stay in the file until something reads them.
+    void a_ghost_of_4_gib_opens_without_its_records_in_memory() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than any limit here");
+#endif
+        const fs::path huge = *dir / "HUGE.SEQ";
+        fs::copy_file(lap7.toStdString(), huge);
+        fs::resize_file(huge, 4294967295u);
+        struct stat status {};
+        if (::stat(huge.c_str(), &status) != 0 || status.st_blocks * 512 > 1 << 20)
+            QSKIP("this file system writes the zeros of a sparse file out");
+        rlimit before{};
+        QVERIFY(::getrlimit(RLIMIT_AS, &before) == 0);
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t pages = 0;
+        statm >> pages;
+        rlimit limited = before;
+        limited.rlim_cur = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + (1ull << 30);
+        QVERIFY(::setrlimit(RLIMIT_AS, &limited) == 0);
+        Open(Path_To_QString(huge));
+        QVERIFY(::setrlimit(RLIMIT_AS, &before) == 0);
+        QVERIFY(fake->Errors.isEmpty());
+        QVERIFY(Shown(w->Time_GroupBox));
+        QCOMPARE(w->Pilot_Name_Edit->text(), QStringLiteral("Ann"));
+        QCOMPARE(w->Ghost_Data->Record_Count(), (4294967295u - 316) / 64);
+    }
+
     void failed_open_shows_its_code_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("code");
-        QTest::newRow("missing file") << QStringLiteral("absent.SEQ") << 1;
-        QTest::newRow("folder") << QStringLiteral("folder.ght") << 1;
-        QTest::newRow("no extension") << QStringLiteral("LAP7") << 10;
-        QTest::newRow("ends in a dot") << QStringLiteral("LAP7.") << 10;
-        QTest::newRow("other extension") << QStringLiteral("LAP7.txt") << 10;
-        QTest::newRow("a further extension") << QStringLiteral("LAP7.SEQ.bak") << 10;
-        QTest::newRow("short read") << QStringLiteral("sysfs.SEQ") << 3;
+        QTest::newRow("missing file") << QStringLiteral("absent.SEQ") << int(Load_No_Such_File);
+        QTest::newRow("folder") << QStringLiteral("folder.ght") << int(Load_No_Such_File);
+        QTest::newRow("no extension") << QStringLiteral("LAP7") << int(Load_Bad_Extension);
+        QTest::newRow("ends in a dot") << QStringLiteral("LAP7.") << int(Load_Bad_Extension);
+        QTest::newRow("other extension") << QStringLiteral("LAP7.txt") << int(Load_Bad_Extension);
+        QTest::newRow("a further extension") << QStringLiteral("LAP7.SEQ.bak") << int(Load_Bad_Extension);
     }
 
     void failed_open_shows_its_code() {
@@ -53,13 +84,6 @@ class Window_Open_Test : public TWindow_Fixture {
         QFETCH(int, code);
         fs::create_directory(*dir / "folder.ght");
         fs::copy_file(lap7.toStdString(), *dir / "LAP7.SEQ.bak");
-        // A sysfs attribute claims 4096 bytes and gives a few: a short block before the end.
-        const fs::path sysfs = "/sys/devices/system/cpu/online";
-        if (code == 3) {
-            if (!fs::exists(sysfs) || fs::file_size(sysfs) <= 64)
-                QSKIP("no sysfs attribute to read short");
-            fs::create_symlink(sysfs, *dir / "sysfs.SEQ");
-        }
         Open(lap7);
         QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
         fake->Reset();
@@ -69,41 +93,53 @@ class Window_Open_Test : public TWindow_Fixture {
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Title, QStringLiteral("Error"));
         QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : %1").arg(code));
-        const QString reason = code == 1   ? QStringLiteral("no such file")
-                               : code == 3 ? QStringLiteral("could not be read whole")
-                                           : QStringLiteral("not a .seq or .ght file");
+        const QString reason = code == Load_No_Such_File ? QStringLiteral("no such file")
+                                                         : QStringLiteral("not a .seq or .ght file");
         QCOMPARE(fake->Errors[0].Informative, path + QStringLiteral(": ") + reason);
         QCOMPARE(fake->Errors[0].Beeps_Before, 1);
         Expect_No_Ghost_Shown();
         QCOMPARE(w->SEQ_Source_File_Edit->text(), path);
-        QVERIFY(w->Ghost_Data.empty());
+        QVERIFY(!w->Ghost_Data);
         QCOMPARE(w->Last_Directory.Shown, Path_To_QString(dir->Path()) + QLatin1Char('/'));
     }
 
+    // As the command line says them: the window reads a ghost as it does.
     void io_error_while_loading_is_reported_and_hides_the_ghost_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message"); // %1 the file's name
         QTest::newRow("a link loop") << QStringLiteral("loop.SEQ")
-                                     << QStringLiteral("Too many levels of symbolic links");
+                                     << QStringLiteral(
+                                            "Cannot open file \"%1\": Too many levels of symbolic links");
         QTest::newRow("a FIFO, which must not block")
-            << QStringLiteral("pipe.SEQ") << QStringLiteral("not a regular file (a FIFO)");
+            << QStringLiteral("pipe.SEQ")
+            << QStringLiteral("Cannot open file \"%1\": not a regular file (a FIFO)");
+        QTest::newRow("a file that gives less than its size")
+            << QStringLiteral("sysfs.SEQ")
+            << QStringLiteral("Cannot read file \"%1\": it became shorter while it was read");
     }
 
     void io_error_while_loading_is_reported_and_hides_the_ghost() {
         QFETCH(QString, name);
-        QFETCH(QString, reason);
+        QFETCH(QString, message);
         Open(lap7);
         fs::create_symlink("loop.SEQ", *dir / "loop.SEQ"); // the system cannot open it, even for root
         QVERIFY(::mkfifo((*dir / "pipe.SEQ").c_str(), 0600) == 0);
+        // A sysfs attribute claims 4096 bytes and gives a few: the header comes short.
+        const fs::path sysfs = "/sys/devices/system/cpu/online";
+        if (name == QLatin1String("sysfs.SEQ")) {
+            if (!fs::exists(sysfs) || fs::file_size(sysfs) <= 64)
+                QSKIP("no sysfs attribute to read short");
+            fs::create_symlink(sysfs, *dir / "sysfs.SEQ");
+        }
         fake->Reset();
         const QString path = Path_To_QString(*dir / name.toStdString());
         Open(path);
         QCOMPARE(fake->Beeps, 0);
         QCOMPARE(fake->Errors.size(), 1);
         QCOMPARE(fake->Errors[0].Title, QStringLiteral("Trailscope V3.1"));
-        QCOMPARE(fake->Errors[0].Text, QStringLiteral("Cannot open file \"%1\": %2").arg(path, reason));
+        QCOMPARE(fake->Errors[0].Text, message.arg(path));
         Expect_No_Ghost_Shown();
-        QVERIFY(w->Ghost_Data.empty());
+        QVERIFY(!w->Ghost_Data);
         // the program goes on
         Open(lap7);
         QVERIFY(Shown(w->Time_GroupBox));
@@ -118,7 +154,7 @@ class Window_Open_Test : public TWindow_Fixture {
         QVERIFY(fake->Errors.isEmpty());
         Expect_No_Ghost_Shown();
         QVERIFY(w->SEQ_Source_File_Edit->text().isEmpty());
-        QVERIFY(!w->Ghost_Data.empty());
+        QVERIFY(w->Ghost_Data);
         Open(lap7);
         QVERIFY(Shown(w->Time_GroupBox));
     }

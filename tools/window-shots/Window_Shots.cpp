@@ -121,11 +121,19 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
         const TTrack_Point& p = window.View->Picture.Track().Points[index];
         return window.View->Picture.To_Screen(window.View->size(), p.X(), p.Y());
     };
+    const auto built = [&] {
+        while (window.Building())
+            QTest::qWait(10);
+    };
     const auto show = [&](const TFile_Name& file) {
-        TFlexible_Byte_Array image;
-        TGhost_Kind kind = TGhost_Kind::Seq;
-        if (Open_Ghost_File(file.Bytes, image, kind) == Load_Ok)
-            window.Show_Ghost(image, kind, file);
+        std::unique_ptr<TGhost_Source> ghost;
+        if (Open_Ghost_Stream(file.Bytes, ghost) == Load_Ok)
+            window.Show_Ghost(std::move(ghost), file);
+        built();
+    };
+    const auto compare = [&](const TFile_Name& file) {
+        window.Open_Other(file);
+        built();
     };
 
     show(TFile_Name::From_Bytes((samples / "Demo_Loop.SEQ").string()));
@@ -151,10 +159,10 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
     window.Colouring_Box->setCurrentIndex(0);
     window.View->Fit();
     QTest::mouseMove(window.View, QPoint(1, 1)); // no record marked in the pictures below
-    window.Open_Other(Write_Ghost(work, "RIVAL.SEQ", ghostgen::Lap7_Rival()));
+    compare(Write_Ghost(work, "RIVAL.SEQ", ghostgen::Lap7_Rival()));
     picture(&window, "track-6-compare.png");
     picture(window.View, "track-view-compare.png");
-    window.Open_Other(TFile_Name::From_Bytes((samples / "Demo_Rival.SEQ").string()));
+    compare(TFile_Name::From_Bytes((samples / "Demo_Rival.SEQ").string()));
     picture(&window, "track-7-compare-demo-rival.png");
     picture(window.View, "track-view-compare-demo-rival.png");
     show(Write_Ghost(work, "large.SEQ", ghostgen::Large_Ghost(200000)));
