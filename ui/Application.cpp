@@ -23,7 +23,7 @@ void Report_Load_Failure(TUser_Interaction& interaction, QWidget* parent, TLoad_
                          const std::string& file_bytes) {
     interaction.Show_Error(parent, QStringLiteral("Error"),
                            QStringLiteral("Erreur lecture du fichier. Code : ") + QString::number(code),
-                           Q(Readable_Text(file_bytes) + ": " + Load_Result_Reason(code)));
+                           Utf8_To_QString(Readable_Text(file_bytes) + ": " + Load_Result_Reason(code)));
 }
 
 TTrailscope_Application::TTrailscope_Application(int& argc, char** argv, TUser_Interaction& interaction)

@@ -54,56 +54,66 @@ QColor Speed_Colour(double fraction) {
     return QColor::fromHsvF(static_cast<float>(f * 240.0 / 360.0), 0.9f, 0.85f);
 }
 
-void TTrack_Picture::Set_Track(TTrack track) {
-    nearest_.reset();
-    track_ = std::move(track);
-    nearest_.emplace(track_);
-    kept_[0].clear();
-    coarse_[0].clear();
+std::shared_ptr<const TPrepared_Track> TTrack_Picture::Prepare(TTrack moved, bool with_index,
+                                                               const std::function<void()>& check) {
+    auto prepared = std::make_shared<TPrepared_Track>();
+    prepared->Track = std::move(moved);
+    const TTrack& track = prepared->Track;
+    if (with_index)
+        prepared->Index.emplace(track, check);
     // The race's own range, so that crawling on the grid or after the finish leaves its contrast.
-    speed_low_ = speed_high_ = 0;
+    double low = 0, high = 0;
     bool any = false;
     for (const bool race : {true, false}) {
-        for (std::size_t i = 0; i < track_.Points.size(); ++i)
-            if (const double speed = Point_Speed(track_, i);
-                speed >= 0 && (track_.Points[i].Lap != 0 || !race)) {
-                speed_low_ = any ? std::min(speed_low_, speed) : speed;
-                speed_high_ = any ? std::max(speed_high_, speed) : speed;
+        for (std::size_t i = 0; i < track.Points.size(); ++i) {
+            if (check && i % (std::size_t(1) << 20) == 0)
+                check();
+            if (const double speed = Point_Speed(track, i);
+                speed >= 0 && (track.Points[i].Lap != 0 || !race)) {
+                low = any ? std::min(low, speed) : speed;
+                high = any ? std::max(high, speed) : speed;
                 any = true;
             }
+        }
         if (any)
             break;
     }
-    if (speed_high_ <= speed_low_)
-        speed_high_ = speed_low_ + 1;
+    prepared->Speed_Low = low;
+    prepared->Speed_High = high > low ? high : low + 1;
+    if (!track.Points.empty()) {
+        // About a pixel of a fitted view.
+        prepared->Coarse_Tolerance = std::max(track.Max_X - track.Min_X, track.Max_Y - track.Min_Y) / 1024;
+        prepared->Coarse = Decimate(track, prepared->Coarse_Tolerance);
+    }
+    return prepared;
+}
+
+TTrack_Picture::TTrack_Picture() : track_(Prepare({}, true)), other_(Prepare({}, false)) {}
+
+void TTrack_Picture::Set_Track(std::shared_ptr<const TPrepared_Track> track) {
+    track_ = std::move(track);
+    kept_[0].clear();
     Hovered.reset();
 }
 
-void TTrack_Picture::Set_Other(TTrack track, QString label) {
+void TTrack_Picture::Set_Other(std::shared_ptr<const TPrepared_Track> track, QString label) {
     other_ = std::move(track);
     other_label_ = std::move(label);
     has_other_ = true;
     kept_[1].clear();
-    coarse_[1].clear();
-}
-
-void TTrack_Picture::Clear() {
-    Set_Track({});
-    Clear_Other();
 }
 
 void TTrack_Picture::Clear_Other() {
-    other_ = {};
+    other_ = Prepare({}, false);
     other_label_.clear();
     has_other_ = false;
     kept_[1].clear();
-    coarse_[1].clear();
 }
 
 void TTrack_Picture::Fit(QSizeF size) {
     double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     bool any = false;
-    for (const TTrack* t : {&track_, &other_}) {
+    for (const TTrack* t : {&Track(), &Other()}) {
         if (t->Points.empty())
             continue;
         min_x = any ? std::min(min_x, t->Min_X) : t->Min_X;
@@ -148,37 +158,33 @@ QPointF TTrack_Picture::To_Ghost(QSizeF size, QPointF screen) const {
 }
 
 std::optional<std::size_t> TTrack_Picture::Point_At(QSizeF size, QPointF screen, double pixels) const {
-    if (!nearest_)
+    if (!track_->Index)
         return std::nullopt;
     const QPointF place = To_Ghost(size, screen);
-    const std::optional<std::size_t> found = nearest_->Find(place.x(), place.y(), pixels / scale_);
+    const std::optional<std::size_t> found = track_->Index->Find(place.x(), place.y(), pixels / scale_);
     if (!found)
         return std::nullopt;
-    for (const TTrack_Section& section : track_.Sections)
+    for (const TTrack_Section& section : Track().Sections)
         if (*found >= section.First && *found < section.End)
             return Is_Shown(section) ? found : std::nullopt;
     return std::nullopt;
 }
 
 const std::vector<std::uint32_t>& TTrack_Picture::Kept(bool other, QSizeF size) const {
-    const TTrack& track = other ? other_ : track_;
+    const TPrepared_Track& prepared = Prepared(other);
+    const TTrack& track = prepared.Track;
     const std::size_t t = other ? 1 : 0;
     // A tolerance of a power of two at most one pixel: the lists change only every doubling.
     const int level = static_cast<int>(std::floor(std::log2(1 / scale_)));
     const double tolerance = std::ldexp(1.0, level);
-    if (coarse_[t].empty() && !track.Points.empty()) {
-        // About a pixel of a fitted view.
-        coarse_tolerance_[t] = std::max(track.Max_X - track.Min_X, track.Max_Y - track.Min_Y) / 1024;
-        coarse_[t] = Decimate(track, coarse_tolerance_[t]);
-    }
     // Seeing a quarter of the track or more, the cached list costs less than a walk of the view.
     const double seen = std::max(size.width(), size.height()) / scale_;
-    if (tolerance < coarse_tolerance_[t] && seen * 4 < coarse_tolerance_[t] * 1024) {
+    if (tolerance < prepared.Coarse_Tolerance && seen * 4 < prepared.Coarse_Tolerance * 1024) {
         // Every point between two coarse ones lies within the coarse tolerance of the first: runs
         // whose box, widened by it, misses the view keep their coarse ends only.
         const QPointF a = To_Ghost(size, {0, 0}), b = To_Ghost(size, {size.width(), size.height()});
-        const double reach = coarse_tolerance_[t] + 4 / scale_, limit = tolerance * tolerance;
-        const std::vector<std::uint32_t>& coarse = coarse_[t];
+        const double reach = prepared.Coarse_Tolerance + 4 / scale_, limit = tolerance * tolerance;
+        const std::vector<std::uint32_t>& coarse = prepared.Coarse;
         std::vector<std::uint32_t>& kept = in_view_[t];
         kept.clear();
         for (std::size_t k = 0; k < coarse.size(); ++k) {
@@ -199,6 +205,10 @@ const std::vector<std::uint32_t>& TTrack_Picture::Kept(bool other, QSizeF size) 
         }
         return kept;
     }
+    // Within two pixels, the list made with the track serves: another would cost a walk of every
+    // point in the window's thread (67 million for the largest ghost).
+    if (tolerance * 2 >= prepared.Coarse_Tolerance)
+        return prepared.Coarse;
     auto& cache = kept_[t];
     if (const auto found = cache.find(level); found != cache.end())
         return found->second;
@@ -211,9 +221,9 @@ void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(QRectF(QPointF(0, 0), size), Background);
-    if (track_.Points.empty()) {
+    if (Track().Points.empty()) {
         painter.setPen(Qt::gray);
-        painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, QStringLiteral("No ghost to draw"));
+        painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, Empty_Text);
         painter.restore();
         return;
     }
@@ -221,8 +231,8 @@ void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
     if (has_other_)
         Paint_Line(painter, size, true);
     Paint_Start(painter, size);
-    if (Hovered && *Hovered < track_.Points.size()) {
-        const TTrack_Point& p = track_.Points[*Hovered];
+    if (Hovered && *Hovered < Track().Points.size()) {
+        const TTrack_Point& p = Track().Points[*Hovered];
         painter.setPen(QPen(Qt::black, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(To_Screen(size, p.X(), p.Y()), 5, 5);
@@ -233,7 +243,7 @@ void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
 }
 
 void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) const {
-    const TTrack& track = other ? other_ : track_;
+    const TTrack& track = other ? Other() : Track();
     const std::vector<std::uint32_t>& kept = Kept(other, size);
     // What the picture shows, in ghost units, with a line's width to spare.
     const QPointF a = To_Ghost(size, {-Line_Width, -Line_Width});
@@ -300,7 +310,8 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
                 if (visible(p, q)) {
                     if (by_speed) {
                         if (const double speed = Point_Speed(track, i); speed >= 0) {
-                            const double f = (speed - speed_low_) / (speed_high_ - speed_low_);
+                            const double f =
+                                (speed - track_->Speed_Low) / (track_->Speed_High - track_->Speed_Low);
                             const int step =
                                 std::clamp(static_cast<int>(f * (Speed_Steps - 1) + 0.5), 0, Speed_Steps - 1);
                             steps[step].append(QLineF(screen(*last), screen(i)));
@@ -331,18 +342,18 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
 
 void TTrack_Picture::Paint_Start(QPainter& painter, QSizeF size) const {
     // The start line is where lap 1 begins; a ghost without a race has none.
-    const auto lap1 = std::find_if(track_.Sections.begin(), track_.Sections.end(),
+    const auto lap1 = std::find_if(Track().Sections.begin(), Track().Sections.end(),
                                    [](const TTrack_Section& s) { return s.Lap == 1 && s.First < s.End; });
-    if (lap1 == track_.Sections.end())
+    if (lap1 == Track().Sections.end())
         return;
     const std::size_t start = lap1->First;
-    const TTrack_Point& s = track_.Points[start];
+    const TTrack_Point& s = Track().Points[start];
     const QPointF at = To_Screen(size, s.X(), s.Y());
     // The direction of travel: towards the first record a little way on.
     QPointF along;
     const double reach = 12 / scale_;
-    for (std::size_t i = start + 1; i < track_.Points.size() && i < start + 100000; ++i) {
-        const TTrack_Point& p = track_.Points[i];
+    for (std::size_t i = start + 1; i < Track().Points.size() && i < start + 100000; ++i) {
+        const TTrack_Point& p = Track().Points[i];
         if (std::hypot(p.X() - s.X(), p.Y() - s.Y()) >= reach) {
             along = To_Screen(size, p.X(), p.Y()) - at;
             break;
@@ -386,19 +397,19 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
     std::vector<TEntry> entries;
     bool grid = false, finish = false;
     if (Colouring == TColouring::Sector)
-        for (const TTrack_Section& section : track_.Sections) {
+        for (const TTrack_Section& section : Track().Sections) {
             if (!Is_Shown(section) || section.First == section.End)
                 continue;
             if (section.Lap == 0) {
                 (section.Finished ? finish : grid) = true;
                 continue;
             }
-            entries.push_back({Q(Section_Legend(section)), Sector_Colour(section.Sector)});
+            entries.push_back({Utf8_To_QString(Section_Legend(section)), Sector_Colour(section.Sector)});
         }
     if (grid)
-        entries.insert(entries.begin(), {Q(Section_Legend({})), Sector_Colour(0)});
+        entries.insert(entries.begin(), {Utf8_To_QString(Section_Legend({})), Sector_Colour(0)});
     if (finish)
-        entries.push_back({Q(Section_Legend({.Finished = true})), Sector_Colour(0)});
+        entries.push_back({Utf8_To_QString(Section_Legend({.Finished = true})), Sector_Colour(0)});
     if (has_other_)
         entries.push_back({other_label_, Other_Colour, true});
 
@@ -442,8 +453,9 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         painter.drawRect(bar);
         y += 10;
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(bar.left(), y + metrics.ascent()), QString::number(speed_low_, 'f', 1));
-        const QString top = QString::number(speed_high_, 'f', 1);
+        painter.drawText(QPointF(bar.left(), y + metrics.ascent()),
+                         QString::number(track_->Speed_Low, 'f', 1));
+        const QString top = QString::number(track_->Speed_High, 'f', 1);
         painter.drawText(QPointF(bar.right() - metrics.horizontalAdvance(top), y + metrics.ascent()), top);
         y += line;
     }

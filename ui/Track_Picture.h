@@ -4,6 +4,7 @@
 // its legend, scale bar and start marker, and a second ghost dashed over it. The screen, the PNG
 // and the SVG all come from Paint, so there is one drawing of the picture.
 
+#include "Point_Index.h"
 #include "Track.h"
 
 #include <QColor>
@@ -12,7 +13,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,23 +35,44 @@ QColor Sector_Colour(int sector);
 // Slow to fast over [0, 1].
 QColor Speed_Colour(double fraction);
 
+// A track made ready to draw, off the window's thread for a large ghost: its points, the index
+// of its places for the pointer, the race's speed range and the list of points that a fitted
+// view draws.
+struct TPrepared_Track {
+    TTrack Track;
+    std::optional<TPoint_Index> Index; // of Track, which therefore stays where it is
+    double Speed_Low = 0, Speed_High = 1;
+    std::vector<std::uint32_t> Coarse;
+    double Coarse_Tolerance = 0;
+};
+
 class TTrack_Picture {
   public:
     static constexpr double Margin = 24; // pixels around the fitted line
 
-    void Set_Track(TTrack track);
-    void Set_Other(TTrack track, QString label);
-    void Clear();
+    TTrack_Picture();
+
+    // check is called now and then and may throw to stop; with_index for the ghost under the
+    // pointer, not the compared one.
+    static std::shared_ptr<const TPrepared_Track> Prepare(TTrack track, bool with_index,
+                                                          const std::function<void()>& check = {});
+    void Set_Track(std::shared_ptr<const TPrepared_Track> track);
+    void Set_Track(TTrack track) { Set_Track(Prepare(std::move(track), true)); }
+    void Set_Other(std::shared_ptr<const TPrepared_Track> track, QString label);
+    void Set_Other(TTrack track, QString label) {
+        Set_Other(Prepare(std::move(track), false), std::move(label));
+    }
     void Clear_Other();
-    const TTrack& Track() const { return track_; }
-    const TTrack& Other() const { return other_; }
+    const TTrack& Track() const { return track_->Track; }
+    const TTrack& Other() const { return other_->Track; }
     bool Has_Other() const { return has_other_; }
     // The speeds that the colour scale spans: the race's slowest and fastest known ones.
-    std::pair<double, double> Speed_Range() const { return {speed_low_, speed_high_}; }
+    std::pair<double, double> Speed_Range() const { return {track_->Speed_Low, track_->Speed_High}; }
 
     TColouring Colouring = TColouring::Sector;
     std::array<bool, Layer_Count> Shown{true, true, true, true, true};
-    std::optional<std::size_t> Hovered; // a point of Track(), marked
+    std::optional<std::size_t> Hovered;                      // a point of Track(), marked
+    QString Empty_Text = QStringLiteral("No ghost to draw"); // in the middle, without points
 
     // The view: pixels per ghost unit, and the ghost place at the picture's centre.
     void Fit(QSizeF size);
@@ -73,15 +97,14 @@ class TTrack_Picture {
     void Paint_Scale_Bar(QPainter& painter, QSizeF size) const;
     bool Is_Shown(const TTrack_Section& section) const { return Shown[Layer_Of(section)]; }
 
-    TTrack track_, other_;
+    const TPrepared_Track& Prepared(bool other) const { return other ? *other_ : *track_; }
+
+    std::shared_ptr<const TPrepared_Track> track_, other_;
     bool has_other_ = false;
     QString other_label_;
-    std::optional<TNearest_Point> nearest_;
-    double speed_low_ = 0, speed_high_ = 1;
     double scale_ = 1, centre_x_ = 0, centre_y_ = 0;
     mutable std::map<int, std::vector<std::uint32_t>> kept_[2];
-    mutable std::vector<std::uint32_t> coarse_[2], in_view_[2];
-    mutable double coarse_tolerance_[2] = {0, 0};
+    mutable std::vector<std::uint32_t> in_view_[2];
 };
 
 } // namespace trailscope

@@ -1,10 +1,13 @@
 #include "Track_Window.h"
 
 #include "Application.h"
+#include "Atomic_File.h"
+#include "Compare_Model.h"
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
 #include "Memory_Tools.h"
 #include "Qt_Text.h"
+#include "Track_Loader.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -18,12 +21,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QSplitter>
 #include <QSvgGenerator>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace trailscope {
@@ -33,99 +36,9 @@ namespace {
 const QString Open_Filter = QStringLiteral("Ghost Files (*.SEQ *.GHT)");
 const QString Png_Filter = QStringLiteral("PNG image (*.png)");
 const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
-const QColor Faster(0, 130, 0), Slower(200, 0, 0);
-
-QString Time_Text(std::uint64_t time) {
-    return time == 0 ? QString() : Q(Ghost_Time_To_String(static_cast<std::uint32_t>(time), false));
-}
+const QString No_Ghost_Text = QStringLiteral("No ghost to draw");
 
 } // namespace
-
-TTrack_View::TTrack_View(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Track_View"));
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(200, 200);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TTrack_View::Fit() {
-    fitted_ = true;
-    Picture.Fit(size());
-    update();
-}
-
-void TTrack_View::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    Picture.Paint(painter, size());
-}
-
-void TTrack_View::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (fitted_)
-        Picture.Fit(size());
-}
-
-void TTrack_View::wheelEvent(QWheelEvent* event) {
-    const double notches = event->angleDelta().y() / 120.0;
-    if (notches == 0)
-        return;
-    fitted_ = false;
-    Picture.Zoom(size(), event->position(), std::pow(Wheel_Factor, notches));
-    update();
-    event->accept();
-}
-
-void TTrack_View::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        dragged_from_ = event->position();
-}
-
-void TTrack_View::mouseMoveEvent(QMouseEvent* event) {
-    if (dragged_from_ && (event->buttons() & Qt::LeftButton)) {
-        fitted_ = false;
-        Picture.Pan(event->position() - *dragged_from_);
-        dragged_from_ = event->position();
-        update();
-        return;
-    }
-    Hover(event->position());
-}
-
-void TTrack_View::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        dragged_from_.reset();
-}
-
-void TTrack_View::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        Fit();
-}
-
-void TTrack_View::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F && event->modifiers() == Qt::NoModifier)
-        Fit();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void TTrack_View::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    if (Picture.Hovered) {
-        Picture.Hovered.reset();
-        update();
-        emit Hover_Changed();
-    }
-}
-
-void TTrack_View::Hover(QPointF at) {
-    const std::optional<std::size_t> found = Picture.Point_At(size(), at, Hover_Pixels);
-    if (found == Picture.Hovered)
-        return;
-    Picture.Hovered = found;
-    update();
-    emit Hover_Changed();
-}
 
 TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     : QWidget(parent, Qt::Window), interaction_(interaction) {
@@ -174,10 +87,27 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     for (QPushButton* button : {Fit_Button, Compare_Button, Clear_Compare_Button, Save_Button})
         actions->addWidget(button);
     actions->addStretch();
+    // While records are read: how far, and a way to stop.
+    Progress_Label = new QLabel(this);
+    Progress_Label->setObjectName(QStringLiteral("Progress_Label"));
+    Progress_Bar = new QProgressBar(this);
+    Progress_Bar->setObjectName(QStringLiteral("Progress_Bar"));
+    Progress_Bar->setRange(0, 100);
+    Progress_Bar->setTextVisible(false);
+    Progress_Bar->setFixedWidth(160);
+    Cancel_Button = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+    for (QWidget* part : {static_cast<QWidget*>(Progress_Label), static_cast<QWidget*>(Progress_Bar),
+                          static_cast<QWidget*>(Cancel_Button)}) {
+        actions->addWidget(part);
+        part->hide();
+    }
 
     View = new TTrack_View(this);
-    Compare_Table = new QTableWidget(0, 4, this);
+    Compare_Model = new TCompare_Model(this);
+    Compare_Table = new QTableView(this);
     Compare_Table->setObjectName(QStringLiteral("Compare_Table"));
+    Compare_Table->setModel(Compare_Model);
     Compare_Table->verticalHeader()->hide();
     Compare_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Compare_Table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -220,73 +150,152 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Save_Button, &QPushButton::clicked, this, &TTrack_Window::Save_Picture);
     connect(View, &TTrack_View::Hover_Changed, this, &TTrack_Window::Update_Hover);
     connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
+
+    Loader = new TTrack_Loader(true, this);
+    Other_Loader = new TTrack_Loader(false, this);
+    connect(Cancel_Button, &QPushButton::clicked, this, &TTrack_Window::Cancel_Reading);
+    for (TTrack_Loader* loader : {Loader, Other_Loader})
+        connect(loader, &TTrack_Loader::Progress, this, &TTrack_Window::Update_Progress);
+    connect(Loader, &TTrack_Loader::Built, this, [this](std::shared_ptr<const TPrepared_Track> track) {
+        View->Picture.Set_Track(std::move(track));
+        View->Picture.Empty_Text = No_Ghost_Text;
+        View->Fit();
+        Update_Hover();
+        Update_Progress();
+    });
+    connect(Other_Loader, &TTrack_Loader::Built, this, [this](std::shared_ptr<const TPrepared_Track> track) {
+        View->Picture.Set_Other(std::move(track), other_name_);
+        View->Fit();
+        Update_Progress();
+    });
+    connect(Loader, &TTrack_Loader::Cancelled, this, [this] {
+        View->Picture.Empty_Text = QStringLiteral("Reading cancelled: nothing to draw");
+        View->update();
+        Hover_Line->setText(
+            QStringLiteral("Reading the records of %1 was cancelled.").arg(file_name_.Leaf().Shown));
+        Update_Progress();
+    });
+    connect(Other_Loader, &TTrack_Loader::Cancelled, this, [this] {
+        const QString other = other_name_;
+        Clear_Comparison();
+        Hover_Line->setText(QStringLiteral("Reading the records of %1 was cancelled.").arg(other));
+    });
+    connect(Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
+        View->Picture.Empty_Text = QStringLiteral("The records could not be read");
+        View->update();
+        Update_Progress();
+        interaction_.Show_Error(this, Application_Title, message);
+    });
+    connect(Other_Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
+        Clear_Comparison();
+        interaction_.Show_Error(this, Application_Title, message);
+    });
     resize(980, 640);
 }
 
-void TTrack_Window::Show_Ghost(const TFlexible_Byte_Array& image, TGhost_Kind kind,
-                               const QString& file_name) {
-    const TImage_Source ghost(image, kind);
-    View->Picture.Set_Track(Build_Track(ghost));
-    times_ = ghost.Race().Header.Times;
-    file_name_ = file_name;
+bool TTrack_Window::Building() const {
+    return Loader->Running() || Other_Loader->Running();
+}
+
+void TTrack_Window::Cancel_Reading() {
+    Loader->Cancel();
+    Other_Loader->Cancel();
+}
+
+void TTrack_Window::Update_Progress() {
+    const bool ghost = Loader->Running(), other = Other_Loader->Running();
+    for (QWidget* part : {static_cast<QWidget*>(Progress_Label), static_cast<QWidget*>(Progress_Bar),
+                          static_cast<QWidget*>(Cancel_Button)})
+        part->setVisible(ghost || other);
+    if (!ghost && !other)
+        return;
+    const int percent = ghost ? Loader->Percent() : Other_Loader->Percent();
+    const QString text =
+        QStringLiteral("%1… %2 %")
+            .arg(ghost ? QStringLiteral("Reading records") : QStringLiteral("Reading the compared ghost"))
+            .arg(percent);
+    Progress_Label->setText(text);
+    Progress_Bar->setValue(percent);
+    if (ghost)
+        View->Picture.Empty_Text = text;
+    View->update();
+}
+
+void TTrack_Window::Show_Ghost(std::unique_ptr<TGhost_Source> ghost, const TFile_Name& file) {
+    times_ = ghost->Race().Header.Times;
+    file_name_ = file;
     has_ghost_ = true;
-    setWindowTitle(QStringLiteral("Track view - ") + QFileInfo(file_name).fileName());
+    setWindowTitle(QStringLiteral("Track view - ") + file.Leaf().Shown);
     Compare_Button->setEnabled(true);
+    // The last ghost's points go now: two large ghosts need not fit in memory at once.
+    View->Picture.Set_Track(TTrack{});
+    Loader->Start(std::move(ghost));
+    Update_Progress();
     Update_Comparison();
     View->Fit();
     Update_Hover();
 }
 
 void TTrack_Window::Clear_Ghost() {
-    View->Picture.Set_Track({});
+    Loader->Stop();
+    View->Picture.Set_Track(TTrack{});
+    View->Picture.Empty_Text = No_Ghost_Text;
     times_ = {};
-    file_name_.clear();
+    file_name_ = {};
     has_ghost_ = false;
     setWindowTitle(QStringLiteral("Track view"));
     Compare_Button->setEnabled(false);
+    Update_Progress();
     Update_Comparison();
     View->Fit();
     Update_Hover();
 }
 
 void TTrack_Window::Compare_With() {
-    if (!file_name_.isEmpty())
-        Compare_Dialog->setDirectory(QFileInfo(file_name_).absolutePath());
+    // Beside the ghost shown, whatever its folder's name.
+    TDialog_Folder folder(file_name_.Folder());
+    if (!file_name_.Empty())
+        folder.Show_In(*Compare_Dialog);
     if (const std::optional<QString> chosen = interaction_.Choose_File(*Compare_Dialog))
-        Open_Other(*chosen);
+        Open_Other(folder.Chosen(*chosen));
 }
 
-void TTrack_Window::Open_Other(const QString& file_name) {
-    const std::string file_bytes = File_Bytes(file_name);
-    TFlexible_Byte_Array image;
-    TGhost_Kind kind = TGhost_Kind::Seq;
+void TTrack_Window::Open_Other(const TFile_Name& file) {
+    std::unique_ptr<TGhost_Source> other;
     TLoad_Result code;
     try {
-        code = Open_Ghost_File(file_bytes, image, kind);
+        code = Open_Ghost_Stream(file.Bytes, other);
     } catch (const std::exception& error) {
         Report_Unhandled_Error(interaction_, error);
         return;
     }
     interaction_.Beep();
-    if (code != 0) {
+    if (code != Load_Ok) {
         // The ghost shown and any comparison stay as they were.
-        Report_Load_Failure(interaction_, this, code, file_bytes);
+        Report_Load_Failure(interaction_, this, code, file.Bytes);
         return;
     }
-    other_name_ = QFileInfo(file_name).fileName();
-    const TImage_Source other(image, kind);
-    other_times_ = other.Race().Header.Times;
-    View->Picture.Set_Other(Build_Track(other), other_name_);
+    Compare_With_Ghost(std::move(other), file);
+}
+
+void TTrack_Window::Compare_With_Ghost(std::unique_ptr<TGhost_Source> other, const TFile_Name& file) {
+    other_name_ = file.Leaf().Shown;
+    other_times_ = other->Race().Header.Times;
+    // The table at once, from the header; the dashed line once its records are read.
+    View->Picture.Set_Other(TTrack{}, other_name_);
+    Other_Loader->Start(std::move(other));
     Clear_Compare_Button->setEnabled(true);
+    Update_Progress();
     Update_Comparison();
-    View->Fit();
 }
 
 void TTrack_Window::Clear_Comparison() {
+    Other_Loader->Stop();
     View->Picture.Clear_Other();
     other_name_.clear();
     other_times_ = {};
     Clear_Compare_Button->setEnabled(false);
+    Update_Progress();
     Update_Comparison();
     View->Fit();
 }
@@ -300,37 +309,10 @@ void TTrack_Window::Update_Comparison() {
         Splitter->setSizes({Splitter->width() - table, table});
     }
     Compare_Table->setVisible(shown);
-    Compare_Table->setRowCount(0);
-    if (!shown)
-        return;
-    const TGhost_Comparison comparison = Compare_Ghosts(times_, other_times_);
-    Compare_Table->setHorizontalHeaderLabels({QString(), QFileInfo(file_name_).fileName(),
-                                              other_name_ + QStringLiteral(" (dashed)"),
-                                              QStringLiteral("\u0394 s")});
-    Compare_Table->horizontalHeaderItem(3)->setToolTip(
-        QStringLiteral("The compared ghost's time minus this one's: green where it was faster"));
-    std::vector<TCompare_Row> rows = comparison.Rows;
-    rows.push_back(comparison.Ideal_Lap);
-    Compare_Table->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const TCompare_Row& row = rows[static_cast<std::size_t>(r)];
-        const std::optional<std::int64_t> delta = Delta(row);
-        const std::array<QString, 4> cells = {Q(row.Label), Time_Text(row.Reference), Time_Text(row.Other),
-                                              delta ? Q(Delta_Text(*delta)) : QString()};
-        for (int c = 0; c < 4; ++c) {
-            auto* item = new QTableWidgetItem(cells[static_cast<std::size_t>(c)]);
-            if (c > 0)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (row.Sector == 0) {
-                QFont bold = item->font();
-                bold.setBold(true);
-                item->setFont(bold);
-            }
-            if (c == 3 && delta && *delta != 0)
-                item->setForeground(*delta < 0 ? Faster : Slower);
-            Compare_Table->setItem(r, c, item);
-        }
-    }
+    if (shown)
+        Compare_Model->Set_Ghosts(times_, file_name_.Leaf().Shown, other_times_, other_name_);
+    else
+        Compare_Model->Clear();
 }
 
 void TTrack_Window::Update_Layers() {
@@ -360,31 +342,34 @@ void TTrack_Window::Update_Hover() {
                                              : QStringLiteral("%1 units/s").arg(units_a_second, 0, 'f', 1);
     Hover_Line->setText(QStringLiteral("Record %1 · %2 · %3 · %4 · x %5  y %6  z %7")
                             .arg(index + 1)
-                            .arg(Q(Ghost_Time_To_String(p.Time, false)), where, speed)
+                            .arg(Utf8_To_QString(Ghost_Time_To_String(p.Time, false)), where, speed)
                             .arg(p.X(), 0, 'f', 2)
                             .arg(p.Y(), 0, 'f', 2)
                             .arg(p.Z(), 0, 'f', 2));
 }
 
 void TTrack_Window::Save_Picture() {
-    if (!file_name_.isEmpty()) {
-        Save_Dialog->setDirectory(QFileInfo(file_name_).absolutePath());
-        Save_Dialog->selectFile(QFileInfo(file_name_).completeBaseName() + QStringLiteral("_Track"));
+    TDialog_Folder folder(file_name_.Folder());
+    if (!file_name_.Empty()) {
+        // The ghost's name without its four-character extension, as the layer base name has it.
+        TFile_Name offered = file_name_.Leaf();
+        offered.Bytes.resize(offered.Bytes.size() - std::min<std::size_t>(4, offered.Bytes.size()));
+        folder.Show_In(*Save_Dialog, TFile_Name::From_Bytes(offered.Bytes + "_Track"));
     }
     if (const std::optional<QString> chosen = interaction_.Choose_File(*Save_Dialog)) {
-        QString file = *chosen;
-        if (QFileInfo(file).suffix().isEmpty())
-            file += Save_Dialog->selectedNameFilter() == Svg_Filter ? QStringLiteral(".svg")
-                                                                    : QStringLiteral(".png");
+        TFile_Name file = folder.Chosen(*chosen);
+        if (QFileInfo(file.Shown).suffix().isEmpty())
+            file = file +
+                   TFile_Name::From_Bytes(Save_Dialog->selectedNameFilter() == Svg_Filter ? ".svg" : ".png");
         Save_Picture_To(file);
     }
 }
 
-void TTrack_Window::Save_Picture_To(const QString& file_name) {
+void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
     const QSize size = View->size();
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
-    if (QFileInfo(file_name).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+    if (QFileInfo(file.Shown).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
         QSvgGenerator svg;
         svg.setOutputDevice(&bytes);
         svg.setSize(size);
@@ -399,14 +384,17 @@ void TTrack_Window::Save_Picture_To(const QString& file_name) {
         painter.end();
         image.save(&bytes, "PNG");
     }
-    // Written whole or not at all: a failed save leaves what was there.
-    QSaveFile file(file_name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data()) != bytes.size() || !file.commit()) {
+    // Saved as the exports are: whole or not at all, a failure leaving what was there.
+    try {
+        TAtomic_File saved(file.Bytes);
+        saved.Write(std::string_view(bytes.data().constData(), static_cast<std::size_t>(bytes.size())));
+        saved.Commit();
+    } catch (const TIo_Error& error) {
         interaction_.Show_Error(this, QStringLiteral("Error"), QStringLiteral("The picture was not saved."),
-                                file_name + QStringLiteral(": ") + file.errorString());
+                                QString::fromUtf8(error.what()));
         return;
     }
-    Hover_Line->setText(QStringLiteral("Saved: ") + file_name);
+    Hover_Line->setText(QStringLiteral("Saved: ") + file.Shown);
 }
 
 } // namespace trailscope

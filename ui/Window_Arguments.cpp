@@ -1,29 +1,30 @@
 #include "Window_Arguments.h"
 
-#include <QDir>
+#include "System_File.h"
 
 namespace trailscope {
 
-TWindow_Arguments Parse_Window_Arguments(const QStringList& arguments, const QString& current_folder) {
+TWindow_Arguments Parse_Window_Arguments(const std::vector<std::string>& arguments,
+                                         const std::string& current_folder) {
     using TAction = TWindow_Arguments::TAction;
     TWindow_Arguments result;
-    QStringList ghosts;
+    std::vector<std::string> ghosts;
     bool options_end = false;
     // Help and version win over any mistake elsewhere, as a user asking for them expects.
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (!options_end && argument == QLatin1String("--")) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (!options_end && argument == "--") {
             options_end = true;
-        } else if (!options_end && (argument == QLatin1String("-h") || argument == QLatin1String("--help"))) {
+        } else if (!options_end && (argument == "-h" || argument == "--help")) {
             return {TAction::Help};
-        } else if (!options_end &&
-                   (argument == QLatin1String("-v") || argument == QLatin1String("--version"))) {
+        } else if (!options_end && (argument == "-v" || argument == "--version")) {
             return {TAction::Version};
-        } else if (!options_end && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+        } else if (!options_end && argument.starts_with('-') && argument.size() > 1) {
             if (result.Message.isEmpty())
-                result.Message = QStringLiteral("unknown option '%1'").arg(argument);
+                result.Message =
+                    QStringLiteral("unknown option '%1'").arg(TFile_Name::From_Bytes(argument).Shown);
         } else {
-            ghosts << argument;
+            ghosts.push_back(argument);
         }
     }
     if (result.Message.isEmpty() && ghosts.size() > 1)
@@ -32,9 +33,19 @@ TWindow_Arguments Parse_Window_Arguments(const QStringList& arguments, const QSt
         result.Action = TAction::Usage_Error;
         return result;
     }
-    if (!ghosts.isEmpty())
-        result.Ghost = QDir::cleanPath(QDir(current_folder).absoluteFilePath(ghosts.constFirst()));
+    if (!ghosts.empty()) {
+        const std::filesystem::path ghost = sys::Path_Of(ghosts.front());
+        const std::filesystem::path whole =
+            ghost.is_absolute() ? ghost : sys::Path_Of(current_folder) / ghost;
+        result.Ghost = TFile_Name::From_Bytes(sys::Name_Of(whole.lexically_normal()));
+    }
     return result;
+}
+
+std::string Current_Folder() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : sys::Name_Of(folder);
 }
 
 QString Window_Help_Text() {

@@ -3,12 +3,16 @@
 // The one window, TSEQ_Reader: its controls at their pixel positions, its state and handlers.
 
 #include "Base_Structure.h"
+#include "File_Name.h"
 #include "Ghost_Layout.h"
+#include "Ghost_Source.h"
+#include "Recent_Ghosts.h"
 #include "User_Interaction.h"
 
-#include <QStringList>
 #include <QWidget>
 #include <array>
+#include <memory>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -33,7 +37,6 @@ class TSEQ_Reader : public QWidget {
     static constexpr int Client_Width = 600;
     static constexpr int Collapsed_Height = 413; // the export toggle ends at 410
     static constexpr int Expanded_Height = 570;
-    static constexpr int Recent_Limit = 8;
     static constexpr int Status_Shown_Ms = 8000;
 
     explicit TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent = nullptr);
@@ -54,19 +57,22 @@ class TSEQ_Reader : public QWidget {
 
     // The open command after the dialog: Browse, the command line, a drop and the recent list
     // all come in here, with the same errors.
-    void Open_Ghost(const QString& file_name, QObject* sender);
+    void Open_Ghost(const TFile_Name& file, QObject* sender);
     // Once the event loop runs, so that an error box stands over a window already shown and no
     // drag source waits on it.
-    void Open_Ghost_Later(const QString& file_name);
+    void Open_Ghost_Later(const TFile_Name& file);
     // The recent ghosts under the path field, its first entry active for the keyboard.
     void Show_Recent_Menu();
 
     // State of the run.
-    TFlexible_Byte_Array Ghost_Data;
-    TGhost_Kind Is_GHT_File = TGhost_Kind::Seq; // the kind of ghost loaded
-    QString Last_Directory;
+    // The ghost shown, read as the command line reads it: the header held, the records read
+    // from the file whenever they are needed.
+    std::unique_ptr<TGhost_Source> Ghost_Data;
+    TGhost_Kind Is_GHT_File = TGhost_Kind::Seq; // the kind that the last name chosen gave
+    TFile_Name Ghost_File;                      // the name in the path field
+    TFile_Name Last_Directory;
     bool Full_Time = false;
-    QStringList Recent_Ghosts; // newest first, kept across runs
+    TRecent_Ghosts Recent_Ghosts;
 
     // Controls, by their names in the window.
     QGroupBox* SEQ_Source_File_Panel;
@@ -93,6 +99,8 @@ class TSEQ_Reader : public QWidget {
     QGroupBox* Exportation_GroupBox;
     QGroupBox* Exportation_File_Format_GroupBox;
     QRadioButton *Autocad_Scr_RadioBtn, *Max_Ms_RadioBtn;
+    // The property of an export format's radio button that holds its name in the format table.
+    static constexpr const char* Format_Property = "trailscope_format";
     QGroupBox* Export_Type_GroupBox;
     QLabel* Label7;
     QRadioButton *One_Ghost_RadioBtn, *Section_RadioBtn;
@@ -118,12 +126,14 @@ class TSEQ_Reader : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The controls at their places (Window_Form.cpp).
+    void Build_Form();
     // Runs a handler; an error it raises ends it and is reported as the application's error.
     template <class Handler> void Guarded(Handler&& handler);
     void Set_Client_Height(int height);
     // Each lap's time field, then its four sector fields.
     std::array<std::array<QLineEdit*, 5>, 3> Lap_Fields() const;
-    void Remember_Recent(const QString& file_name, bool opened);
+    void Remember_Recent(const TFile_Name& file, bool opened);
     void Say(const QString& text);
     // The track view gets the ghost now when shown, else when next opened.
     void Track_View_Follow();
@@ -131,6 +141,7 @@ class TSEQ_Reader : public QWidget {
     TUser_Interaction& interaction_;
     bool shown_before_ = false;
     bool track_view_stale_ = true;
+    std::string default_base_name_; // as the summary made it, before any edit
 };
 
 // The integer tag that a control carries for the window's own use.

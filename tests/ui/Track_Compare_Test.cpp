@@ -1,0 +1,125 @@
+// A second ghost in the track view: the dashed line and the table of the two ghosts' times.
+
+#include "Compare_Model.h"
+#include "Memory_Tools.h"
+#include "Track_Fixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace trailscope;
+using namespace trailscope::test;
+
+class Track_Compare_Test : public TTrack_Fixture {
+    Q_OBJECT
+
+  private slots:
+    void compare_table_holds_the_comparisons_numbers_data() {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("LAP7 and its rival") << "LAP7.SEQ"
+                                            << "RIVAL.SEQ";
+        QTest::newRow("the rival first") << "RIVAL.SEQ"
+                                         << "LAP7.SEQ";
+        QTest::newRow("laps without times") << "ODD.SEQ"
+                                            << "LAP7.GHT";
+    }
+
+    void compare_table_holds_the_comparisons_numbers() {
+        QFETCH(QString, reference);
+        QFETCH(QString, other);
+        const fs::path data = test::Data_Dir();
+        Show(data / reference.toStdString());
+        fake->Answers.push_back(Path_To_QString(data / other.toStdString()));
+        QTest::mouseClick(window->Compare_Button, Qt::LeftButton);
+        QVERIFY(fake->Errors.isEmpty());
+        QVERIFY(window->Compare_Table->isVisible());
+        QVERIFY(window->View->Picture.Has_Other());
+
+        const TGhost a = Load(data / reference.toStdString()), b = Load(data / other.toStdString());
+        const TGhost_Comparison expected = Compare_Ghosts(Read_Ghost_Header(a.Image, a.Kind).Times,
+                                                          Read_Ghost_Header(b.Image, b.Kind).Times);
+        std::vector<TCompare_Row> rows = expected.Rows;
+        rows.push_back(expected.Ideal_Lap);
+        QCOMPARE(window->Compare_Model->rowCount(), static_cast<int>(rows.size()));
+        const auto time = [](std::uint64_t t) {
+            return t == 0 ? QString()
+                          : Utf8_To_QString(Ghost_Time_To_String(static_cast<std::uint32_t>(t), false));
+        };
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            const TCompare_Row& row = rows[static_cast<std::size_t>(r)];
+            const std::optional<std::int64_t> delta = Delta(row);
+            QCOMPARE(Row(r), (QStringList{Utf8_To_QString(row.Label), time(row.Reference), time(row.Other),
+                                          delta ? Utf8_To_QString(Delta_Text(*delta)) : QString()}));
+            const QColor shown = window->Compare_Model->index(r, 3).data(Qt::ForegroundRole).value<QColor>();
+            if (delta && *delta < 0)
+                QCOMPARE(shown, QColor(0, 130, 0));
+            else if (delta && *delta > 0)
+                QCOMPARE(shown, QColor(200, 0, 0));
+        }
+        if (reference != QLatin1String("LAP7.SEQ"))
+            return;
+        // the command line's own output for these two ghosts, delta by delta
+        QFile json(Path_To_QString(data / "LAP7~compare.json"));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject cli = QJsonDocument::fromJson(json.readAll()).object();
+        QJsonArray cli_rows = cli[QStringLiteral("rows")].toArray();
+        cli_rows.append(cli[QStringLiteral("ideal_lap")]);
+        QCOMPARE(cli_rows.size(), window->Compare_Model->rowCount());
+        for (int r = 0; r < cli_rows.size(); ++r) {
+            const QJsonObject row = cli_rows[r].toObject();
+            QCOMPARE(Row(r)[0].trimmed(), row[QStringLiteral("label")].toString());
+            QCOMPARE(Row(r)[3], row[QStringLiteral("delta")].toObject()[QStringLiteral("text")].toString());
+        }
+    }
+
+    void bad_second_ghost_keeps_what_was_shown_data() {
+        QTest::addColumn<bool>("comparing");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing") << false << "absent.SEQ" << 1;
+        QTest::newRow("not a ghost") << false << "LAP7~info.txt" << 10;
+        QTest::newRow("missing, while comparing") << true << "absent.GHT" << 1;
+    }
+
+    void bad_second_ghost_keeps_what_was_shown() {
+        QFETCH(bool, comparing);
+        QFETCH(QString, file);
+        QFETCH(int, code);
+        const fs::path data = test::Data_Dir();
+        Show(demo);
+        if (comparing)
+            Open_Other(data / "RIVAL.SEQ");
+        const std::size_t points = window->View->Picture.Track().Points.size();
+        const int rows = window->Compare_Model->rowCount();
+        Open_Other(data / file.toStdString());
+        QCOMPARE(fake->Errors.size(), 1);
+        QCOMPARE(fake->Errors[0].Text, QStringLiteral("Erreur lecture du fichier. Code : %1").arg(code));
+        QVERIFY(fake->Errors[0].Informative.contains(file));
+        QCOMPARE(window->View->Picture.Track().Points.size(), points);
+        QCOMPARE(window->View->Picture.Has_Other(), comparing);
+        QCOMPARE(window->Compare_Model->rowCount(), rows);
+        QCOMPARE(window->Compare_Table->isVisible(), comparing);
+    }
+
+    void clearing_the_comparison_returns_to_one_ghost() {
+        Show(demo);
+        const QImage alone = window->View->grab().toImage();
+        Open_Other(test::Data_Dir() / "RIVAL.SEQ");
+        QVERIFY(window->Clear_Compare_Button->isEnabled());
+        QTest::mouseClick(window->Clear_Compare_Button, Qt::LeftButton);
+        QVERIFY(!window->View->Picture.Has_Other());
+        QVERIFY(!window->Compare_Table->isVisible());
+        QVERIFY(!window->Clear_Compare_Button->isEnabled());
+        QTRY_COMPARE(window->View->size(), alone.size());
+        QCOMPARE(window->View->grab().toImage(), alone);
+    }
+};
+
+TRAILSCOPE_TRACK_TEST_MAIN(Track_Compare_Test)
+
+#include "Track_Compare_Test.moc"

@@ -1,0 +1,115 @@
+// The track view under the mouse and keys: the record under the pointer, zoom, drag and fit.
+
+#include "Memory_Tools.h"
+#include "Track_Fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+using namespace trailscope;
+using namespace trailscope::test;
+
+class Track_Input_Test : public TTrack_Fixture {
+    Q_OBJECT
+
+  private slots:
+    void lap_alone_shows_only_that_lap() {
+        Show(demo);
+        QTest::mouseClick(window->Lap_Alone_Buttons[1], Qt::LeftButton);
+        QCOMPARE(window->View->Picture.Shown,
+                 (std::array<bool, Layer_Count>{false, false, true, false, false}));
+        QTest::mouseClick(window->All_Laps_Button, Qt::LeftButton);
+        QCOMPARE(window->View->Picture.Shown, (std::array<bool, Layer_Count>{true, true, true, true, true}));
+        window->Layer_Boxes[Lap3_Layer]->click();
+        QVERIFY(!window->View->Picture.Shown[Lap3_Layer]);
+    }
+
+    void hover_names_the_record_under_the_pointer_data() {
+        QTest::addColumn<int>("record");
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 97;
+        QTest::newRow("last") << 199;
+    }
+
+    void hover_names_the_record_under_the_pointer() {
+        QFETCH(int, record);
+        const ghostgen::TGhost_Plan plan = Grid_Walk(200);
+        Show_Plan(plan, "walk.SEQ");
+        const auto index = static_cast<std::size_t>(record);
+        const QPoint at = Screen_Of(window->View->Picture, View_Size(), index).toPoint();
+        QTest::mouseMove(window->View, at);
+        QTRY_COMPARE(window->View->Picture.Hovered, std::optional<std::size_t>(index));
+        const TTrack_Point& p = window->View->Picture.Track().Points[index];
+        const QString line = window->Hover_Line->text();
+        QVERIFY2(line.startsWith(QStringLiteral("Record %1 · ").arg(record + 1)), qPrintable(line));
+        QVERIFY2(line.contains(Utf8_To_QString(Ghost_Time_To_String(plan.Records[index].Time, false))),
+                 qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("x %1  y %2  z %3")
+                                   .arg(p.X(), 0, 'f', 2)
+                                   .arg(p.Y(), 0, 'f', 2)
+                                   .arg(p.Z(), 0, 'f', 2)),
+                 qPrintable(line));
+        // the distance from the record before over the stored time between them; none for the first
+        QString speed = QStringLiteral("speed unknown");
+        if (record > 0) {
+            const TTrack_Point& q = window->View->Picture.Track().Points[index - 1];
+            const double step = (plan.Records[index].Time - plan.Records[index - 1].Time) / 65536.0;
+            speed = QStringLiteral("%1 units/s")
+                        .arg(std::hypot(p.X() - q.X(), p.Y() - q.Y(), p.Z() - q.Z()) / step, 0, 'f', 1);
+        }
+        QVERIFY2(line.contains(speed), qPrintable(line));
+        // far from every record: nothing
+        QTest::mouseMove(window->View, QPoint(2, View_Size().toSize().height() - 2));
+        QTRY_VERIFY(!window->View->Picture.Hovered);
+    }
+
+    void zoom_and_pan_keep_the_place_under_the_pointer_data() {
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<int>("notches");
+        QTest::newRow("in at the top left") << QPointF(60, 40) << 3;
+        QTest::newRow("out at the bottom right") << QPointF(600, 380) << -2;
+        QTest::newRow("far in at the centre") << QPointF(300, 200) << 40;
+    }
+
+    void zoom_and_pan_keep_the_place_under_the_pointer() {
+        QFETCH(QPointF, pointer);
+        QFETCH(int, notches);
+        Show(demo);
+        TTrack_Picture& picture = window->View->Picture;
+        const double fitted = picture.Scale();
+        const QPointF held = picture.To_Ghost(View_Size(), pointer);
+        Wheel(pointer, notches);
+        QVERIFY(std::abs(picture.Scale() / fitted - std::pow(TTrack_View::Wheel_Factor, notches)) < 1e-9);
+        const QPointF after = picture.To_Ghost(View_Size(), pointer);
+        QVERIFY(std::abs(after.x() - held.x()) < 1e-9 && std::abs(after.y() - held.y()) < 1e-9);
+        // a drag carries the place under the pointer with it
+        const QPoint from = pointer.toPoint(), to = from + QPoint(37, -21);
+        const QPointF grabbed = picture.To_Ghost(View_Size(), from);
+        QTest::mousePress(window->View, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window->View, to);
+        QTest::mouseRelease(window->View, Qt::LeftButton, {}, to);
+        const QPointF moved = picture.To_Screen(View_Size(), grabbed.x(), grabbed.y());
+        QVERIFY(QLineF(moved, to).length() < 1e-6);
+        // double-click fits again: the whole line within the margins, touching them on one axis
+        QTest::mouseDClick(window->View, Qt::LeftButton, {}, to);
+        QCOMPARE(picture.Scale(), fitted);
+        const TTrack& track = picture.Track();
+        const QPointF low = picture.To_Screen(View_Size(), track.Min_X, track.Max_Y);
+        const QPointF high = picture.To_Screen(View_Size(), track.Max_X, track.Min_Y);
+        const double m = TTrack_Picture::Margin;
+        QVERIFY(low.x() >= m - 1e-6 && low.y() >= m - 1e-6);
+        QVERIFY(high.x() <= View_Size().width() - m + 1e-6 && high.y() <= View_Size().height() - m + 1e-6);
+        QVERIFY(std::abs(low.x() - m) < 1e-6 || std::abs(low.y() - m) < 1e-6);
+        Wheel(pointer, 1);
+        window->View->setFocus();
+        QTest::keyClick(window->View, Qt::Key_F);
+        QCOMPARE(picture.Scale(), fitted);
+    }
+};
+
+TRAILSCOPE_TRACK_TEST_MAIN(Track_Input_Test)
+
+#include "Track_Input_Test.moc"

@@ -1,0 +1,168 @@
+// The track view reads a ghost's records in a thread of its own: how far it has come, a cancel,
+// a file that fails meanwhile.
+
+#include "Ghost_Layout.h"
+#include "Track_Fixture.h"
+#include "Track_Loader.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTableView>
+
+using namespace trailscope;
+using namespace trailscope::test;
+
+namespace {
+
+// A ghost whose records come a block at a time, as the test lets them through; a block may fail
+// as a file that became shorter.
+class TGated_Source final : public TGhost_Source {
+  public:
+    TGated_Source(const ghostgen::TGhost_Plan& plan, std::size_t block)
+        : TGhost_Source(Kind_Of(plan)), image_(Image_Of(plan)), block_(block) {
+        const TImage_Source whole(image_, kind_);
+        header_ = whole.Header();
+        race_ = whole.Race();
+        record_count_ = whole.Record_Count();
+    }
+    void For_Each_Block(const TVisit& visit) const override {
+        const std::uint8_t* records = image_.data() + Header_Offset(Seq_Offset::Records, kind_);
+        for (std::uint64_t done = 0; done < record_count_; done += block_) {
+            Gate->acquire();
+            if (done >= Fail_At)
+                throw TIo_Error("gated.SEQ", "Cannot read file", "it became shorter while it was read");
+            visit(records + done * Record_Size,
+                  static_cast<std::size_t>(std::min<std::uint64_t>(block_, record_count_ - done)));
+        }
+    }
+    std::shared_ptr<QSemaphore> Gate = std::make_shared<QSemaphore>();
+    std::uint64_t Fail_At = UINT64_MAX;
+
+  private:
+    TFlexible_Byte_Array image_;
+    std::size_t block_;
+};
+
+} // namespace
+
+class Track_Loading_Test : public TTrack_Fixture {
+    Q_OBJECT
+
+    std::shared_ptr<QSemaphore> gate;
+
+    // A build waiting at its gate would hold the window's end.
+    void Open_The_Gate_At_The_End() {
+        Before_Cleanup = [this] {
+            gate->release(1000);
+            gate.reset();
+        };
+    }
+
+    // 4000 records in four blocks, none let through yet.
+    TGated_Source* Show_Gated(std::uint64_t fail_at = UINT64_MAX) {
+        auto ghost = std::make_unique<TGated_Source>(Grid_Walk(4000), 1000);
+        ghost->Fail_At = fail_at;
+        gate = ghost->Gate;
+        Open_The_Gate_At_The_End();
+        TGated_Source* shown = ghost.get();
+        window->Show_Ghost(std::move(ghost), Name_Of("gated.SEQ"));
+        return shown;
+    }
+    bool Progress_Shown() const { return window->Progress_Bar->isVisibleTo(window.get()); }
+
+  private slots:
+    void progress_shows_while_the_records_are_read() {
+        Show_Gated();
+        QVERIFY(window->Building());
+        QVERIFY(Progress_Shown() && window->Cancel_Button->isVisibleTo(window.get()));
+        QCOMPARE(window->Progress_Label->text(), QStringLiteral("Reading records\u2026 0 %"));
+        // the times are there at once, from the header
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral("gated.SEQ")));
+        gate->release(2);
+        QTRY_COMPARE(window->Progress_Label->text(), QStringLiteral("Reading records\u2026 50 %"));
+        QCOMPARE(window->Progress_Bar->value(), 50);
+        QCOMPARE(window->View->Picture.Empty_Text, window->Progress_Label->text());
+        gate->release(2);
+        QTRY_VERIFY(!window->Building());
+        QVERIFY(!Progress_Shown());
+        QCOMPARE(window->View->Picture.Track().Points.size(), 4000u);
+    }
+
+    void cancel_leaves_the_view_empty_and_says_so() {
+        Show_Gated();
+        gate->release(1);
+        QTRY_COMPARE(window->Progress_Bar->value(), 25);
+        QTest::mouseClick(window->Cancel_Button, Qt::LeftButton);
+        QVERIFY(!window->Building());
+        QVERIFY(!Progress_Shown());
+        QVERIFY(window->View->Picture.Track().Points.empty());
+        QCOMPARE(window->View->Picture.Empty_Text, QStringLiteral("Reading cancelled: nothing to draw"));
+        QCOMPARE(window->Hover_Line->text(),
+                 QStringLiteral("Reading the records of gated.SEQ was cancelled."));
+        // the build ends at its next block, and its points are not shown after all
+        gate->release(3);
+        QTest::qWait(3 * TTrack_Loader::Progress_Ms);
+        QVERIFY(window->View->Picture.Track().Points.empty());
+        QVERIFY(fake->Errors.isEmpty());
+        // a ghost shown later is read as any
+        Show(demo);
+        QVERIFY(window->View->Picture.Track().Points.size() > 1000);
+    }
+
+    void a_compared_ghost_is_read_alike_and_cancelled_alone() {
+        Show(demo);
+        const std::size_t points = window->View->Picture.Track().Points.size();
+        auto other = std::make_unique<TGated_Source>(Grid_Walk(4000), 1000);
+        gate = other->Gate;
+        Open_The_Gate_At_The_End();
+        window->Compare_With_Ghost(std::move(other), Name_Of("gated.SEQ"));
+        QVERIFY(window->Compare_Table->isVisible()); // from the header, at once
+        QCOMPARE(window->Progress_Label->text(), QStringLiteral("Reading the compared ghost\u2026 0 %"));
+        QTest::mouseClick(window->Cancel_Button, Qt::LeftButton);
+        QVERIFY(!window->View->Picture.Has_Other());
+        QVERIFY(!window->Compare_Table->isVisible());
+        QCOMPARE(window->View->Picture.Track().Points.size(), points);
+        QCOMPARE(window->Hover_Line->text(),
+                 QStringLiteral("Reading the records of gated.SEQ was cancelled."));
+    }
+
+    void a_file_that_fails_meanwhile_is_reported() {
+        Show_Gated(2000);
+        gate->release(4);
+        QTRY_VERIFY(!window->Building());
+        QCOMPARE(fake->Errors.size(), 1);
+        QCOMPARE(fake->Errors[0].Text,
+                 QStringLiteral("Cannot read file \"gated.SEQ\": it became shorter while it was read"));
+        QVERIFY(window->View->Picture.Track().Points.empty());
+        QCOMPARE(window->View->Picture.Empty_Text, QStringLiteral("The records could not be read"));
+    }
+
+    // Read through the view's source, an image held whole comes in blocks all the same, so that
+    // the progress moves and a cancel is seen soon.
+    void records_come_in_blocks_and_are_counted() {
+        const TFlexible_Byte_Array image = Image_Of(Grid_Walk(10000));
+        const TImage_Source whole(image, TGhost_Kind::Seq);
+        TBuild_Progress progress;
+        const TWatched_Source watched(whole, progress);
+        QCOMPARE(watched.Record_Count(), 10000u);
+        QCOMPARE(watched.Race().Sections.size(), whole.Race().Sections.size());
+        std::vector<std::size_t> blocks;
+        watched.For_Each_Block([&](const std::uint8_t*, std::size_t count) { blocks.push_back(count); });
+        QCOMPARE(blocks, (std::vector<std::size_t>{4096, 4096, 1808}));
+        QCOMPARE(progress.Records_Read.load(), 10000u);
+        progress.Cancelled = true;
+        bool stopped = false;
+        try {
+            watched.For_Each_Block([](const std::uint8_t*, std::size_t) {});
+        } catch (const TBuild_Cancelled&) {
+            stopped = true;
+        }
+        QVERIFY(stopped);
+    }
+};
+
+TRAILSCOPE_TRACK_TEST_MAIN(Track_Loading_Test)
+
+#include "Track_Loading_Test.moc"

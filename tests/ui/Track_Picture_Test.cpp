@@ -1,0 +1,178 @@
+// The track view's picture: colours by sector and by speed, the layers, odd ghosts.
+
+#include "Track_Fixture.h"
+
+#include <QLabel>
+
+#include <cmath>
+
+using namespace trailscope;
+using namespace trailscope::test;
+
+Q_DECLARE_METATYPE(std::vector<ghostgen::TRecord>)
+
+class Track_Picture_Test : public TTrack_Fixture {
+    Q_OBJECT
+
+  private slots:
+    void each_sector_in_its_colour_and_the_background_elsewhere() {
+        TTrack_Picture picture;
+        picture.Set_Track(Build_Track(TImage_Source(Load(demo).Image, TGhost_Kind::Seq)));
+        picture.Fit(Picture_Size);
+        const QImage image = Render(picture);
+        int sectors = 0;
+        for (const TTrack_Section& section : picture.Track().Sections) {
+            if (section.Lap == 0)
+                continue;
+            const QPointF at = Screen_Of(picture, Picture_Size, (section.First + section.End) / 2);
+            QVERIFY2(Drawn_Near(image, at, Sector_Colour(section.Sector)), Section_Legend(section).c_str());
+            ++sectors;
+        }
+        QCOMPARE(sectors, 9);
+        QVERIFY(Sector_Colour(1) != Sector_Colour(2) && Sector_Colour(2) != Sector_Colour(3));
+        // Away from the line, the legend (top left), the start marker and the scale bar: nothing.
+        const TTrack_Point& start = picture.Track().Points[picture.Track().Sections[1].First];
+        const QPointF start_at = picture.To_Screen(Picture_Size, start.X(), start.Y());
+        int background = 0;
+        for (int y = 0; y < Picture_Size.height() - 40; y += 7)
+            for (int x = 280; x < Picture_Size.width(); x += 7) {
+                const QPointF p(x, y);
+                if (picture.Point_At(Picture_Size, p, 6) || QLineF(p, start_at).length() < 30)
+                    continue;
+                QVERIFY2(image.pixelColor(x, y) == QColor(Qt::white),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                ++background;
+            }
+        QVERIFY(background > 5000);
+    }
+
+    void grey_before_the_start_and_after_the_finish_data() {
+        QTest::addColumn<int>("layer");
+        QTest::newRow("grid") << int(Grid_Layer);
+        QTest::newRow("after the finish") << int(Finish_Layer);
+    }
+
+    void grey_before_the_start_and_after_the_finish() {
+        QFETCH(int, layer);
+        TTrack_Picture picture;
+        picture.Set_Track(Track_Of(Grid_Walk(300)));
+        picture.Fit(Picture_Size);
+        for (const bool alone : {false, true}) {
+            if (alone) {
+                picture.Shown = {};
+                picture.Shown[static_cast<std::size_t>(layer)] = true;
+            }
+            const QImage image = Render(picture);
+            for (const TTrack_Section& section : picture.Track().Sections) {
+                if (section.First == section.End)
+                    continue;
+                const QPointF at = Screen_Of(picture, Picture_Size, (section.First + section.End) / 2);
+                if (Layer_Of(section) == layer)
+                    QVERIFY(Drawn_Near(image, at, Sector_Colour(0)));
+                else if (alone && section.Lap != 0)
+                    QVERIFY(!Drawn_Near(image, at, Sector_Colour(section.Sector)));
+            }
+        }
+    }
+
+    // Along x at 10, then 15, then 20 units/s a second apart, then a record at the same time
+    // further up. The grid (before 1.5 s) goes at 10 units/s too.
+    void speed_colouring_follows_known_speeds() {
+        ghostgen::TGhost_Plan plan = ghostgen::Lap7_Ghost();
+        plan.Records.clear();
+        double x = 0;
+        for (int i = 0; i <= 12; ++i) {
+            x += i == 0 ? 0 : i <= 4 ? 10 : i <= 8 ? 15 : 20;
+            plan.Records.push_back({ghostgen::Seconds(i), ghostgen::Units(x), 0, 0});
+        }
+        plan.Records.push_back({ghostgen::Seconds(12), ghostgen::Units(x), ghostgen::Units(60), 0});
+        TTrack_Picture picture;
+        picture.Set_Track(Track_Of(plan));
+        QCOMPARE(picture.Track().Max_Speed, 20.0f);
+        picture.Colouring = TColouring::Speed;
+        picture.Fit(Picture_Size);
+        const QImage image = Render(picture);
+        const auto hue_at = [&](double x, double y) {
+            const QPointF at = picture.To_Screen(Picture_Size, x, y);
+            return image.pixelColor(at.toPoint()).toHsv();
+        };
+        const auto hue_near = [](QColor drawn, QColor expected) {
+            return drawn.hsvSaturation() > 150 && std::abs(drawn.hsvHue() - expected.toHsv().hsvHue()) <= 12;
+        };
+        // the race's range: the grid's records (before 1.5 s) go at 10 units/s as well
+        QCOMPARE(picture.Speed_Range(), (std::pair<double, double>(10, 20)));
+        for (const auto& [middle, fraction] : {std::pair{25.0, 0.0}, {67.5, 0.5}, {140.0, 1.0}}) {
+            QVERIFY2(hue_near(hue_at(middle, 0), Speed_Colour(fraction)),
+                     qPrintable(QString::number(middle)));
+            QVERIFY(!hue_near(hue_at(middle, 0), Speed_Colour(1 - fraction)) || fraction == 0.5);
+        }
+        // no time step: no speed and no line
+        QCOMPARE(hue_at(x, 30), QColor(Qt::white).toHsv());
+        picture.Colouring = TColouring::Sector;
+        QVERIFY(Render(picture).pixelColor(picture.To_Screen(Picture_Size, x, 30).toPoint()) !=
+                QColor(Qt::white));
+    }
+
+    void odd_ghosts_draw_a_sensible_view_data() {
+        QTest::addColumn<std::vector<ghostgen::TRecord>>("records");
+        QTest::addColumn<int>("dots"); // places drawn: 0 none, 1 a single point, 2 a line
+        const auto s = ghostgen::Seconds;
+        const std::int32_t low = INT32_MIN, high = INT32_MAX;
+        QTest::newRow("no records") << std::vector<ghostgen::TRecord>{} << 0;
+        QTest::newRow("one record") << std::vector<ghostgen::TRecord>{{s(1), 5 << 16, 7 << 16, 0}} << 1;
+        QTest::newRow("all at one point")
+            << std::vector<ghostgen::TRecord>(50, {s(1), 5 << 16, 7 << 16, 3 << 16}) << 1;
+        QTest::newRow("no time step") << std::vector<ghostgen::TRecord>{{s(2), 0, 0, 0},
+                                                                        {s(2), 10 << 16, 0, 0},
+                                                                        {s(2), 20 << 16, 5 << 16, 0}}
+                                      << 2;
+        QTest::newRow("time going back") << std::vector<ghostgen::TRecord>{{s(3), 0, 0, 0},
+                                                                           {s(2), 10 << 16, 0, 0},
+                                                                           {s(1), 20 << 16, 5 << 16, 0}}
+                                         << 2;
+        QTest::newRow("corners of the coordinates")
+            << std::vector<ghostgen::TRecord>{{s(0), low, low, low},
+                                              {s(1), high, low, 0},
+                                              {s(2), high, high, high},
+                                              {s(3), low, high, 0}}
+            << 2;
+        QTest::newRow("a straight line along y") << std::vector<ghostgen::TRecord>{{s(0), 0, 0, 0},
+                                                                                   {s(1), 0, 100 << 16, 0},
+                                                                                   {s(2), 0, 200 << 16, 0}}
+                                                 << 2;
+    }
+
+    void odd_ghosts_draw_a_sensible_view() {
+        QFETCH(std::vector<ghostgen::TRecord>, records);
+        QFETCH(int, dots);
+        ghostgen::TGhost_Plan plan = ghostgen::Lap7_Ghost();
+        plan.Records = records;
+        Show_Plan(plan, "odd.SEQ");
+        TTrack_Picture& picture = window->View->Picture;
+        QCOMPARE(picture.Track().Points.size(), records.size());
+        for (const TColouring colouring : {TColouring::Sector, TColouring::Speed}) {
+            picture.Colouring = colouring;
+            Wheel(QPointF(50, 50), 5);
+            window->View->Fit();
+            const QImage image = window->View->grab().toImage();
+            QVERIFY(std::isfinite(picture.Scale()) && picture.Scale() > 0);
+            for (const TTrack_Point& p : picture.Track().Points) {
+                const QPointF at = picture.To_Screen(View_Size(), p.X(), p.Y());
+                QVERIFY(QRectF(QPointF(0, 0), View_Size()).contains(at));
+                if (dots == 1 || colouring == TColouring::Sector)
+                    QVERIFY(Inked_Near(image, at));
+            }
+        }
+        if (dots == 0) {
+            QVERIFY(!picture.Point_At(View_Size(), QPointF(100, 100), 1000));
+            QCOMPARE(window->Hover_Line->text(), QStringLiteral("This ghost has no records"));
+        } else {
+            const QPointF first = Screen_Of(picture, View_Size(), 0);
+            QVERIFY(picture.Point_At(View_Size(), first, 2));
+        }
+    }
+};
+
+TRAILSCOPE_TRACK_TEST_MAIN(Track_Picture_Test)
+
+#include "Track_Picture_Test.moc"

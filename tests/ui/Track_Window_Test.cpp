@@ -1,0 +1,128 @@
+// The track view's window: following the main window, and the pictures it saves.
+
+#include "Track_Fixture.h"
+#include "Window_Main.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace trailscope;
+using namespace trailscope::test;
+
+class Track_Window_Test : public TTrack_Fixture {
+    Q_OBJECT
+
+  private slots:
+    void follows_the_ghost_of_the_main_window() {
+        TSEQ_Reader main(*fake);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QSize before = main.size();
+        const QString lap7 = Path_To_QString(test::Data_Dir() / "LAP7.SEQ");
+        QVERIFY(!main.Track_View_Btn->isVisibleTo(&main)); // no ghost, nothing to draw
+        fake->Answers.push_back(lap7);
+        QTest::mouseClick(main.SEQ_Source_File_Open, Qt::LeftButton);
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&main, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(main.Track_Window && main.Track_Window->isVisible());
+        QTRY_COMPARE(main.Track_Window->View->Picture.Track().Points.size(), 4u);
+        QCOMPARE(main.size(), before);
+        QVERIFY(main.Track_Window->windowTitle().endsWith(QStringLiteral("LAP7.SEQ")));
+        // another ghost redraws it; a failed open clears it
+        fake->Answers.push_back(Path_To_QString(demo));
+        QTest::mouseClick(main.SEQ_Source_File_Open, Qt::LeftButton);
+        QTRY_VERIFY(main.Track_Window->View->Picture.Track().Points.size() > 1000);
+        fake->Answers.push_back(Path_To_QString(*dir / "absent.SEQ"));
+        QTest::mouseClick(main.SEQ_Source_File_Open, Qt::LeftButton);
+        QCOMPARE(fake->Errors.size(), 1);
+        QVERIFY(main.Track_Window->View->Picture.Track().Points.empty());
+        // closed, it catches up when opened again
+        main.Track_Window->close();
+        fake->Answers.push_back(lap7);
+        QTest::mouseClick(main.SEQ_Source_File_Open, Qt::LeftButton);
+        QTest::mouseClick(main.Track_View_Btn, Qt::LeftButton);
+        QTRY_COMPARE(main.Track_Window->View->Picture.Track().Points.size(), 4u);
+        QCOMPARE(main.size(), before);
+    }
+
+    void saves_the_view_as_png_and_svg_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("png") << "demo.png"
+                             << ""
+                             << "demo.png";
+        QTest::newRow("svg") << "demo.SVG"
+                             << ""
+                             << "demo.SVG";
+        QTest::newRow("no suffix, the svg filter") << "demo"
+                                                   << "SVG drawing (*.svg)"
+                                                   << "demo.svg";
+        QTest::newRow("no suffix, the png filter") << "demo"
+                                                   << "PNG image (*.png)"
+                                                   << "demo.png";
+    }
+
+    void saves_the_view_as_png_and_svg() {
+        QFETCH(QString, answer);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        Show(demo);
+        Open_Other(test::Data_Dir() / "RIVAL.SEQ");
+        if (!filter.isEmpty())
+            window->Save_Dialog->selectNameFilter(filter);
+        fake->Answers.push_back(Path_To_QString(*dir / answer.toStdString()));
+        QTest::mouseClick(window->Save_Button, Qt::LeftButton);
+        QVERIFY(fake->Errors.isEmpty());
+        const QString file = Path_To_QString(*dir / written.toStdString());
+        QVERIFY(QFile::exists(file));
+        if (written.endsWith(QLatin1String(".png"))) {
+            QImage saved(file);
+            QCOMPARE(saved.size(), window->View->size());
+            QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
+                     window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        } else {
+            const std::string svg = test::Read_Whole(file.toStdString());
+            QVERIFY(svg.find("<svg") != std::string::npos);
+            for (int sector = 0; sector <= 3; ++sector)
+                QVERIFY2(svg.find(QString_To_Utf8(Sector_Colour(sector).name())) != std::string::npos,
+                         qPrintable(Sector_Colour(sector).name()));
+            QVERIFY(svg.find("RIVAL.SEQ") != std::string::npos); // the legend, as text
+        }
+    }
+
+    // "Compare with..." and "Save picture..." start beside the ghost shown, also in a folder whose
+    // name is not UTF-8, and what is chosen there is in that very folder.
+    void dialogs_start_beside_a_ghost_in_a_folder_not_utf8() {
+        const fs::path folder = dir->Path() / "lat\xE9";
+        fs::create_directory(folder);
+        fs::copy_file(demo, folder / "\xE9t\xE9.SEQ");
+        fs::copy_file(test::Data_Dir() / "RIVAL.SEQ", folder / "RIVAL.SEQ");
+        Show(folder / "\xE9t\xE9.SEQ");
+        const std::vector<std::string> beside(2, fs::canonical(folder).string());
+        fake->Answers.push_back(QStringLiteral("RIVAL.SEQ"));
+        QTest::mouseClick(window->Compare_Button, Qt::LeftButton);
+        fake->Answers.push_back(QString()); // the name offered: the ghost's, "_Track"
+        QTest::mouseClick(window->Save_Button, Qt::LeftButton);
+        QCOMPARE(fake->Dialog_Real_Folders, beside);
+        QVERIFY(fake->Errors.isEmpty());
+        QVERIFY(window->View->Picture.Has_Other());
+        QVERIFY(fs::exists(folder / "\xE9t\xE9_Track.png"));
+    }
+
+    void failed_save_is_reported_and_writes_nothing() {
+        Show(demo);
+        fake->Answers.push_back(Path_To_QString(*dir / "missing" / "demo.png"));
+        QTest::mouseClick(window->Save_Button, Qt::LeftButton);
+        QCOMPARE(fake->Errors.size(), 1);
+        QVERIFY(fake->Errors[0].Informative.contains(QStringLiteral("missing/demo.png")));
+        QVERIFY(!fs::exists(*dir / "missing"));
+    }
+};
+
+TRAILSCOPE_TRACK_TEST_MAIN(Track_Window_Test)
+
+#include "Track_Window_Test.moc"

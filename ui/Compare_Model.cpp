@@ -1,0 +1,105 @@
+#include "Compare_Model.h"
+
+#include "Memory_Tools.h"
+#include "Qt_Text.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace trailscope {
+
+namespace {
+
+QString Time_Text(std::uint64_t time) {
+    return time == 0 ? QString()
+                     : Utf8_To_QString(Ghost_Time_To_String(static_cast<std::uint32_t>(time), false));
+}
+
+} // namespace
+
+void TCompare_Model::Set_Ghosts(const TGhost_Times& reference, const QString& reference_name,
+                                const TGhost_Times& other, const QString& other_name) {
+    beginResetModel();
+    const TGhost_Comparison comparison = Compare_Ghosts(reference, other);
+    rows_ = comparison.Rows;
+    rows_.push_back(comparison.Ideal_Lap);
+    reference_name_ = reference_name;
+    other_name_ = other_name;
+    endResetModel();
+    emit headerDataChanged(Qt::Horizontal, 0, Column_Count - 1);
+}
+
+void TCompare_Model::Clear() {
+    beginResetModel();
+    rows_.clear();
+    reference_name_.clear();
+    other_name_.clear();
+    endResetModel();
+}
+
+int TCompare_Model::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TCompare_Model::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Column_Count;
+}
+
+QVariant TCompare_Model::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const TCompare_Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const std::optional<std::int64_t> delta = Delta(row);
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case Label_Column:
+            return Utf8_To_QString(row.Label);
+        case Reference_Column:
+            return Time_Text(row.Reference);
+        case Other_Column:
+            return Time_Text(row.Other);
+        case Delta_Column:
+            return delta ? Utf8_To_QString(Delta_Text(*delta)) : QString();
+        default:
+            return {};
+        }
+    case Qt::TextAlignmentRole:
+        return index.column() == Label_Column ? QVariant() : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+    case Qt::FontRole:
+        if (row.Sector == 0) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (index.column() == Delta_Column && delta && *delta != 0)
+            return *delta < 0 ? Faster : Slower;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TCompare_Model::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case Reference_Column:
+            return reference_name_;
+        case Other_Column:
+            return other_name_ + QStringLiteral(" (dashed)");
+        case Delta_Column:
+            return QStringLiteral("\u0394 s");
+        default:
+            return QString();
+        }
+    }
+    if (role == Qt::ToolTipRole && section == Delta_Column)
+        return QStringLiteral("The compared ghost's time minus this one's: green where it was faster");
+    return {};
+}
+
+} // namespace trailscope
