@@ -1,5 +1,6 @@
 #include "Track_Picture.h"
 
+#include "Delta_Drawing.h"
 #include "Drawing.h"
 #include "Qt_Text.h"
 
@@ -21,6 +22,11 @@ constexpr int Speed_Steps = 32;          // a colour a step: one drawLines call 
 constexpr std::size_t Cached_Scales = 8; // a zoom back and forth reuses its lists
 const QColor Background(Qt::white);
 const QColor Other_Colour(30, 30, 30);
+const QColor Cursor_Colour(0x15, 0x65, 0xc0); // the plot's cursor and the reference there
+
+QColor Colour_Of(TRgb rgb) {
+    return QColor(rgb.R, rgb.G, rgb.B);
+}
 
 // The sections' point ranges within a sorted list of kept indices.
 std::pair<std::size_t, std::size_t> Kept_Range(const std::vector<std::uint32_t>& kept,
@@ -91,12 +97,19 @@ std::shared_ptr<const TPrepared_Track> TTrack_Picture::Prepare(TTrack moved, boo
 TTrack_Picture::TTrack_Picture() : track_(Prepare({}, true)), other_(Prepare({}, false)) {}
 
 void TTrack_Picture::Set_Track(std::shared_ptr<const TPrepared_Track> track) {
+    ++revision_;
     track_ = std::move(track);
     kept_[0].clear();
     Hovered.reset();
 }
 
+void TTrack_Picture::Set_Slip(std::shared_ptr<const TSlip_Colouring> slip) {
+    slip_ = std::move(slip);
+    ++revision_;
+}
+
 void TTrack_Picture::Set_Other(std::shared_ptr<const TPrepared_Track> track, QString label) {
+    ++revision_;
     other_ = std::move(track);
     other_label_ = std::move(label);
     has_other_ = true;
@@ -104,6 +117,7 @@ void TTrack_Picture::Set_Other(std::shared_ptr<const TPrepared_Track> track, QSt
 }
 
 void TTrack_Picture::Clear_Other() {
+    ++revision_;
     other_ = Prepare({}, false);
     other_label_.clear();
     has_other_ = false;
@@ -122,6 +136,11 @@ void TTrack_Picture::Fit(QSizeF size) {
         max_y = any ? std::max(max_y, t->Max_Y) : t->Max_Y;
         any = true;
     }
+    Fit_Box(size, {min_x, max_x, min_y, max_y});
+}
+
+void TTrack_Picture::Fit_Box(QSizeF size, const TBox& box) {
+    const double min_x = box.Min_X, max_x = box.Max_X, min_y = box.Min_Y, max_y = box.Max_Y;
     centre_x_ = (min_x + max_x) / 2;
     centre_y_ = (min_y + max_y) / 2;
     const double width = std::max(size.width() - 2 * Margin, 1.0);
@@ -218,6 +237,43 @@ const std::vector<std::uint32_t>& TTrack_Picture::Kept(bool other, QSizeF size) 
 }
 
 void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
+    Paint_Base(painter, size);
+    Paint_Marks(painter, size);
+}
+
+TTrack_Picture::TBase_Key TTrack_Picture::Base_Key(QSizeF size) const {
+    return {revision_,     scale_,    centre_x_, centre_y_,  size.width(),
+            size.height(), Colouring, Shown,     Empty_Text, other_label_};
+}
+
+void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
+    if (Track().Points.empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (Hovered && *Hovered < Track().Points.size()) {
+        const TTrack_Point& p = Track().Points[*Hovered];
+        painter.setPen(QPen(Qt::black, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(To_Screen(size, p.X(), p.Y()), 5, 5);
+    }
+    if (Cars) {
+        // A thin line between them shows which way the other is off, the dots where each is.
+        const QPointF reference = To_Screen(size, Cars->Reference.X, Cars->Reference.Y);
+        const QPointF other = To_Screen(size, Cars->Other.X, Cars->Other.Y);
+        painter.setPen(QPen(Cursor_Colour, 1));
+        painter.drawLine(reference, other);
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(Cursor_Colour);
+        painter.drawEllipse(reference, 5.5, 5.5);
+        painter.setPen(QPen(Other_Colour, 2));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(other, 4.5, 4.5);
+    }
+    painter.restore();
+}
+
+void TTrack_Picture::Paint_Base(QPainter& painter, QSizeF size) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(QRectF(QPointF(0, 0), size), Background);
@@ -231,12 +287,6 @@ void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
     if (has_other_)
         Paint_Line(painter, size, true);
     Paint_Start(painter, size);
-    if (Hovered && *Hovered < Track().Points.size()) {
-        const TTrack_Point& p = Track().Points[*Hovered];
-        painter.setPen(QPen(Qt::black, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(To_Screen(size, p.X(), p.Y()), 5, 5);
-    }
     Paint_Legend(painter, size);
     Paint_Scale_Bar(painter, size);
     painter.restore();
@@ -258,7 +308,14 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
     };
 
     std::array<QList<QLineF>, Speed_Steps> steps;
-    const bool by_speed = !other && Colouring == TColouring::Speed;
+    const bool by_delta =
+        !other && Colouring == TColouring::Delta && slip_ && slip_->Steps.size() == track.Points.size();
+    // By slip: a list of lines a step, the grid's grey outside the compared laps, and the
+    // uncertain stretches as runs, so that their dashes carry on from one record to the next.
+    std::array<QList<QLineF>, 2 * Slip_Steps + 2> slip_steps;
+    constexpr std::size_t Outside_List = 2 * Slip_Steps + 1;
+    std::vector<QPolygonF> uncertain;
+    const bool by_speed = (!other && Colouring == TColouring::Speed) || by_delta;
     QPen pen(Qt::black, other ? 1.5 : Line_Width, other ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap,
              Qt::RoundJoin);
     QPolygonF run;
@@ -308,7 +365,19 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
                 const TTrack_Point& p = track.Points[*last];
                 const TTrack_Point& q = track.Points[i];
                 if (visible(p, q)) {
-                    if (by_speed) {
+                    if (by_delta) {
+                        const int step = slip_->Steps[i];
+                        const QPointF a = screen(*last), b = screen(i);
+                        if (step == TSlip_Colouring::Uncertain) {
+                            if (uncertain.empty() || uncertain.back().back() != a)
+                                uncertain.push_back(QPolygonF{a});
+                            uncertain.back() << b;
+                        } else if (step == TSlip_Colouring::Outside) {
+                            slip_steps[Outside_List].append(QLineF(a, b));
+                        } else {
+                            slip_steps[static_cast<std::size_t>(step + Slip_Steps)].append(QLineF(a, b));
+                        }
+                    } else if (by_speed) {
                         if (const double speed = Point_Speed(track, i); speed >= 0) {
                             const double f =
                                 (speed - track_->Speed_Low) / (track_->Speed_High - track_->Speed_Low);
@@ -328,6 +397,28 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
             }
             flush();
         }
+    if (by_delta) {
+        painter.setBrush(Qt::NoBrush);
+        // The grey first: the compared laps lie over the others where they meet.
+        pen.setColor(Sector_Colour(0));
+        painter.setPen(pen);
+        painter.drawLines(slip_steps[Outside_List]);
+        for (int step = -Slip_Steps; step <= Slip_Steps; ++step) {
+            const QList<QLineF>& lines = slip_steps[static_cast<std::size_t>(step + Slip_Steps)];
+            if (lines.isEmpty())
+                continue;
+            pen.setColor(Slip_Step_QColor(step, slip_->Scale));
+            painter.setPen(pen);
+            painter.drawLines(lines);
+        }
+        QPen dashed(Colour_Of(Uncertain_Colour), Line_Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        const std::span<const double> pattern = Dash_Pattern(TDash::Compared);
+        dashed.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
+        painter.setPen(dashed);
+        for (const QPolygonF& run : uncertain)
+            painter.drawPolyline(run);
+        return;
+    }
     if (by_speed) {
         painter.setBrush(Qt::NoBrush);
         for (int step = 0; step < Speed_Steps; ++step) {
@@ -393,8 +484,10 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         QString Text;
         QColor Colour;
         bool Dashed = false;
+        bool Dot = false;
     };
     std::vector<TEntry> entries;
+    const bool by_delta = Colouring == TColouring::Delta && slip_;
     bool grid = false, finish = false;
     if (Colouring == TColouring::Sector)
         for (const TTrack_Section& section : Track().Sections) {
@@ -410,8 +503,16 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         entries.insert(entries.begin(), {Utf8_To_QString(Section_Legend({})), Sector_Colour(0)});
     if (finish)
         entries.push_back({Utf8_To_QString(Section_Legend({.Finished = true})), Sector_Colour(0)});
+    if (by_delta)
+        entries.insert(entries.begin(),
+                       {{QStringLiteral("Uncertain: off the line"), Colour_Of(Uncertain_Colour), true},
+                        {QStringLiteral("Outside the compared laps"), Sector_Colour(0)}});
     if (has_other_)
         entries.push_back({other_label_, Other_Colour, true});
+    if (by_delta) {
+        entries.push_back({QStringLiteral("The reference at the plot's cursor"), Cursor_Colour, false, true});
+        entries.push_back({QStringLiteral("The other there"), Other_Colour, false, true});
+    }
 
     QFont font = painter.font();
     font.setPixelSize(11);
@@ -421,9 +522,8 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
     double text_width = 0;
     for (const TEntry& entry : entries)
         text_width = std::max(text_width, metrics.horizontalAdvance(entry.Text));
-    const double speed_height = Colouring == TColouring::Speed ? 2 * line + 10 : 0;
-    const double column_width =
-        swatch + gap + std::max(text_width, Colouring == TColouring::Speed ? 150.0 : 0.0);
+    const double speed_height = Colouring == TColouring::Speed || by_delta ? 2 * line + 10 : 0;
+    const double column_width = swatch + gap + std::max(text_width, speed_height > 0 ? 150.0 : 0.0);
     // Entries that do not fit the height go on in a further column.
     const int per_column =
         std::max(1, static_cast<int>((size.height() - 2 * gap - speed_height - 40) / line));
@@ -458,15 +558,41 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         const QString top = QString::number(track_->Speed_High, 'f', 1);
         painter.drawText(QPointF(bar.right() - metrics.horizontalAdvance(top), y + metrics.ascent()), top);
         y += line;
+    } else if (by_delta) {
+        // The symmetric scale in its steps: the other gains on the left, loses on the right.
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(8 + gap, y + metrics.ascent()),
+                         QStringLiteral("Slip rate (s per 100 units)"));
+        y += line;
+        const double cell = column_width / (2 * Slip_Steps + 1);
+        painter.setPen(Qt::NoPen);
+        for (int step = -Slip_Steps; step <= Slip_Steps; ++step) {
+            painter.setBrush(Slip_Step_QColor(step, slip_->Scale));
+            painter.drawRect(QRectF(8 + gap + (step + Slip_Steps) * cell, y, cell + 0.3, 8));
+        }
+        y += 10;
+        painter.setPen(Qt::black);
+        const QString gains = Utf8_To_QString(Seconds_Delta_Text(-slip_->Scale)) + QStringLiteral(" gains");
+        const QString loses = QStringLiteral("loses ") + Utf8_To_QString(Seconds_Delta_Text(slip_->Scale));
+        painter.drawText(QPointF(8 + gap, y + metrics.ascent()), gains);
+        painter.drawText(
+            QPointF(8 + gap + column_width - metrics.horizontalAdvance(loses), y + metrics.ascent()), loses);
+        y += line;
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const double x =
             8 + gap + static_cast<double>(static_cast<int>(i) / per_column) * (column_width + gap);
         const double row_y = y + (static_cast<int>(i) % per_column) * line;
         const TEntry& entry = entries[i];
-        painter.setPen(QPen(entry.Colour, entry.Dashed ? 1.5 : 3, entry.Dashed ? Qt::DashLine : Qt::SolidLine,
-                            Qt::FlatCap));
-        painter.drawLine(QPointF(x, row_y + line / 2), QPointF(x + swatch, row_y + line / 2));
+        if (entry.Dot) {
+            painter.setPen(entry.Colour == Cursor_Colour ? QPen(Qt::white, 1.5) : QPen(entry.Colour, 2));
+            painter.setBrush(entry.Colour == Cursor_Colour ? QBrush(Cursor_Colour) : QBrush(Qt::white));
+            painter.drawEllipse(QPointF(x + swatch / 2, row_y + line / 2), 4.5, 4.5);
+        } else {
+            painter.setPen(QPen(entry.Colour, entry.Dashed ? 1.5 : 3,
+                                entry.Dashed ? Qt::DashLine : Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(QPointF(x, row_y + line / 2), QPointF(x + swatch, row_y + line / 2));
+        }
         painter.setPen(Qt::black);
         painter.drawText(QPointF(x + swatch + gap, row_y + metrics.ascent() + 1), entry.Text);
     }

@@ -1,11 +1,14 @@
 #pragma once
 
-// The track view's picture: the car's line seen from above, coloured by sector or by speed, with
-// its legend, scale bar and start marker, and a second ghost dashed over it. The screen, the PNG
-// and the SVG all come from Paint, so there is one drawing of the picture.
+// The track view's picture: the car's line seen from above, coloured by sector, by speed or by
+// where a compared ghost gains and loses, with its legend, scale bar and start marker, and a
+// second ghost dashed over it. The screen, the PNG and the SVG all come from Paint, so there is
+// one drawing of the picture.
 
+#include "Delta_Colouring.h"
 #include "Point_Index.h"
 #include "Track.h"
+#include "Viewport.h"
 
 #include <QColor>
 #include <QPointF>
@@ -23,7 +26,8 @@ class QPainter;
 
 namespace trailscope {
 
-enum class TColouring { Sector, Speed };
+// Delta: the line by the compared ghost's slip rate (Set_Slip), once a delta is made.
+enum class TColouring { Sector, Speed, Delta };
 
 // What can be shown on its own: the grid, the three laps, after the finish.
 enum TTrack_Layer { Grid_Layer = 0, Lap1_Layer = 1, Lap2_Layer = 2, Lap3_Layer = 3, Finish_Layer = 4 };
@@ -63,6 +67,9 @@ class TTrack_Picture {
         Set_Other(Prepare(std::move(track), false), std::move(label));
     }
     void Clear_Other();
+    // The slip colour steps of Track()'s points, for the Delta colouring; null without a delta.
+    void Set_Slip(std::shared_ptr<const TSlip_Colouring> slip);
+    const std::shared_ptr<const TSlip_Colouring>& Slip() const { return slip_; }
     const TTrack& Track() const { return track_->Track; }
     const TTrack& Other() const { return other_->Track; }
     bool Has_Other() const { return has_other_; }
@@ -71,11 +78,18 @@ class TTrack_Picture {
 
     TColouring Colouring = TColouring::Sector;
     std::array<bool, Layer_Count> Shown{true, true, true, true, true};
-    std::optional<std::size_t> Hovered;                      // a point of Track(), marked
+    std::optional<std::size_t> Hovered; // a point of Track(), marked
+    // Both cars at one distance along the reference (the plot's cursor): their places, marked.
+    struct TCars {
+        TPlane_Point Reference, Other;
+    };
+    std::optional<TCars> Cars;
     QString Empty_Text = QStringLiteral("No ghost to draw"); // in the middle, without points
 
     // The view: pixels per ghost unit, and the ghost place at the picture's centre.
     void Fit(QSizeF size);
+    // A box of the ghost's plane fitted with the margin, as a stretch of the line is shown.
+    void Fit_Box(QSizeF size, const TBox& box);
     void Zoom(QSizeF size, QPointF pointer, double factor);
     void Pan(QPointF pixels);
     double Scale() const { return scale_; }
@@ -86,6 +100,19 @@ class TTrack_Picture {
     std::optional<std::size_t> Point_At(QSizeF size, QPointF screen, double pixels) const;
 
     void Paint(QPainter& painter, QSizeF size) const;
+    // Paint in two layers: what moves with the pointer (the marked record, the cars) over the
+    // rest, which the screen keeps as an image while Base_Key stays the same.
+    void Paint_Base(QPainter& painter, QSizeF size) const;
+    void Paint_Marks(QPainter& painter, QSizeF size) const;
+    struct TBase_Key {
+        std::uint64_t Revision = 0; // of the tracks and the slip steps
+        double Scale = 0, X = 0, Y = 0, Width = 0, Height = 0;
+        TColouring Colouring = TColouring::Sector;
+        std::array<bool, Layer_Count> Shown{};
+        QString Empty_Text, Other_Label;
+        friend bool operator==(const TBase_Key&, const TBase_Key&) = default;
+    };
+    TBase_Key Base_Key(QSizeF size) const;
 
   private:
     // The points worth drawing at the scale: from a cache of one list per power of two, or, once
@@ -100,6 +127,8 @@ class TTrack_Picture {
     const TPrepared_Track& Prepared(bool other) const { return other ? *other_ : *track_; }
 
     std::shared_ptr<const TPrepared_Track> track_, other_;
+    std::shared_ptr<const TSlip_Colouring> slip_;
+    std::uint64_t revision_ = 0;
     bool has_other_ = false;
     QString other_label_;
     double scale_ = 1, centre_x_ = 0, centre_y_ = 0;

@@ -22,9 +22,26 @@ void TTrack_View::Fit() {
     update();
 }
 
+void TTrack_View::Fit_Box(const TBox& box) {
+    fitted_ = false;
+    Picture.Fit_Box(size(), box);
+    update();
+}
+
 void TTrack_View::paintEvent(QPaintEvent*) {
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const TTrack_Picture::TBase_Key key = Picture.Base_Key(size());
+    if (base_key_ != key || base_.size() != pixels || base_.devicePixelRatio() != ratio) {
+        base_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        base_.setDevicePixelRatio(ratio);
+        QPainter painter(&base_);
+        Picture.Paint_Base(painter, size());
+        base_key_ = key;
+    }
     QPainter painter(this);
-    Picture.Paint(painter, size());
+    painter.drawImage(QPointF(0, 0), base_);
+    Picture.Paint_Marks(painter, size());
 }
 
 void TTrack_View::resizeEvent(QResizeEvent* event) {

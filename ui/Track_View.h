@@ -4,6 +4,7 @@
 
 #include "Track_Picture.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -22,6 +23,8 @@ class TTrack_View final : public QWidget {
     TTrack_Picture Picture;
     // Fits again and redraws; the view stays fitted through resizes until zoomed or panned.
     void Fit();
+    // Shows a box of the ghost's plane, a stretch of the line: as a zoom, not kept through resizes.
+    void Fit_Box(const TBox& box);
     QSize sizeHint() const override { return {700, 560}; }
 
   signals:
@@ -42,6 +45,9 @@ class TTrack_View final : public QWidget {
     void Hover(QPointF at);
     bool fitted_ = true;
     std::optional<QPointF> dragged_from_;
+    // The picture without its marks: a pointer that moves redraws the marks over it.
+    QImage base_;
+    std::optional<TTrack_Picture::TBase_Key> base_key_;
 };
 
 } // namespace trailscope
