@@ -3,9 +3,14 @@
 #include "Application.h"
 #include "Atomic_File.h"
 #include "Compare_Model.h"
+#include "Delta_Drawing.h"
+#include "Delta_Maker.h"
+#include "Delta_Plot_View.h"
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
+#include "Loss_Model.h"
 #include "Memory_Tools.h"
+#include "Mini_Sector_Model.h"
 #include "Qt_Text.h"
 #include "Track_Loader.h"
 
@@ -37,6 +42,20 @@ const QString Open_Filter = QStringLiteral("Ghost Files (*.SEQ *.GHT)");
 const QString Png_Filter = QStringLiteral("PNG image (*.png)");
 const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
 const QString No_Ghost_Text = QStringLiteral("No ghost to draw");
+const QString Delta_Item = QStringLiteral("Delta");
+
+QTableView* Delta_Table(QAbstractItemModel* model, const QString& name, QWidget* parent) {
+    auto* table = new QTableView(parent);
+    table->setObjectName(name);
+    table->setModel(model);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
 
 } // namespace
 
@@ -112,10 +131,64 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Compare_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Compare_Table->setSelectionMode(QAbstractItemView::NoSelection);
     Compare_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    Compare_Table->hide();
+
+    // The delta under the map: which laps, its state, whether the map follows the plot, the plot.
+    Delta_Panel = new QWidget(this);
+    Delta_Panel->setObjectName(QStringLiteral("Delta_Panel"));
+    auto* delta_row = new QHBoxLayout;
+    Delta_Status = new QLabel(Delta_Panel);
+    Delta_Status->setObjectName(QStringLiteral("Delta_Status"));
+    Delta_Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QStringList laps{QStringLiteral("Whole race"), QStringLiteral("Lap 1"), QStringLiteral("Lap 2"),
+                           QStringLiteral("Lap 3")};
+    Reference_Lap_Box = new QComboBox(Delta_Panel);
+    Reference_Lap_Box->setObjectName(QStringLiteral("Reference_Lap_Box"));
+    Reference_Lap_Box->addItems(laps);
+    Other_Lap_Box = new QComboBox(Delta_Panel);
+    Other_Lap_Box->setObjectName(QStringLiteral("Other_Lap_Box"));
+    Other_Lap_Box->addItems(laps);
+    Map_Follows_Box = new QCheckBox(QStringLiteral("&Map follows the plot"), Delta_Panel);
+    Map_Follows_Box->setToolTip(
+        QStringLiteral("Zooming or dragging the plot shows the same stretch of the line on the map"));
+    delta_row->addWidget(new QLabel(QStringLiteral("Delta of"), Delta_Panel));
+    delta_row->addWidget(Reference_Lap_Box);
+    delta_row->addWidget(new QLabel(QStringLiteral("against the other's"), Delta_Panel));
+    delta_row->addWidget(Other_Lap_Box);
+    delta_row->addSpacing(12);
+    delta_row->addWidget(Map_Follows_Box);
+    delta_row->addSpacing(12);
+    delta_row->addWidget(Delta_Status, 1);
+    Delta_Plot = new TDelta_Plot_View(Delta_Panel);
+    Delta_Plot->setObjectName(QStringLiteral("Delta_Plot"));
+    auto* delta_layout = new QVBoxLayout(Delta_Panel);
+    delta_layout->setContentsMargins(0, 0, 0, 0);
+    delta_layout->addLayout(delta_row);
+    delta_layout->addWidget(Delta_Plot, 1);
+    Delta_Panel->hide();
+    Map_Splitter = new QSplitter(Qt::Vertical, this);
+    Map_Splitter->addWidget(View);
+    Map_Splitter->addWidget(Delta_Panel);
+    Map_Splitter->setStretchFactor(0, 3);
+    Map_Splitter->setStretchFactor(1, 1);
+    Map_Splitter->setCollapsible(0, false);
+
+    // Beside them: the two ghosts' times, the largest losses, the mini-sectors.
+    Loss_Model = new TLoss_Model(this);
+    Loss_Table = Delta_Table(Loss_Model, QStringLiteral("Loss_Table"), this);
+    Mini_Sector_Model = new TMini_Sector_Model(this);
+    Mini_Sector_Table = Delta_Table(Mini_Sector_Model, QStringLiteral("Mini_Sector_Table"), this);
+    Loss_Table->hide();
+    Mini_Sector_Table->hide();
+    Side_Splitter = new QSplitter(Qt::Vertical, this);
+    Side_Splitter->addWidget(Compare_Table);
+    Side_Splitter->addWidget(Loss_Table);
+    Side_Splitter->addWidget(Mini_Sector_Table);
+    Side_Splitter->setStretchFactor(2, 1);
+    Side_Splitter->hide();
+
     Splitter = new QSplitter(this);
-    Splitter->addWidget(View);
-    Splitter->addWidget(Compare_Table);
+    Splitter->addWidget(Map_Splitter);
+    Splitter->addWidget(Side_Splitter);
     Splitter->setStretchFactor(0, 1);
     Splitter->setCollapsible(0, false);
 
@@ -141,14 +214,24 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Save_Dialog->setNameFilters({Png_Filter, Svg_Filter});
 
     connect(Colouring_Box, &QComboBox::currentIndexChanged, this, [this](int index) {
-        View->Picture.Colouring = index == 1 ? TColouring::Speed : TColouring::Sector;
+        View->Picture.Colouring = index == 2   ? TColouring::Delta
+                                  : index == 1 ? TColouring::Speed
+                                               : TColouring::Sector;
         View->update();
     });
     connect(Fit_Button, &QPushButton::clicked, View, &TTrack_View::Fit);
     connect(Compare_Button, &QPushButton::clicked, this, &TTrack_Window::Compare_With);
     connect(Clear_Compare_Button, &QPushButton::clicked, this, &TTrack_Window::Clear_Comparison);
     connect(Save_Button, &QPushButton::clicked, this, &TTrack_Window::Save_Picture);
-    connect(View, &TTrack_View::Hover_Changed, this, &TTrack_Window::Update_Hover);
+    connect(View, &TTrack_View::Hover_Changed, this, [this] {
+        // The record under the pointer is a place along the reference: the plot's cursor goes there.
+        if (delta_) {
+            const std::optional<double> distance = Hovered_Distance();
+            Delta_Plot->Set_Cursor(distance);
+            Show_Cars(distance);
+        }
+        Update_Hover();
+    });
     connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
 
     Loader = new TTrack_Loader(true, this);
@@ -157,16 +240,20 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     for (TTrack_Loader* loader : {Loader, Other_Loader})
         connect(loader, &TTrack_Loader::Progress, this, &TTrack_Window::Update_Progress);
     connect(Loader, &TTrack_Loader::Built, this, [this](std::shared_ptr<const TPrepared_Track> track) {
+        reference_track_ = track;
         View->Picture.Set_Track(std::move(track));
+        Start_Delta();
         View->Picture.Empty_Text = No_Ghost_Text;
         View->Fit();
         Update_Hover();
         Update_Progress();
     });
     connect(Other_Loader, &TTrack_Loader::Built, this, [this](std::shared_ptr<const TPrepared_Track> track) {
+        other_track_ = track;
         View->Picture.Set_Other(std::move(track), other_name_);
         View->Fit();
         Update_Progress();
+        Start_Delta();
     });
     connect(Loader, &TTrack_Loader::Cancelled, this, [this] {
         View->Picture.Empty_Text = QStringLiteral("Reading cancelled: nothing to draw");
@@ -190,7 +277,179 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         Clear_Comparison();
         interaction_.Show_Error(this, Application_Title, message);
     });
-    resize(980, 640);
+
+    Delta_Maker = new TDelta_Maker(this);
+    connect(Delta_Maker, &TDelta_Maker::Made, this, &TTrack_Window::Show_Delta);
+    connect(Delta_Maker, &TDelta_Maker::Failed, this, [this](const QString& message) {
+        Clear_Delta(QStringLiteral("No delta: ") + message);
+        Delta_Status->setStyleSheet(QStringLiteral("color: #c80000"));
+    });
+    connect(Reference_Lap_Box, &QComboBox::currentIndexChanged, this,
+            [this] { Sync_Laps(Reference_Lap_Box); });
+    connect(Other_Lap_Box, &QComboBox::currentIndexChanged, this, [this] { Sync_Laps(Other_Lap_Box); });
+    // The plot and the map point at one place: the pointer over either marks it on both.
+    connect(Delta_Plot, &TDelta_Plot_View::Cursor_Moved, this, [this](double distance) {
+        Show_Cars(distance);
+        if (!delta_)
+            return;
+        const TDelta_Sample at = delta_->Delta->At(distance);
+        Hover_Line->setText(
+            QStringLiteral("At %1 (Lap %2 · S%3): delta %4 s%5 · the reference at %6 s, the other at %7 s")
+                .arg(at.Distance, 0, 'f', 0)
+                .arg(at.Lap)
+                .arg(at.Sector)
+                .arg(Utf8_To_QString(Seconds_Delta_Text(at.Delta)))
+                .arg(at.Uncertain ? QStringLiteral(" (uncertain)") : QString())
+                .arg(at.Reference_Time, 0, 'f', 3)
+                .arg(at.Other_Time, 0, 'f', 3));
+    });
+    connect(Delta_Plot, &TDelta_Plot_View::Cursor_Left, this, [this] {
+        Show_Cars(std::nullopt);
+        Update_Hover();
+    });
+    connect(Delta_Plot, &TDelta_Plot_View::Range_Changed, this, [this](double from, double to) {
+        if (Map_Follows_Box->isChecked())
+            Fit_Map_To(from, to);
+    });
+    connect(Map_Follows_Box, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            Fit_Map_To(Delta_Plot->From(), Delta_Plot->To());
+    });
+    for (QTableView* table : {Loss_Table, Mini_Sector_Table})
+        connect(table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+            const QPointF range = index.data(Distance_Range_Role).toPointF();
+            Show_Stretch(range.x(), range.y());
+        });
+    resize(1180, 820);
+}
+
+bool TTrack_Window::Computing_Delta() const {
+    return Delta_Maker->Running();
+}
+
+void TTrack_Window::Update_Colouring_Choices() {
+    // Delta is a choice while two ghosts are compared.
+    const bool comparing = has_ghost_ && View->Picture.Has_Other();
+    const int delta = Colouring_Box->findText(Delta_Item);
+    if (comparing && delta < 0)
+        Colouring_Box->addItem(Delta_Item);
+    else if (!comparing && delta >= 0)
+        Colouring_Box->removeItem(delta); // the current one falls back to the first
+}
+
+void TTrack_Window::Sync_Laps(QComboBox* changed) {
+    if (syncing_laps_)
+        return;
+    // A race is compared with a race and a lap with a lap.
+    QComboBox* other = changed == Reference_Lap_Box ? Other_Lap_Box : Reference_Lap_Box;
+    syncing_laps_ = true;
+    if (changed->currentIndex() == 0)
+        other->setCurrentIndex(0);
+    else if (other->currentIndex() == 0)
+        other->setCurrentIndex(changed->currentIndex());
+    syncing_laps_ = false;
+    Start_Delta();
+}
+
+void TTrack_Window::Start_Delta() {
+    Delta_Maker->Stop();
+    if (!has_ghost_ || !View->Picture.Has_Other() || !reference_track_ || !other_track_) {
+        Clear_Delta(QString());
+        return;
+    }
+    Clear_Delta(QStringLiteral("Making the delta\u2026"));
+    const TDelta_Options options{.Lap = Reference_Lap_Box->currentIndex(),
+                                 .Other_Lap = Other_Lap_Box->currentIndex()};
+    // The tracks stay shared with the picture: no copy of a million records.
+    Delta_Maker->Start(std::shared_ptr<const TTrack>(reference_track_, &reference_track_->Track), race_,
+                       std::shared_ptr<const TTrack>(other_track_, &other_track_->Track), other_race_,
+                       options);
+}
+
+void TTrack_Window::Show_Delta(std::shared_ptr<const TDelta_Made> made) {
+    delta_ = std::move(made);
+    const TTime_Delta& delta = *delta_->Delta;
+    Delta_Plot->Set_Delta(delta_->Delta, delta_->Curve);
+    Loss_Model->Set_Delta(delta_->Delta);
+    Mini_Sector_Model->Set_Delta(delta_->Delta);
+    Loss_Table->setVisible(true);
+    Mini_Sector_Table->setVisible(true);
+    View->Picture.Set_Slip(delta_->Slip);
+    View->update();
+    const double end = delta.Sample_Count() > 0 ? delta.Sample(delta.Sample_Count() - 1).Delta : 0;
+    const QString what =
+        delta.Reference_Lap == 0
+            ? QStringLiteral("the whole race")
+            : QStringLiteral("lap %1 against lap %2").arg(delta.Reference_Lap).arg(delta.Other_Lap);
+    Delta_Status->setStyleSheet(QString());
+    Delta_Status->setText(QStringLiteral("%1: %2 s at the end, above 0 the other behind")
+                              .arg(what, Utf8_To_QString(Seconds_Delta_Text(end))));
+}
+
+void TTrack_Window::Clear_Delta(const QString& status) {
+    delta_.reset();
+    Delta_Plot->Set_Delta(nullptr);
+    Loss_Model->Set_Delta(nullptr);
+    Mini_Sector_Model->Set_Delta(nullptr);
+    Loss_Table->setVisible(false);
+    Mini_Sector_Table->setVisible(false);
+    View->Picture.Set_Slip(nullptr);
+    View->Picture.Cars.reset();
+    View->update();
+    Delta_Status->setStyleSheet(QString());
+    Delta_Status->setText(status);
+}
+
+void TTrack_Window::Show_Cars(std::optional<double> distance) {
+    if (!delta_ || !distance) {
+        if (View->Picture.Cars) {
+            View->Picture.Cars.reset();
+            View->update();
+        }
+        return;
+    }
+    const TDelta_Sample at = delta_->Delta->At(*distance);
+    View->Picture.Cars = TTrack_Picture::TCars{{at.Reference_Place[0], at.Reference_Place[1]},
+                                               {at.Other_Place[0], at.Other_Place[1]}};
+    View->update();
+}
+
+std::optional<double> TTrack_Window::Hovered_Distance() const {
+    const TTrack& track = View->Picture.Track();
+    if (!delta_ || !View->Picture.Hovered || *View->Picture.Hovered >= track.Points.size())
+        return std::nullopt;
+    return Point_Distance(*delta_->Delta, delta_->Start, track.Points[*View->Picture.Hovered]);
+}
+
+void TTrack_Window::Show_Stretch(double from, double to) {
+    if (!delta_)
+        return;
+    Delta_Plot->Set_Range(from, to);
+    Fit_Map_To(from, to);
+}
+
+void TTrack_Window::Fit_Map_To(double from, double to) {
+    if (!delta_)
+        return;
+    // The reference's records between the times it passed both ends, and the ends themselves.
+    const TTime_Delta& delta = *delta_->Delta;
+    const TDelta_Sample a = delta.At(std::min(from, to)), b = delta.At(std::max(from, to));
+    TBox box{std::min(a.Reference_Place[0], b.Reference_Place[0]),
+             std::max(a.Reference_Place[0], b.Reference_Place[0]),
+             std::min(a.Reference_Place[1], b.Reference_Place[1]),
+             std::max(a.Reference_Place[1], b.Reference_Place[1])};
+    const auto ghost_time = [&](double seconds) {
+        return static_cast<double>(delta_->Start) + seconds * 65536;
+    };
+    const std::vector<TTrack_Point>& points = View->Picture.Track().Points;
+    const double t_from = ghost_time(a.Reference_Time), t_to = ghost_time(b.Reference_Time);
+    auto i = std::lower_bound(points.begin(), points.end(), t_from,
+                              [](const TTrack_Point& p, double t) { return p.Time < t; });
+    for (; i != points.end() && i->Time <= t_to; ++i) {
+        box.Min_X = std::min(box.Min_X, i->X()), box.Max_X = std::max(box.Max_X, i->X());
+        box.Min_Y = std::min(box.Min_Y, i->Y()), box.Max_Y = std::max(box.Max_Y, i->Y());
+    }
+    View->Fit_Box(box);
 }
 
 bool TTrack_Window::Building() const {
@@ -223,6 +482,8 @@ void TTrack_Window::Update_Progress() {
 
 void TTrack_Window::Show_Ghost(std::unique_ptr<TGhost_Source> ghost, const TFile_Name& file) {
     times_ = ghost->Race().Header.Times;
+    race_ = ghost->Race();
+    reference_track_.reset();
     file_name_ = file;
     has_ghost_ = true;
     setWindowTitle(QStringLiteral("Track view - ") + file.Leaf().Shown);
@@ -238,6 +499,7 @@ void TTrack_Window::Show_Ghost(std::unique_ptr<TGhost_Source> ghost, const TFile
 
 void TTrack_Window::Clear_Ghost() {
     Loader->Stop();
+    reference_track_.reset();
     View->Picture.Set_Track(TTrack{});
     View->Picture.Empty_Text = No_Ghost_Text;
     times_ = {};
@@ -281,6 +543,8 @@ void TTrack_Window::Open_Other(const TFile_Name& file) {
 void TTrack_Window::Compare_With_Ghost(std::unique_ptr<TGhost_Source> other, const TFile_Name& file) {
     other_name_ = file.Leaf().Shown;
     other_times_ = other->Race().Header.Times;
+    other_race_ = other->Race();
+    other_track_.reset();
     // The table at once, from the header; the dashed line once its records are read.
     View->Picture.Set_Other(TTrack{}, other_name_);
     Other_Loader->Start(std::move(other));
@@ -291,6 +555,7 @@ void TTrack_Window::Compare_With_Ghost(std::unique_ptr<TGhost_Source> other, con
 
 void TTrack_Window::Clear_Comparison() {
     Other_Loader->Stop();
+    other_track_.reset();
     View->Picture.Clear_Other();
     other_name_.clear();
     other_times_ = {};
@@ -302,13 +567,21 @@ void TTrack_Window::Clear_Comparison() {
 
 void TTrack_Window::Update_Comparison() {
     const bool shown = has_ghost_ && View->Picture.Has_Other();
-    if (shown && !Compare_Table->isVisible()) {
-        // A table hidden until now would get no width of its own.
-        Compare_Table->show();
-        const int table = std::min(380, Splitter->width() / 2);
+    if (shown && !Side_Splitter->isVisible()) {
+        // Parts hidden until now would get no room of their own.
+        Side_Splitter->show();
+        Delta_Panel->show();
+        const int table = std::min(400, Splitter->width() / 2);
         Splitter->setSizes({Splitter->width() - table, table});
+        const int plot = std::max(200, Map_Splitter->height() / 3);
+        Map_Splitter->setSizes({Map_Splitter->height() - plot, plot});
+        Side_Splitter->setSizes(
+            {Side_Splitter->height() / 3, Side_Splitter->height() / 6, Side_Splitter->height() / 2});
     }
-    Compare_Table->setVisible(shown);
+    Side_Splitter->setVisible(shown);
+    Delta_Panel->setVisible(shown);
+    Update_Colouring_Choices();
+    Start_Delta();
     if (shown)
         Compare_Model->Set_Ghosts(times_, file_name_.Leaf().Shown, other_times_, other_name_);
     else
@@ -325,6 +598,7 @@ void TTrack_Window::Update_Layers() {
 
 void TTrack_Window::Update_Hover() {
     const TTrack& track = View->Picture.Track();
+    const std::optional<double> distance = Hovered_Distance();
     if (!View->Picture.Hovered || *View->Picture.Hovered >= track.Points.size()) {
         Hover_Line->setText(has_ghost_ && track.Points.empty() ? QStringLiteral("This ghost has no records")
                                                                : QString());
@@ -340,12 +614,17 @@ void TTrack_Window::Update_Hover() {
     const double units_a_second = Point_Speed(track, index);
     const QString speed = units_a_second < 0 ? QStringLiteral("speed unknown")
                                              : QStringLiteral("%1 units/s").arg(units_a_second, 0, 'f', 1);
-    Hover_Line->setText(QStringLiteral("Record %1 · %2 · %3 · %4 · x %5  y %6  z %7")
-                            .arg(index + 1)
-                            .arg(Utf8_To_QString(Ghost_Time_To_String(p.Time, false)), where, speed)
-                            .arg(p.X(), 0, 'f', 2)
-                            .arg(p.Y(), 0, 'f', 2)
-                            .arg(p.Z(), 0, 'f', 2));
+    QString text = QStringLiteral("Record %1 · %2 · %3 · %4 · x %5  y %6  z %7")
+                       .arg(index + 1)
+                       .arg(Utf8_To_QString(Ghost_Time_To_String(p.Time, false)), where, speed)
+                       .arg(p.X(), 0, 'f', 2)
+                       .arg(p.Y(), 0, 'f', 2)
+                       .arg(p.Z(), 0, 'f', 2);
+    if (distance)
+        text += QStringLiteral(" · delta %1 s at %2")
+                    .arg(Utf8_To_QString(Seconds_Delta_Text(delta_->Delta->At(*distance).Delta)))
+                    .arg(*distance, 0, 'f', 0);
+    Hover_Line->setText(text);
 }
 
 void TTrack_Window::Save_Picture() {
@@ -366,7 +645,17 @@ void TTrack_Window::Save_Picture() {
 }
 
 void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
-    const QSize size = View->size();
+    // The map, and with a delta its plot under it as wide: one drawing for the file and the screen.
+    const QSize map = View->size();
+    const QSize plot(map.width(), delta_ && Delta_Panel->isVisible() ? Delta_Plot->height() : 0);
+    const QSize size(map.width(), map.height() + plot.height());
+    const auto paint = [&](QPainter& painter) {
+        View->Picture.Paint(painter, map);
+        if (plot.isEmpty())
+            return;
+        painter.translate(0, map.height());
+        Delta_Plot->Paint(painter, plot);
+    };
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     if (QFileInfo(file.Shown).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
@@ -376,11 +665,11 @@ void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(windowTitle());
         QPainter painter(&svg);
-        View->Picture.Paint(painter, size);
+        paint(painter);
     } else {
         QImage image(size, QImage::Format_RGB32);
         QPainter painter(&image);
-        View->Picture.Paint(painter, size);
+        paint(painter);
         painter.end();
         image.save(&bytes, "PNG");
     }

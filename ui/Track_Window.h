@@ -1,7 +1,9 @@
 #pragma once
 
 // The track view: its own resizable window beside the main one, showing the ghost that the main
-// window shows, with a second ghost to compare against and the table of their times.
+// window shows, with a second ghost to compare against, the table of their times, and the time
+// delta between them: the map coloured by it, its plot under the map with a cursor linked to the
+// map, its mini-sectors and largest losses.
 
 #include "Base_Structure.h"
 #include "File_Name.h"
@@ -15,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -28,7 +31,12 @@ class QTableView;
 namespace trailscope {
 
 class TCompare_Model;
+class TDelta_Maker;
+class TDelta_Plot_View;
+class TLoss_Model;
+class TMini_Sector_Model;
 class TTrack_Loader;
+struct TDelta_Made;
 
 class TTrack_Window final : public QWidget {
     Q_OBJECT
@@ -53,6 +61,11 @@ class TTrack_Window final : public QWidget {
     void Clear_Comparison();
     void Save_Picture();
     void Save_Picture_To(const TFile_Name& file);
+    // The delta being made off the window's thread, and the one shown (null without).
+    bool Computing_Delta() const;
+    const std::shared_ptr<const TDelta_Made>& Delta() const { return delta_; }
+    // A stretch of the reference's line (distances along it) in the plot and fitted on the map.
+    void Show_Stretch(double from, double to);
 
     TTrack_View* View;
     QComboBox* Colouring_Box;
@@ -69,16 +82,41 @@ class TTrack_Window final : public QWidget {
     QProgressBar* Progress_Bar;
     QPushButton* Cancel_Button;
     TTrack_Loader *Loader, *Other_Loader;
+    // The delta, with a comparison: the plot and its controls under the map, the tables beside.
+    QSplitter *Map_Splitter, *Side_Splitter;
+    QWidget* Delta_Panel;
+    QLabel* Delta_Status;
+    QComboBox *Reference_Lap_Box, *Other_Lap_Box; // "Whole race", "Lap 1" ... "Lap 3"
+    QCheckBox* Map_Follows_Box;                   // the map fits to the plot's range
+    TDelta_Plot_View* Delta_Plot;
+    TLoss_Model* Loss_Model;
+    TMini_Sector_Model* Mini_Sector_Model;
+    QTableView *Loss_Table, *Mini_Sector_Table;
+    TDelta_Maker* Delta_Maker;
 
   private:
     void Update_Layers();
     void Update_Hover();
     void Update_Comparison();
     void Update_Progress();
+    void Update_Colouring_Choices();
+    void Start_Delta();
+    void Show_Delta(std::shared_ptr<const TDelta_Made> made);
+    void Clear_Delta(const QString& status);
+    void Sync_Laps(QComboBox* changed);
+    // Both cars at that distance on the map, or none.
+    void Show_Cars(std::optional<double> distance);
+    // The distance along the reference of the record under the pointer on the map.
+    std::optional<double> Hovered_Distance() const;
+    void Fit_Map_To(double from, double to);
 
     TUser_Interaction& interaction_;
     TGhost_Times times_{};
     TGhost_Times other_times_{};
+    TGhost_Race race_, other_race_;
+    std::shared_ptr<const TPrepared_Track> reference_track_, other_track_;
+    std::shared_ptr<const TDelta_Made> delta_;
+    bool syncing_laps_ = false;
     TFile_Name file_name_;
     QString other_name_;
     bool has_ghost_ = false;

@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "Compare_Model.h"
+#include "Delta_Plot_View.h"
 #include "Fake_Interaction.h"
 #include "Ghost_Builder.h"
 #include "Ghost_File.h"
@@ -121,7 +122,8 @@ class TTrack_Fixture : public QObject {
         window->Open_Other(Name_Of(file));
         Wait_Built();
     }
-    void Wait_Built() { QTRY_VERIFY(!window->Building()); }
+    // The points read, and the delta of a comparison made.
+    void Wait_Built() { QTRY_VERIFY(!window->Building() && !window->Computing_Delta()); }
     // Run before the window goes, as a test needs.
     std::function<void()> Before_Cleanup;
     QSizeF View_Size() const { return window->View->size(); }

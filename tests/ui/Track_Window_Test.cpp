@@ -80,10 +80,13 @@ class Track_Window_Test : public TTrack_Fixture {
         const QString file = Path_To_QString(*dir / written.toStdString());
         QVERIFY(QFile::exists(file));
         if (written.endsWith(QLatin1String(".png"))) {
-            QImage saved(file);
-            QCOMPARE(saved.size(), window->View->size());
-            QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
-                     window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
+            // The map on top; with a delta, its plot under it.
+            const QImage saved(file);
+            const int plot = window->Delta() ? window->Delta_Plot->height() : 0;
+            QCOMPARE(saved.size(), window->View->size() + QSize(0, plot));
+            QCOMPARE(
+                saved.copy(QRect(QPoint(0, 0), window->View->size())).convertToFormat(QImage::Format_RGB32),
+                window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
         } else {
             const std::string svg = test::Read_Whole(file.toStdString());
             QVERIFY(svg.find("<svg") != std::string::npos);
