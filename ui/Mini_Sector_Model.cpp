@@ -116,7 +116,7 @@ QVariant TMini_Sector_Model::headerData(int section, Qt::Orientation orientation
         case Where_Column:
             return tr("From\u2013to");
         case Reference_Column:
-            return tr("Reference s");
+            return tr("Ref. s");
         case Other_Column:
             return tr("Other s");
         case Loss_Column:

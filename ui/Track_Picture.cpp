@@ -263,12 +263,15 @@ void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
         const QPointF other = To_Screen(size, Cars->Other.X, Cars->Other.Y);
         painter.setPen(QPen(Cursor_Colour, 1));
         painter.drawLine(reference, other);
+        // A ring round the reference and a dot for the other: both show where they meet.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::white, 5));
+        painter.drawEllipse(reference, 8, 8);
+        painter.setPen(QPen(Cursor_Colour, 2.5));
+        painter.drawEllipse(reference, 8, 8);
         painter.setPen(QPen(Qt::white, 1.5));
-        painter.setBrush(Cursor_Colour);
-        painter.drawEllipse(reference, 5.5, 5.5);
-        painter.setPen(QPen(Other_Colour, 2));
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(other, 4.5, 4.5);
+        painter.setBrush(Other_Colour);
+        painter.drawEllipse(other, 4, 4);
     }
     painter.restore();
 }
@@ -283,8 +286,12 @@ void TTrack_Picture::Paint_Base(QPainter& painter, QSizeF size) const {
         painter.restore();
         return;
     }
+    // By slip the compared line goes under the coloured one, which is the point of the picture.
+    const bool by_delta = Colouring == TColouring::Delta && slip_;
+    if (has_other_ && by_delta)
+        Paint_Line(painter, size, true);
     Paint_Line(painter, size, false);
-    if (has_other_)
+    if (has_other_ && !by_delta)
         Paint_Line(painter, size, true);
     Paint_Start(painter, size);
     Paint_Legend(painter, size);
@@ -316,8 +323,11 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
     constexpr std::size_t Outside_List = 2 * Slip_Steps + 1;
     std::vector<QPolygonF> uncertain;
     const bool by_speed = (!other && Colouring == TColouring::Speed) || by_delta;
-    QPen pen(Qt::black, other ? 1.5 : Line_Width, other ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap,
-             Qt::RoundJoin);
+    QPen pen(Qt::black,
+             other      ? 1.5
+             : by_delta ? Line_Width * 1.5
+                        : Line_Width,
+             other ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     QPolygonF run;
     const auto flush = [&] {
         if (run.size() > 1)
@@ -535,16 +545,43 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
     if (entries.empty() && speed_height == 0)
         return;
 
+    // By slip, where it hides the fewest drawn points, since the colours are the picture: a corner
+    // (the scale bar's excepted), else along a side or inside, as inside a loop; the first of
+    // equals. Else top left, as the sectors' legend always stood.
+    const double right = size.width() - 8 - box_width, bottom = size.height() - 8 - box_height;
+    std::vector<QPointF> corners{QPointF(8, 8)};
+    if (by_delta)
+        corners.insert(corners.end(), {QPointF(right, 8), QPointF(right, bottom)});
+    for (int row = 0; by_delta && row <= 12; ++row)
+        for (const double x : {8.0, (size.width() - box_width) / 2, right})
+            if (!(row == 12 && x == 8.0)) // the scale bar's
+                corners.emplace_back(x, 8 + (bottom - 8) * row / 12);
+    std::vector<std::size_t> hidden(corners.size(), 0);
+    for (const bool other : {false, true}) {
+        if ((other && !has_other_) || corners.size() == 1)
+            continue;
+        const TTrack& track = other ? Other() : Track();
+        for (const std::uint32_t i : Kept(other, size)) {
+            const QPointF p = To_Screen(size, track.Points[i].X(), track.Points[i].Y());
+            for (std::size_t c = 0; c < corners.size(); ++c)
+                hidden[c] +=
+                    QRectF(corners[c], QSizeF(box_width, box_height)).adjusted(-6, -6, 6, 6).contains(p) ? 1
+                                                                                                         : 0;
+        }
+    }
+    const QPointF corner =
+        corners[static_cast<std::size_t>(std::min_element(hidden.begin(), hidden.end()) - hidden.begin())];
+    const double left = corner.x(), top = corner.y();
     painter.save();
     painter.setPen(QPen(QColor(160, 160, 160), 1));
     painter.setBrush(QColor(255, 255, 255, 225));
-    painter.drawRect(QRectF(8, 8, box_width, box_height));
-    double y = 8 + gap;
+    painter.drawRect(QRectF(left, top, box_width, box_height));
+    double y = top + gap;
     if (Colouring == TColouring::Speed) {
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(8 + gap, y + metrics.ascent()), QStringLiteral("Speed (units/s)"));
+        painter.drawText(QPointF(left + gap, y + metrics.ascent()), QStringLiteral("Speed (units/s)"));
         y += line;
-        const QRectF bar(8 + gap, y, column_width, 8);
+        const QRectF bar(left + gap, y, column_width, 8);
         QLinearGradient gradient(bar.topLeft(), bar.topRight());
         for (int i = 0; i <= 8; ++i)
             gradient.setColorAt(i / 8.0, Speed_Colour(i / 8.0));
@@ -561,33 +598,35 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
     } else if (by_delta) {
         // The symmetric scale in its steps: the other gains on the left, loses on the right.
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(8 + gap, y + metrics.ascent()),
+        painter.drawText(QPointF(left + gap, y + metrics.ascent()),
                          QStringLiteral("Slip rate (s per 100 units)"));
         y += line;
         const double cell = column_width / (2 * Slip_Steps + 1);
         painter.setPen(Qt::NoPen);
         for (int step = -Slip_Steps; step <= Slip_Steps; ++step) {
             painter.setBrush(Slip_Step_QColor(step, slip_->Scale));
-            painter.drawRect(QRectF(8 + gap + (step + Slip_Steps) * cell, y, cell + 0.3, 8));
+            painter.drawRect(QRectF(left + gap + (step + Slip_Steps) * cell, y, cell + 0.3, 8));
         }
         y += 10;
         painter.setPen(Qt::black);
         const QString gains = Utf8_To_QString(Seconds_Delta_Text(-slip_->Scale)) + QStringLiteral(" gains");
         const QString loses = QStringLiteral("loses ") + Utf8_To_QString(Seconds_Delta_Text(slip_->Scale));
-        painter.drawText(QPointF(8 + gap, y + metrics.ascent()), gains);
+        painter.drawText(QPointF(left + gap, y + metrics.ascent()), gains);
         painter.drawText(
-            QPointF(8 + gap + column_width - metrics.horizontalAdvance(loses), y + metrics.ascent()), loses);
+            QPointF(left + gap + column_width - metrics.horizontalAdvance(loses), y + metrics.ascent()),
+            loses);
         y += line;
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const double x =
-            8 + gap + static_cast<double>(static_cast<int>(i) / per_column) * (column_width + gap);
+            left + gap + static_cast<double>(static_cast<int>(i) / per_column) * (column_width + gap);
         const double row_y = y + (static_cast<int>(i) % per_column) * line;
         const TEntry& entry = entries[i];
         if (entry.Dot) {
-            painter.setPen(entry.Colour == Cursor_Colour ? QPen(Qt::white, 1.5) : QPen(entry.Colour, 2));
-            painter.setBrush(entry.Colour == Cursor_Colour ? QBrush(Cursor_Colour) : QBrush(Qt::white));
-            painter.drawEllipse(QPointF(x + swatch / 2, row_y + line / 2), 4.5, 4.5);
+            const bool ring = entry.Colour == Cursor_Colour;
+            painter.setPen(ring ? QPen(Cursor_Colour, 2) : QPen(Qt::white, 1));
+            painter.setBrush(ring ? QBrush(Qt::NoBrush) : QBrush(entry.Colour));
+            painter.drawEllipse(QPointF(x + swatch / 2, row_y + line / 2), ring ? 5.5 : 4, ring ? 5.5 : 4);
         } else {
             painter.setPen(QPen(entry.Colour, entry.Dashed ? 1.5 : 3,
                                 entry.Dashed ? Qt::DashLine : Qt::SolidLine, Qt::FlatCap));

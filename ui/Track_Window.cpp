@@ -54,6 +54,7 @@ QTableView* Delta_Table(QAbstractItemModel* model, const QString& name, QWidget*
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     return table;
 }
 
@@ -139,6 +140,8 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Delta_Status = new QLabel(Delta_Panel);
     Delta_Status->setObjectName(QStringLiteral("Delta_Status"));
     Delta_Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long message does not widen the window: it is cut, and whole in the tooltip.
+    Delta_Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QStringList laps{QStringLiteral("Whole race"), QStringLiteral("Lap 1"), QStringLiteral("Lap 2"),
                            QStringLiteral("Lap 3")};
     Reference_Lap_Box = new QComboBox(Delta_Panel);
@@ -184,6 +187,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Side_Splitter->addWidget(Loss_Table);
     Side_Splitter->addWidget(Mini_Sector_Table);
     Side_Splitter->setStretchFactor(2, 1);
+    Side_Splitter->setMinimumWidth(380); // the mini-sectors' six columns
     Side_Splitter->hide();
 
     Splitter = new QSplitter(this);
@@ -379,11 +383,12 @@ void TTrack_Window::Show_Delta(std::shared_ptr<const TDelta_Made> made) {
     const double end = delta.Sample_Count() > 0 ? delta.Sample(delta.Sample_Count() - 1).Delta : 0;
     const QString what =
         delta.Reference_Lap == 0
-            ? QStringLiteral("the whole race")
-            : QStringLiteral("lap %1 against lap %2").arg(delta.Reference_Lap).arg(delta.Other_Lap);
+            ? QStringLiteral("Whole race")
+            : QStringLiteral("Lap %1 against lap %2").arg(delta.Reference_Lap).arg(delta.Other_Lap);
     Delta_Status->setStyleSheet(QString());
-    Delta_Status->setText(QStringLiteral("%1: %2 s at the end, above 0 the other behind")
-                              .arg(what, Utf8_To_QString(Seconds_Delta_Text(end))));
+    Delta_Status->setText(
+        QStringLiteral("%1: %2 s at the end").arg(what, Utf8_To_QString(Seconds_Delta_Text(end))));
+    Delta_Status->setToolTip(Delta_Status->text());
 }
 
 void TTrack_Window::Clear_Delta(const QString& status) {
@@ -398,6 +403,7 @@ void TTrack_Window::Clear_Delta(const QString& status) {
     View->update();
     Delta_Status->setStyleSheet(QString());
     Delta_Status->setText(status);
+    Delta_Status->setToolTip(status);
 }
 
 void TTrack_Window::Show_Cars(std::optional<double> distance) {
@@ -571,7 +577,7 @@ void TTrack_Window::Update_Comparison() {
         // Parts hidden until now would get no room of their own.
         Side_Splitter->show();
         Delta_Panel->show();
-        const int table = std::min(400, Splitter->width() / 2);
+        const int table = std::min(440, Splitter->width() * 2 / 5);
         Splitter->setSizes({Splitter->width() - table, table});
         const int plot = std::max(200, Map_Splitter->height() / 3);
         Map_Splitter->setSizes({Map_Splitter->height() - plot, plot});

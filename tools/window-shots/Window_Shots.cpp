@@ -2,6 +2,7 @@
 // look at (QT_QPA_PLATFORM=offscreen works). The ghosts come from the generator and samples/.
 
 #include "Application.h"
+#include "Delta_Plot_View.h"
 #include "Ghost_Builder.h"
 #include "Ghost_File.h"
 #include "Track_Window.h"
@@ -122,7 +123,7 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
         return window.View->Picture.To_Screen(window.View->size(), p.X(), p.Y());
     };
     const auto built = [&] {
-        while (window.Building())
+        while (window.Building() || window.Computing_Delta())
             QTest::qWait(10);
     };
     const auto show = [&](const TFile_Name& file) {
@@ -165,6 +166,16 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
     compare(TFile_Name::From_Bytes((samples / "Demo_Rival.SEQ").string()));
     picture(&window, "track-7-compare-demo-rival.png");
     picture(window.View, "track-view-compare-demo-rival.png");
+    // The delta: the line by slip, the pointer on the plot in sector 1 marking both cars.
+    window.Colouring_Box->setCurrentIndex(window.Colouring_Box->findText(QStringLiteral("Delta")));
+    if (const auto& delta = window.Delta_Plot->Delta(); delta && !delta->Anchors.empty()) {
+        const double distance = delta->Anchors.front().Distance * 0.6;
+        const QPoint at(int(window.Delta_Plot->X_Of(window.Delta_Plot->size(), distance)),
+                        window.Delta_Plot->height() / 2);
+        QTest::mouseMove(window.Delta_Plot, at);
+    }
+    picture(&window, "track-view-delta.png");
+    QTest::mouseMove(window.View, QPoint(1, 1));
     show(Write_Ghost(work, "large.SEQ", ghostgen::Large_Ghost(200000)));
     window.Clear_Comparison();
     picture(&window, "track-8-large.png");
