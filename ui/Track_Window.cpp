@@ -337,8 +337,12 @@ void TTrack_Window::Update_Colouring_Choices() {
     const int delta = Colouring_Box->findText(Delta_Item);
     if (comparing && delta < 0)
         Colouring_Box->addItem(Delta_Item);
-    else if (!comparing && delta >= 0)
-        Colouring_Box->removeItem(delta); // the current one falls back to the first
+    else if (!comparing && delta >= 0) {
+        // Removing the current item would choose the one before it: speed, not the first.
+        if (Colouring_Box->currentIndex() == delta)
+            Colouring_Box->setCurrentIndex(0);
+        Colouring_Box->removeItem(delta);
+    }
 }
 
 void TTrack_Window::Sync_Laps(QComboBox* changed) {

@@ -1,0 +1,244 @@
+// The delta of a comparison in the track view: Delta in "Colour by", the plot under the map and
+// its cursor linked with the map, the laps compared, the tables and their stretches, the picture.
+
+#include "Delta_Colouring.h"
+#include "Delta_Drawing.h"
+#include "Delta_Maker.h"
+#include "Delta_Plot_View.h"
+#include "Loss_Model.h"
+#include "Mini_Sector_Model.h"
+#include "Track_Fixture.h"
+#include "Track_View.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTableView>
+
+using namespace trailscope;
+using namespace trailscope::test;
+
+namespace {
+
+const fs::path rival = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ";
+
+void Move_Over(QWidget* widget, QPointF at) {
+    QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void Leave(QWidget* widget) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(widget, &event);
+}
+
+bool Same_Place(const TPlane_Point& a, const TPlace& b) {
+    return std::abs(a.X - b[0]) < 1e-9 && std::abs(a.Y - b[1]) < 1e-9;
+}
+
+} // namespace
+
+class Track_Delta_Test : public TTrack_Fixture {
+    Q_OBJECT
+
+    const TTime_Delta& Made() const { return *window->Delta()->Delta; }
+    void Compare_Demo() {
+        Show(demo);
+        Open_Other(rival);
+        QVERIFY(window->Delta());
+    }
+    void Choose(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        Wait_Built();
+    }
+
+  private slots:
+    void a_comparison_brings_the_delta_and_clearing_takes_it_away() {
+        Show(demo);
+        QCOMPARE(window->Colouring_Box->findText(QStringLiteral("Delta")), -1);
+        QVERIFY(!window->Delta_Panel->isVisible());
+        Open_Other(rival);
+        QVERIFY(window->Delta());
+        QVERIFY(window->Delta_Panel->isVisible() && window->Mini_Sector_Table->isVisible());
+        QCOMPARE(Made().Reference_Lap, 0);
+        // The whole race ends where the comparison's total says.
+        QCOMPARE(window->Delta_Status->text(), QStringLiteral("Whole race: +0.12 s at the end"));
+        QCOMPARE(window->Mini_Sector_Model->rowCount(), int(Made().Mini_Sectors.size()));
+        QCOMPARE(window->Loss_Model->rowCount(), int(Made().Losses.size()));
+        QCOMPARE(window->Delta_Plot->Delta(), window->Delta()->Delta);
+        window->Colouring_Box->setCurrentIndex(window->Colouring_Box->findText(QStringLiteral("Delta")));
+        QCOMPARE(window->View->Picture.Colouring, TColouring::Delta);
+        QCOMPARE(window->View->Picture.Slip(), window->Delta()->Slip);
+
+        window->Clear_Comparison();
+        QVERIFY(!window->Delta() && !window->View->Picture.Slip());
+        QCOMPARE(window->Colouring_Box->findText(QStringLiteral("Delta")), -1);
+        QCOMPARE(window->View->Picture.Colouring, TColouring::Sector);
+        QVERIFY(!window->Delta_Panel->isVisible());
+        QCOMPARE(window->Mini_Sector_Model->rowCount(), 0);
+        QVERIFY(!window->Delta_Plot->Delta());
+    }
+
+    // Lap 2's records in the colour of their slip step, the compared line under them.
+    void delta_colouring_draws_each_records_slip_step() {
+        Compare_Demo();
+        window->Colouring_Box->setCurrentIndex(window->Colouring_Box->findText(QStringLiteral("Delta")));
+        const QImage image = window->View->grab().toImage();
+        const TSlip_Colouring& slip = *window->Delta()->Slip;
+        const TTrack& track = window->View->Picture.Track();
+        int checked = 0;
+        for (std::size_t i = 2; i + 2 < track.Points.size(); i += 7) {
+            // Amid a run of one step, away from the start marker and where the rival runs close by.
+            if (track.Points[i].Lap != 2 || slip.Steps[i - 2] != slip.Steps[i] ||
+                slip.Steps[i + 2] != slip.Steps[i])
+                continue;
+            const QPointF at = Screen_Of(window->View->Picture, View_Size(), i);
+            QVERIFY2(Drawn_Near(image, at, Slip_Step_QColor(slip.Steps[i], slip.Scale)),
+                     qPrintable(QStringLiteral("record %1, step %2").arg(i).arg(slip.Steps[i])));
+            ++checked;
+        }
+        QVERIFY(checked > 20);
+    }
+
+    void the_plots_cursor_and_the_map_point_at_one_place() {
+        Compare_Demo();
+        const QSizeF plot = window->Delta_Plot->size();
+        // On the plot in sector 1: both cars marked on the map where the delta puts them.
+        Move_Over(window->Delta_Plot, {window->Delta_Plot->X_Of(plot, 600), plot.height() / 2});
+        QVERIFY(window->Delta_Plot->Cursor());
+        const TDelta_Sample at = Made().At(*window->Delta_Plot->Cursor());
+        QVERIFY(window->View->Picture.Cars);
+        QVERIFY(Same_Place(window->View->Picture.Cars->Reference, at.Reference_Place));
+        QVERIFY(Same_Place(window->View->Picture.Cars->Other, at.Other_Place));
+        QVERIFY(window->Hover_Line->text().startsWith(QStringLiteral("At ")));
+        const QPointF ring =
+            window->View->Picture.To_Screen(View_Size(), at.Reference_Place[0], at.Reference_Place[1]);
+        QVERIFY(Drawn_Near(window->View->grab().toImage(), ring + QPointF(8, 0), QColor(0x15, 0x65, 0xc0)));
+        Leave(window->Delta_Plot);
+        QVERIFY(!window->View->Picture.Cars && !window->Delta_Plot->Cursor());
+
+        // On the map, a record of lap 2: the plot's cursor at its distance, and the cars there.
+        const TTrack& track = window->View->Picture.Track();
+        std::size_t record = 0;
+        while (track.Points[record].Lap != 2)
+            ++record;
+        record += 40;
+        Move_Over(window->View, Screen_Of(window->View->Picture, View_Size(), record));
+        QCOMPARE(window->View->Picture.Hovered, record);
+        const std::optional<double> distance =
+            Point_Distance(Made(), window->Delta()->Start, track.Points[record]);
+        QVERIFY(distance);
+        QCOMPARE(window->Delta_Plot->Cursor(), distance);
+        QVERIFY(window->View->Picture.Cars);
+        QVERIFY(Same_Place(window->View->Picture.Cars->Reference, Made().At(*distance).Reference_Place));
+        QVERIFY(window->Hover_Line->text().contains(QStringLiteral(" · delta +")));
+        // Off the line: no place on the plot.
+        Move_Over(window->View, {2, 2});
+        QVERIFY(!window->Delta_Plot->Cursor() && !window->View->Picture.Cars);
+    }
+
+    void laps_chosen_are_compared_and_what_cannot_be_says_why() {
+        Compare_Demo();
+        Choose(window->Reference_Lap_Box, 2);
+        // A lap against a lap: the other's follows the reference's from the whole race.
+        QCOMPARE(window->Other_Lap_Box->currentIndex(), 2);
+        QCOMPARE(Made().Reference_Lap, 2);
+        QCOMPARE(Made().Other_Lap, 2);
+        Choose(window->Other_Lap_Box, 3);
+        QCOMPARE(Made().Reference_Lap, 2);
+        QCOMPARE(Made().Other_Lap, 3);
+        QCOMPARE(window->Delta_Status->text().left(23), QStringLiteral("Lap 2 against lap 3: +0"));
+        QCOMPARE(window->Mini_Sector_Model->index(0, TMini_Sector_Model::Lap_Column).data().toInt(), 2);
+        Choose(window->Other_Lap_Box, 0);
+        QCOMPARE(window->Reference_Lap_Box->currentIndex(), 0);
+        QCOMPARE(Made().Reference_Lap, 0);
+
+        // A rival without a time for its third lap: said under the map, no box, nothing drawn.
+        ghostgen::TGhost_Plan two_laps = ghostgen::Demo_Rival();
+        two_laps.Sectors[2] = {};
+        ghostgen::Write_File((*dir / "two_laps.SEQ").string(), ghostgen::Build_Ghost(two_laps));
+        Choose(window->Reference_Lap_Box, 1);
+        Open_Other(*dir / "two_laps.SEQ");
+        QVERIFY(window->Delta());
+        Choose(window->Other_Lap_Box, 3);
+        QVERIFY(!window->Delta());
+        QCOMPARE(window->Delta_Status->text(),
+                 QStringLiteral("No delta: the other ghost's header has no time for lap 3"));
+        QVERIFY(fake->Errors.isEmpty());
+        QVERIFY(!window->Delta_Plot->Delta() && !window->View->Picture.Slip());
+        QCOMPARE(window->Mini_Sector_Model->rowCount(), 0);
+        Choose(window->Other_Lap_Box, 2);
+        QVERIFY(window->Delta());
+    }
+
+    // A row's stretch fills the plot and the map; with "Map follows the plot", so does the plot's
+    // own range.
+    void a_row_shows_its_stretch_and_the_map_can_follow_the_plot() {
+        Compare_Demo();
+        const double fitted = window->View->Picture.Scale();
+        const QModelIndex row = window->Mini_Sector_Model->index(30, 0);
+        window->Mini_Sector_Table->scrollTo(row);
+        QTest::mouseClick(window->Mini_Sector_Table->viewport(), Qt::LeftButton, {},
+                          window->Mini_Sector_Table->visualRect(row).center());
+        const TMini_Sector& mini = Made().Mini_Sectors[30];
+        QCOMPARE(window->Delta_Plot->From(), mini.From);
+        QCOMPARE(window->Delta_Plot->To(), mini.To);
+        const auto shown = [&](double distance) {
+            const TDelta_Sample at = Made().At(distance);
+            const QPointF p =
+                window->View->Picture.To_Screen(View_Size(), at.Reference_Place[0], at.Reference_Place[1]);
+            return QRectF(QPointF(0, 0), View_Size()).contains(p);
+        };
+        QVERIFY(window->View->Picture.Scale() > 3 * fitted);
+        for (const double at : {mini.From, (mini.From + mini.To) / 2, mini.To})
+            QVERIFY(shown(at));
+        QVERIFY(!shown(mini.From - 300) || !shown(mini.To + 300));
+
+        // Following: a wheel notch out on the plot widens the map with it.
+        window->Map_Follows_Box->setChecked(true);
+        const double zoomed = window->View->Picture.Scale();
+        const QPointF middle(window->Delta_Plot->X_Of(window->Delta_Plot->size(), (mini.From + mini.To) / 2),
+                             60);
+        QWheelEvent out(middle, window->Delta_Plot->mapToGlobal(middle), {}, {0, -120 * 6}, Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window->Delta_Plot, &out);
+        QVERIFY(window->View->Picture.Scale() < zoomed);
+        QVERIFY(shown(window->Delta_Plot->From()) && shown(window->Delta_Plot->To()));
+        // Not following: the map stays.
+        window->Map_Follows_Box->setChecked(false);
+        const double kept = window->View->Picture.Scale();
+        QApplication::sendEvent(window->Delta_Plot, &out);
+        QCOMPARE(window->View->Picture.Scale(), kept);
+
+        // A loss's row likewise.
+        const QModelIndex loss = window->Loss_Model->index(0, 0);
+        QTest::mouseClick(window->Loss_Table->viewport(), Qt::LeftButton, {},
+                          window->Loss_Table->visualRect(loss).center());
+        QCOMPARE(window->Delta_Plot->From(), Made().Losses[0].From);
+        QCOMPARE(window->Delta_Plot->To(), Made().Losses[0].To);
+    }
+
+    void the_saved_picture_has_the_plot_under_the_map() {
+        Compare_Demo();
+        const TFile_Name file = Name_Of(*dir / "delta.png");
+        window->Save_Picture_To(file);
+        const QImage saved(file.Shown);
+        const QSize map = window->View->size(), plot(map.width(), window->Delta_Plot->height());
+        QCOMPARE(saved.size(), QSize(map.width(), map.height() + plot.height()));
+        QCOMPARE(saved.copy(QRect(QPoint(0, 0), map)).convertToFormat(QImage::Format_RGB32),
+                 window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        // The plot drawn as wide as the map: its zero line where the plot's own mapping puts it.
+        QImage alone(plot, QImage::Format_RGB32);
+        {
+            QPainter painter(&alone);
+            window->Delta_Plot->Paint(painter, plot);
+        }
+        QCOMPARE(saved.copy(QRect(QPoint(0, map.height()), plot)).convertToFormat(QImage::Format_RGB32),
+                 alone);
+    }
+};
+
+TRAILSCOPE_TRACK_TEST_MAIN(Track_Delta_Test)
+#include "Track_Delta_Test.moc"
