@@ -3,15 +3,20 @@
 // plot of two ghosts of a million records each, redrawn after a zoom, a drag or a moved cursor.
 // Prints the median and the slowest of each, in milliseconds.
 
+#include "Delta_Maker.h"
 #include "Delta_Plot_View.h"
 #include "Ghost_Builder.h"
 #include "Ghost_File.h"
 #include "Track_Picture.h"
+#include "Track_Window.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,8 +40,8 @@ void Paint(const TTrack_Picture& picture, QImage& image) {
 
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    std::printf("%-44s median %7.2f ms   slowest %7.2f ms   (%zu runs)\n", what, times[times.size() / 2],
-                times.back(), times.size());
+    std::printf("%-44s median %7.2f ms   9 in 10 within %7.2f ms   slowest %7.2f ms   (%zu runs)\n", what,
+                times[times.size() / 2], times[times.size() * 9 / 10], times.back(), times.size());
 }
 
 // Two ghosts of a million records on the bench ghost's line at another pace each, their race
@@ -46,14 +51,18 @@ struct TDelta_Pair {
     std::size_t Records = 0;
 };
 
+std::vector<std::uint8_t> Delta_Ghost(std::size_t k) {
+    ghostgen::TGhost_Plan plan = ghostgen::Large_Ghost(k == 0 ? 1000000 : 990000);
+    plan.Before_Race = 0;
+    plan.Sectors[2][3] -= ghostgen::Seconds(0.1);
+    return ghostgen::Build_Ghost(plan);
+}
+
 TDelta_Pair Delta_Pair() {
     std::array<std::shared_ptr<const TTrack>, 2> tracks;
     std::array<TGhost_Race, 2> races;
     for (std::size_t k = 0; k < 2; ++k) {
-        ghostgen::TGhost_Plan plan = ghostgen::Large_Ghost(k == 0 ? 1000000 : 990000);
-        plan.Before_Race = 0;
-        plan.Sectors[2][3] -= ghostgen::Seconds(0.1);
-        const std::vector<std::uint8_t> bytes = ghostgen::Build_Ghost(plan);
+        const std::vector<std::uint8_t> bytes = Delta_Ghost(k);
         const TFlexible_Byte_Array image(bytes.begin(), bytes.end());
         const TImage_Source source(image, TGhost_Kind::Seq);
         tracks[k] = std::make_shared<const TTrack>(Build_Track(source));
@@ -107,6 +116,81 @@ void Bench_Delta_Plot() {
     Report("delta plot: redraw after a zoom", zooms);
     Report("delta plot: redraw after a drag", drags);
     Report("delta plot: redraw after the cursor moved", cursors);
+}
+
+// No dialogs and no boxes in a benchmark: an error is printed.
+class TFake_Answers final : public TUser_Interaction {
+  public:
+    std::optional<QString> Choose_File(QFileDialog&) override { return std::nullopt; }
+    void Show_Error(QWidget*, const QString&, const QString& text, const QString& detail) override {
+        std::fprintf(stderr, "track-view-bench: %s %s\n", qPrintable(text), qPrintable(detail));
+    }
+    void Beep() override {}
+};
+
+// The track view comparing those two ghosts, by slip: the pointer over the plot marks both cars
+// on the map, the pointer over the map moves the plot's cursor. Each time: the mouse event, its
+// handlers, and both widgets painted as the screen paints them.
+void Bench_Hover_Link() {
+    QTemporaryDir folder;
+    std::array<TFile_Name, 2> files;
+    for (std::size_t k = 0; k < 2; ++k) {
+        files[k] =
+            TFile_Name::From_Bytes(folder.filePath(QStringLiteral("delta-%1.SEQ").arg(k)).toStdString());
+        ghostgen::Write_File(files[k].Bytes, Delta_Ghost(k));
+    }
+    TFake_Answers interaction;
+    TTrack_Window window(interaction, nullptr);
+    window.show();
+    std::unique_ptr<TGhost_Source> ghost;
+    if (Open_Ghost_Stream(files[0].Bytes, ghost) != Load_Ok) {
+        std::fprintf(stderr, "track-view-bench: cannot read %s\n", files[0].Bytes.c_str());
+        return;
+    }
+    QElapsedTimer made;
+    made.start();
+    window.Show_Ghost(std::move(ghost), files[0]);
+    window.Open_Other(files[1]);
+    while (window.Building() || window.Computing_Delta())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!window.Delta()) {
+        std::fprintf(stderr, "track-view-bench: no delta\n");
+        return;
+    }
+    std::printf("window: both ghosts read and their delta made in %.0f ms\n", Ms(made));
+    window.Colouring_Box->setCurrentIndex(window.Colouring_Box->findText(QStringLiteral("Delta")));
+    window.View->repaint();
+    window.Delta_Plot->repaint();
+    const auto move = [](QWidget* widget, QPointF at) {
+        QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    std::vector<double> from_plot, from_map;
+    const QSizeF plot = window.Delta_Plot->size();
+    for (int step = 0; step < 300; ++step) {
+        const double distance = window.Delta()->Delta->Length * (step + 0.5) / 300;
+        QElapsedTimer timer;
+        timer.start();
+        move(window.Delta_Plot, {window.Delta_Plot->X_Of(plot, distance), plot.height() / 2});
+        window.Delta_Plot->repaint();
+        window.View->repaint();
+        from_plot.push_back(Ms(timer));
+    }
+    const TTrack& track = window.View->Picture.Track();
+    for (int step = 0; step < 300; ++step) {
+        const std::size_t record = track.Points.size() * static_cast<std::size_t>(step) / 300;
+        const TTrack_Point& p = track.Points[record];
+        const QPointF at = window.View->Picture.To_Screen(window.View->size(), p.X(), p.Y());
+        QElapsedTimer timer;
+        timer.start();
+        move(window.View, at);
+        window.View->repaint();
+        window.Delta_Plot->repaint();
+        from_map.push_back(Ms(timer));
+    }
+    Report("hover on the plot: cars on the map", from_plot);
+    Report("hover on the map: the plot's cursor", from_map);
 }
 
 } // namespace
@@ -176,5 +260,6 @@ int main(int argc, char** argv) {
         Report(speed ? "redraw after a pan, by speed" : "redraw after a pan, by sector", pans);
     }
     Bench_Delta_Plot();
+    Bench_Hover_Link();
     return 0;
 }
