@@ -262,7 +262,7 @@ void TSEQ_Reader::Show_Recent_Menu() {
     Recent_Menu->setActiveAction(Recent_Menu->actions().constFirst());
 }
 
-void TSEQ_Reader::Say(const QString& text) {
+void TSEQ_Reader::Show_Done(const QString& text) {
     Status_Line->Show(text, Status_Shown_Ms);
 }
 
@@ -364,7 +364,7 @@ void TSEQ_Reader::Copy_Clipboard_BtnClick(QObject*) {
     const QString report = Utf8_To_QString(Build_Timing_Report(shown));
     Copy_Edit->setText(report);
     QGuiApplication::clipboard()->setText(report);
-    Say(QStringLiteral("Timing report copied"));
+    Show_Done(QStringLiteral("Timing report copied"));
 }
 
 void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
@@ -386,7 +386,7 @@ void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
     // A relative name lands beside the ghost shown, as the file dialog's folder once did.
     const std::string path = Export_File_Path(*format, options, Ghost_File.Folder().Bytes);
     const bool replaced = Save_Export(*Ghost_Data, *format, options, path);
-    Say((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) +
+    Show_Done((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) +
         TFile_Name::From_Bytes(path).Shown);
 }
 

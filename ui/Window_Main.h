@@ -134,7 +134,8 @@ class TSEQ_Reader : public QWidget {
     // Each lap's time field, then its four sector fields.
     std::array<std::array<QLineEdit*, 5>, 3> Lap_Fields() const;
     void Remember_Recent(const TFile_Name& file, bool opened);
-    void Say(const QString& text);
+    // What a command did, in the status line for a few seconds.
+    void Show_Done(const QString& text);
     // The track view gets the ghost now when shown, else when next opened.
     void Track_View_Follow();
 
