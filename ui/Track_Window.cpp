@@ -320,6 +320,7 @@ void TTrack_Window::Update_Layers() {
         View->Picture.Shown[static_cast<std::size_t>(layer)] = Layer_Boxes[layer]->isChecked();
     View->Picture.Hovered.reset();
     View->update();
+    View->Follow_Pointer();
     Update_Hover();
 }
 
@@ -340,8 +341,9 @@ void TTrack_Window::Update_Hover() {
     const double units_a_second = Point_Speed(track, index);
     const QString speed = units_a_second < 0 ? QStringLiteral("speed unknown")
                                              : QStringLiteral("%1 units/s").arg(units_a_second, 0, 'f', 1);
+    // Numbered from 0, as the CSV export numbers its rows.
     Hover_Line->setText(QStringLiteral("Record %1 · %2 · %3 · %4 · x %5  y %6  z %7")
-                            .arg(index + 1)
+                            .arg(index)
                             .arg(Utf8_To_QString(Ghost_Time_To_String(p.Time, false)), where, speed)
                             .arg(p.X(), 0, 'f', 2)
                             .arg(p.Y(), 0, 'f', 2)
