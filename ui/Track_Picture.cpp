@@ -2,6 +2,7 @@
 
 #include "Drawing.h"
 #include "Qt_Text.h"
+#include "Segment_Clip.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -249,13 +250,14 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
     const QPointF a = To_Ghost(size, {-Line_Width, -Line_Width});
     const QPointF b = To_Ghost(size, {size.width() + Line_Width, size.height() + Line_Width});
     const double left = a.x(), right = b.x(), top = a.y(), bottom = b.y();
-    const auto visible = [&](const TTrack_Point& p, const TTrack_Point& q) {
-        return std::max(p.X(), q.X()) >= left && std::min(p.X(), q.X()) <= right &&
-               std::max(p.Y(), q.Y()) >= bottom && std::min(p.Y(), q.Y()) <= top;
+    const auto visible = [&](const TTrack_Point& p) {
+        return p.X() >= left && p.X() <= right && p.Y() >= bottom && p.Y() <= top;
     };
     const auto screen = [&](std::uint32_t i) {
         return To_Screen(size, track.Points[i].X(), track.Points[i].Y());
     };
+    // Cut to the picture before the painter sees a step: it works through a line by its length.
+    const TClip_Box box{.Left = left, .Bottom = bottom, .Right = right, .Top = top};
 
     std::array<QList<QLineF>, Speed_Steps> steps;
     const bool by_speed = !other && Colouring == TColouring::Speed;
@@ -286,7 +288,7 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
             };
             if (!last && one_place()) {
                 const TTrack_Point& p = track.Points[kept[first]];
-                if (visible(p, p)) {
+                if (visible(p)) {
                     painter.setPen(Qt::NoPen);
                     painter.setBrush(other ? Other_Colour
                                            : Sector_Colour(section.Lap == 0 ? 0 : section.Sector));
@@ -307,24 +309,32 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
                 }
                 const TTrack_Point& p = track.Points[*last];
                 const TTrack_Point& q = track.Points[i];
-                if (visible(p, q)) {
-                    if (by_speed) {
-                        if (const double speed = Point_Speed(track, i); speed >= 0) {
-                            const double f =
-                                (speed - track_->Speed_Low) / (track_->Speed_High - track_->Speed_Low);
-                            const int step =
-                                std::clamp(static_cast<int>(f * (Speed_Steps - 1) + 0.5), 0, Speed_Steps - 1);
-                            steps[step].append(QLineF(screen(*last), screen(i)));
-                        }
-                    } else {
-                        if (run.isEmpty())
-                            run << screen(*last);
-                        run << screen(i);
-                    }
-                } else if (!by_speed) {
-                    flush();
-                }
                 last = i;
+                const std::optional<TSegment> shown = Clip_Segment({p.X(), p.Y(), q.X(), q.Y()}, box);
+                if (!shown) {
+                    flush();
+                    continue;
+                }
+                const QPointF from = To_Screen(size, shown->X0, shown->Y0),
+                              to = To_Screen(size, shown->X1, shown->Y1);
+                if (by_speed) {
+                    if (const double speed = Point_Speed(track, i); speed >= 0) {
+                        const double f =
+                            (speed - track_->Speed_Low) / (track_->Speed_High - track_->Speed_Low);
+                        const int step =
+                            std::clamp(static_cast<int>(f * (Speed_Steps - 1) + 0.5), 0, Speed_Steps - 1);
+                        steps[step].append(QLineF(from, to));
+                    }
+                    continue;
+                }
+                // A run goes on only through the points themselves, not through where a step was cut.
+                if (shown->X0 != p.X() || shown->Y0 != p.Y())
+                    flush();
+                if (run.isEmpty())
+                    run << from;
+                run << to;
+                if (shown->X1 != q.X() || shown->Y1 != q.Y())
+                    flush();
             }
             flush();
         }
@@ -349,6 +359,9 @@ void TTrack_Picture::Paint_Start(QPainter& painter, QSizeF size) const {
     const std::size_t start = lap1->First;
     const TTrack_Point& s = Track().Points[start];
     const QPointF at = To_Screen(size, s.X(), s.Y());
+    // Off the picture, its marker is not drawn at all, however far off.
+    if (!QRectF(QPointF(0, 0), size).adjusted(-24, -24, 24, 24).contains(at))
+        return;
     // The direction of travel: towards the first record a little way on.
     QPointF along;
     const double reach = 12 / scale_;

@@ -20,6 +20,12 @@ void TTrack_View::Fit() {
     fitted_ = true;
     Picture.Fit(size());
     update();
+    Follow_Pointer();
+}
+
+void TTrack_View::Follow_Pointer() {
+    if (pointer_)
+        Hover(*pointer_);
 }
 
 void TTrack_View::paintEvent(QPaintEvent*) {
@@ -29,8 +35,10 @@ void TTrack_View::paintEvent(QPaintEvent*) {
 
 void TTrack_View::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (fitted_)
+    if (fitted_) {
         Picture.Fit(size());
+        Follow_Pointer();
+    }
 }
 
 void TTrack_View::wheelEvent(QWheelEvent* event) {
@@ -38,23 +46,26 @@ void TTrack_View::wheelEvent(QWheelEvent* event) {
     if (notches == 0)
         return;
     fitted_ = false;
+    pointer_ = event->position();
     Picture.Zoom(size(), event->position(), std::pow(Wheel_Factor, notches));
     update();
+    Follow_Pointer();
     event->accept();
 }
 
 void TTrack_View::mousePressEvent(QMouseEvent* event) {
+    pointer_ = event->position();
     if (event->button() == Qt::LeftButton)
         dragged_from_ = event->position();
 }
 
 void TTrack_View::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = event->position();
     if (dragged_from_ && (event->buttons() & Qt::LeftButton)) {
         fitted_ = false;
         Picture.Pan(event->position() - *dragged_from_);
         dragged_from_ = event->position();
         update();
-        return;
     }
     Hover(event->position());
 }
@@ -78,6 +89,7 @@ void TTrack_View::keyPressEvent(QKeyEvent* event) {
 
 void TTrack_View::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    pointer_.reset();
     if (Picture.Hovered) {
         Picture.Hovered.reset();
         update();

@@ -22,6 +22,8 @@ class TTrack_View final : public QWidget {
     TTrack_Picture Picture;
     // Fits again and redraws; the view stays fitted through resizes until zoomed or panned.
     void Fit();
+    // Marks the record under the pointer again, after any change of what is drawn where.
+    void Follow_Pointer();
     QSize sizeHint() const override { return {700, 560}; }
 
   signals:
@@ -42,6 +44,7 @@ class TTrack_View final : public QWidget {
     void Hover(QPointF at);
     bool fitted_ = true;
     std::optional<QPointF> dragged_from_;
+    std::optional<QPointF> pointer_; // where it was last seen over the view
 };
 
 } // namespace trailscope

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 
@@ -48,10 +49,20 @@ class Track_Window_Test : public TTrack_Fixture {
         QCOMPARE(main.size(), before);
     }
 
+    // Each in the format its name asks for.
     void saves_the_view_as_png_and_svg_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("written");
+        QTest::newRow("jpg") << "demo.jpg"
+                             << ""
+                             << "demo.jpg";
+        QTest::newRow("jpeg in capitals") << "demo.JPEG"
+                                          << ""
+                                          << "demo.JPEG";
+        QTest::newRow("no suffix, the jpeg filter") << "demo"
+                                                    << "JPEG image (*.jpg *.jpeg)"
+                                                    << "demo.jpg";
         QTest::newRow("png") << "demo.png"
                              << ""
                              << "demo.png";
@@ -79,11 +90,16 @@ class Track_Window_Test : public TTrack_Fixture {
         QVERIFY(fake->Errors.isEmpty());
         const QString file = Path_To_QString(*dir / written.toStdString());
         QVERIFY(QFile::exists(file));
+        const QByteArray format = QImageReader::imageFormat(file);
         if (written.endsWith(QLatin1String(".png"))) {
+            QCOMPARE(format, QByteArray("png"));
             QImage saved(file);
             QCOMPARE(saved.size(), window->View->size());
             QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
                      window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        } else if (!written.endsWith(QLatin1String("svg"), Qt::CaseInsensitive)) {
+            QCOMPARE(format, QByteArray("jpeg"));
+            QCOMPARE(QImage(file).size(), window->View->size());
         } else {
             const std::string svg = test::Read_Whole(file.toStdString());
             QVERIFY(svg.find("<svg") != std::string::npos);
@@ -92,6 +108,19 @@ class Track_Window_Test : public TTrack_Fixture {
                          qPrintable(Sector_Colour(sector).name()));
             QVERIFY(svg.find("RIVAL.SEQ") != std::string::npos); // the legend, as text
         }
+    }
+
+    // A name whose format cannot be written is refused, naming the file, and nothing is written.
+    void refuses_a_picture_format_it_cannot_write() {
+        Show(demo);
+        fake->Answers.push_back(Path_To_QString(*dir / "demo.xyz"));
+        QTest::mouseClick(window->Save_Button, Qt::LeftButton);
+        QCOMPARE(fake->Errors.size(), 1);
+        QCOMPARE(fake->Errors[0].Text, QStringLiteral("The picture was not saved."));
+        QVERIFY2(fake->Errors[0].Informative.contains(Path_To_QString(*dir / "demo.xyz")) &&
+                     fake->Errors[0].Informative.contains(QStringLiteral(".png")),
+                 qPrintable(fake->Errors[0].Informative));
+        QCOMPARE(std::distance(fs::directory_iterator(dir->Path()), fs::directory_iterator()), 0);
     }
 
     // "Compare with..." and "Save picture..." start beside the ghost shown, also in a folder whose
