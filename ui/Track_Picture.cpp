@@ -2,7 +2,7 @@
 
 #include "Drawing.h"
 #include "Qt_Text.h"
-#include "Segment_Clip.h"
+#include "Viewport.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -257,7 +257,7 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
         return To_Screen(size, track.Points[i].X(), track.Points[i].Y());
     };
     // Cut to the picture before the painter sees a step: it works through a line by its length.
-    const TClip_Box box{.Left = left, .Bottom = bottom, .Right = right, .Top = top};
+    const TBox box{.Min_X = left, .Max_X = right, .Min_Y = bottom, .Max_Y = top};
 
     std::array<QList<QLineF>, Speed_Steps> steps;
     const bool by_speed = !other && Colouring == TColouring::Speed;
@@ -310,13 +310,13 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
                 const TTrack_Point& p = track.Points[*last];
                 const TTrack_Point& q = track.Points[i];
                 last = i;
-                const std::optional<TSegment> shown = Clip_Segment({p.X(), p.Y(), q.X(), q.Y()}, box);
-                if (!shown) {
+                TPlane_Point shown_from{p.X(), p.Y()}, shown_to{q.X(), q.Y()};
+                if (!Clip_Segment(shown_from, shown_to, box)) {
                     flush();
                     continue;
                 }
-                const QPointF from = To_Screen(size, shown->X0, shown->Y0),
-                              to = To_Screen(size, shown->X1, shown->Y1);
+                const QPointF from = To_Screen(size, shown_from.X, shown_from.Y),
+                              to = To_Screen(size, shown_to.X, shown_to.Y);
                 if (by_speed) {
                     if (const double speed = Point_Speed(track, i); speed >= 0) {
                         const double f =
@@ -328,12 +328,12 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
                     continue;
                 }
                 // A run goes on only through the points themselves, not through where a step was cut.
-                if (shown->X0 != p.X() || shown->Y0 != p.Y())
+                if (shown_from.X != p.X() || shown_from.Y != p.Y())
                     flush();
                 if (run.isEmpty())
                     run << from;
                 run << to;
-                if (shown->X1 != q.X() || shown->Y1 != q.Y())
+                if (shown_to.X != q.X() || shown_to.Y != q.Y())
                     flush();
             }
             flush();

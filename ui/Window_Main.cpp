@@ -387,7 +387,7 @@ void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
     const std::string path = Export_File_Path(*format, options, Ghost_File.Folder().Bytes);
     const bool replaced = Save_Export(*Ghost_Data, *format, options, path);
     Show_Done((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) +
-        TFile_Name::From_Bytes(path).Shown);
+              TFile_Name::From_Bytes(path).Shown);
 }
 
 void TSEQ_Reader::Track_View_BtnClick(QObject*) {

@@ -49,11 +49,9 @@ class Track_Input_Test : public TTrack_Fixture {
         // numbered as the CSV export numbers its rows, from 0: that row is this record
         QVERIFY2(line.startsWith(QStringLiteral("Record %1 · ").arg(record)), qPrintable(line));
         const TFlexible_Byte_Array image = Image_Of(plan);
-        TExport_Settings csv;
-        csv.Format = Find_Export_Format("csv");
-        const QStringList rows =
-            Utf8_To_QString(Build_Export(TImage_Source(image, TGhost_Kind::Seq), csv).Text())
-                .split(QStringLiteral("\r\n"));
+        TText_List csv;
+        Write_Export(TImage_Source(image, TGhost_Kind::Seq), *Find_Export_Format("csv"), {}, csv);
+        const QStringList rows = Utf8_To_QString(csv.Text()).split(QStringLiteral("\r\n"));
         const QStringList row = rows.filter(QRegularExpression(QStringLiteral("^%1,").arg(record)))
                                     .value(0)
                                     .split(QLatin1Char(','));
