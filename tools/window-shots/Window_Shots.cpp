@@ -7,6 +7,7 @@
 #include "Ghost_Layout.h"
 #include "Track_Window.h"
 #include "User_Interaction.h"
+#include "Window_Arguments.h"
 #include "Window_Main.h"
 
 #include <QCheckBox>
@@ -240,18 +241,18 @@ int main(int argc, char** argv) {
     TTrailscope_Application app(argc, argv, interaction);
     if (argc != 2) {
         std::fprintf(stderr, "usage: window-shots FOLDER\n");
-        return 64;
+        return Exit_Usage;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir work, settings;
     if (!QDir().mkpath(folder) || !work.isValid() || !settings.isValid()) {
         std::fprintf(stderr, "window-shots: cannot make %s or a work folder\n", argv[1]);
-        return 74;
+        return Exit_Io;
     }
     // The pictures show a first run, and the user's own settings stay as they are.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     TShots picture(folder);
     Main_Window_Shots(interaction, work, picture);
     Track_View_Shots(interaction, work, picture);
-    return picture.Failed() || interaction.Errors > 0 ? 1 : 0;
+    return picture.Failed() || interaction.Errors > 0 ? Exit_Io : Exit_Ok;
 }
