@@ -161,6 +161,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Loader, &TTrack_Loader::Built, this, [this](std::shared_ptr<const TPrepared_Track> track) {
         View->Picture.Set_Track(std::move(track));
         View->Picture.Empty_Text = No_Ghost_Text;
+        empty_note_ = QStringLiteral("This ghost has no records");
         View->Fit();
         Update_Hover();
         Update_Progress();
@@ -173,9 +174,9 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Loader, &TTrack_Loader::Cancelled, this, [this] {
         View->Picture.Empty_Text = QStringLiteral("Reading cancelled: nothing to draw");
         View->update();
-        Hover_Line->setText(
-            QStringLiteral("Reading the records of %1 was cancelled.").arg(file_name_.Leaf().Shown));
+        empty_note_ = QStringLiteral("Reading the records of %1 was cancelled.").arg(file_name_.Leaf().Shown);
         Update_Progress();
+        Update_Hover();
     });
     connect(Other_Loader, &TTrack_Loader::Cancelled, this, [this] {
         const QString other = other_name_;
@@ -185,7 +186,9 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
         View->Picture.Empty_Text = QStringLiteral("The records could not be read");
         View->update();
+        empty_note_ = message;
         Update_Progress();
+        Update_Hover();
         interaction_.Show_Error(this, Application_Title, message);
     });
     connect(Other_Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
@@ -231,6 +234,7 @@ void TTrack_Window::Show_Ghost(std::unique_ptr<TGhost_Source> ghost, const TFile
     Compare_Button->setEnabled(true);
     // The last ghost's points go now: two large ghosts need not fit in memory at once.
     View->Picture.Set_Track(TTrack{});
+    empty_note_.clear();
     Loader->Start(std::move(ghost));
     Update_Progress();
     Update_Comparison();
@@ -242,6 +246,7 @@ void TTrack_Window::Clear_Ghost() {
     Loader->Stop();
     View->Picture.Set_Track(TTrack{});
     View->Picture.Empty_Text = No_Ghost_Text;
+    empty_note_.clear();
     times_ = {};
     file_name_ = {};
     has_ghost_ = false;
@@ -329,8 +334,7 @@ void TTrack_Window::Update_Layers() {
 void TTrack_Window::Update_Hover() {
     const TTrack& track = View->Picture.Track();
     if (!View->Picture.Hovered || *View->Picture.Hovered >= track.Points.size()) {
-        Hover_Line->setText(has_ghost_ && track.Points.empty() ? QStringLiteral("This ghost has no records")
-                                                               : QString());
+        Hover_Line->setText(track.Points.empty() ? empty_note_ : QString());
         return;
     }
     const std::size_t index = *View->Picture.Hovered;

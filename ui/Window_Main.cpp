@@ -46,6 +46,7 @@ namespace {
 const QString Show_Export_Caption = QStringLiteral("Show E&xport >>");
 const QString Hide_Export_Caption = QStringLiteral("<< Hide E&xport");
 const QString Open_Filter = QStringLiteral("Ghost Files|*.SEQ;*.GHT|SEQ Files|*.SEQ|GHT Files|*.GHT");
+
 // The one ghost file a drag carries, or nothing: several files or another kind are refused.
 std::optional<TFile_Name> Dragged_Ghost(const QMimeData* mime) {
     if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1)
@@ -76,7 +77,6 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     Build_Form();
     Recent_Ghosts.Load();
     Recent_Action->setVisible(!Recent_Ghosts.Empty());
-    SEQ_Source_File_Edit->installEventFilter(this);
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->installEventFilter(this);
     setAcceptDrops(true);

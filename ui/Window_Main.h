@@ -1,6 +1,7 @@
 #pragma once
 
-// The one window, TSEQ_Reader: its controls at their pixel positions, its state and handlers.
+// The one window, TSEQ_Reader: its controls at their pixel positions (made in Window_Form.cpp),
+// its state and its handlers (Window_Main.cpp).
 
 #include "Base_Structure.h"
 #include "File_Name.h"

@@ -131,6 +131,9 @@ class Track_Window_Test : public TTrack_Fixture {
         fs::copy_file(demo, folder / "\xE9t\xE9.SEQ");
         fs::copy_file(test::Data_Dir() / "RIVAL.SEQ", folder / "RIVAL.SEQ");
         Show(folder / "\xE9t\xE9.SEQ");
+        // Were the folder not set, the dialogs would stay in the test's own, not where Qt was last.
+        window->Compare_Dialog->setDirectory(Path_To_QString(dir->Path()));
+        window->Save_Dialog->setDirectory(Path_To_QString(dir->Path()));
         const std::vector<std::string> beside(2, fs::canonical(folder).string());
         fake->Answers.push_back(QStringLiteral("RIVAL.SEQ"));
         QTest::mouseClick(window->Compare_Button, Qt::LeftButton);
