@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
 
 namespace trailscope {
 
@@ -81,10 +82,23 @@ void TTrack_View::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TTrack_View::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F && event->modifiers() == Qt::NoModifier)
+    static const std::map<int, TView_Step> steps = {
+        {Qt::Key_Left, TView_Step::Left},     {Qt::Key_Right, TView_Step::Right},
+        {Qt::Key_Up, TView_Step::Up},         {Qt::Key_Down, TView_Step::Down},
+        {Qt::Key_Plus, TView_Step::Zoom_In},  {Qt::Key_Equal, TView_Step::Zoom_In},
+        {Qt::Key_Minus, TView_Step::Zoom_Out}};
+    const auto step = steps.find(event->key());
+    const bool plain = (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
+    if (event->key() == Qt::Key_F && event->modifiers() == Qt::NoModifier) {
         Fit();
-    else
+    } else if (step != steps.end() && plain) {
+        fitted_ = false;
+        Picture.Step(size(), step->second);
+        update();
+        Follow_Pointer();
+    } else {
         QWidget::keyPressEvent(event);
+    }
 }
 
 void TTrack_View::leaveEvent(QEvent* event) {

@@ -170,7 +170,8 @@ class Track_Input_Test : public TTrack_Fixture {
         const double m = TTrack_Picture::Margin;
         QVERIFY(low.x() >= m - 1e-6 && low.y() >= m - 1e-6);
         QVERIFY(high.x() <= View_Size().width() - m + 1e-6 && high.y() <= View_Size().height() - m + 1e-6);
-        QVERIFY(std::abs(low.x() - m) < 1e-6 || std::abs(low.y() - m) < 1e-6);
+        // the legend keeps a column of its own on the left: the line touches the right or the top
+        QVERIFY(std::abs(high.x() - (View_Size().width() - m)) < 1e-6 || std::abs(low.y() - m) < 1e-6);
         Wheel(pointer, 1);
         window->View->setFocus();
         QTest::keyClick(window->View, Qt::Key_F);
