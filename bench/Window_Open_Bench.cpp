@@ -9,8 +9,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,14 +70,23 @@ int main(int argc, char** argv) {
 
     timer.restart();
     window.Track_View_BtnClick(&window);
+    // The window's loop runs meanwhile: the longest gap between ticks of a 2 ms timer is the
+    // longest the window stood still.
     double longest_pause = 0;
-    QElapsedTimer pause;
-    while (window.Track_Window->Building()) {
-        pause.restart();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        longest_pause = std::max(longest_pause, Ms(pause));
-        QThread::msleep(5);
-    }
+    QElapsedTimer since_tick;
+    since_tick.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest_pause = std::max(longest_pause, Ms(since_tick));
+        since_tick.restart();
+        if (!window.Track_Window->Building())
+            loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    tick.stop();
     QCoreApplication::processEvents();
     const TTrack_Picture& picture = window.Track_Window->View->Picture;
     std::printf("track view ready after %.0f ms (%zu points; longest pause of the window %.1f ms): peak %.0f "

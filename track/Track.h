@@ -55,20 +55,4 @@ std::string Section_Legend(const TRace_Section& section);
 // farther than the tolerance from the last kept one; the first and last of each section always.
 std::vector<std::uint32_t> Decimate(const TTrack& track, double tolerance);
 
-// The record nearest to a place, from a grid of the points: a lookup visits a few cells, never
-// every point.
-class TNearest_Point {
-  public:
-    explicit TNearest_Point(const TTrack& track);
-    // The index of the point nearest to (x, y), if one lies within max_distance.
-    std::optional<std::size_t> Find(double x, double y, double max_distance) const;
-
-  private:
-    const TTrack& track_;
-    double cell_ = 1, min_x_ = 0, min_y_ = 0;
-    std::size_t columns_ = 1, rows_ = 1;
-    std::vector<std::uint32_t> starts_; // per cell, the first entry in points_; one more at the end
-    std::vector<std::uint32_t> points_;
-};
-
 } // namespace trailscope

@@ -10,9 +10,9 @@ namespace trailscope {
 
 namespace {
 
+// A sum of times (an ideal lap) may pass 2^32 units: the long form, as the command line's.
 QString Time_Text(std::uint64_t time) {
-    return time == 0 ? QString()
-                     : Utf8_To_QString(Ghost_Time_To_String(static_cast<std::uint32_t>(time), false));
+    return time == 0 ? QString() : Utf8_To_QString(Long_Time_To_String(time, false));
 }
 
 } // namespace

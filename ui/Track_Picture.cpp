@@ -3,6 +3,7 @@
 #include "Delta_Drawing.h"
 #include "Drawing.h"
 #include "Qt_Text.h"
+#include "Viewport.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -24,10 +25,6 @@ const QColor Background(Qt::white);
 const QColor Other_Colour(30, 30, 30);
 const QColor Cursor_Colour(0x15, 0x65, 0xc0); // the plot's cursor and the reference there
 
-QColor Colour_Of(TRgb rgb) {
-    return QColor(rgb.R, rgb.G, rgb.B);
-}
-
 // The sections' point ranges within a sorted list of kept indices.
 std::pair<std::size_t, std::size_t> Kept_Range(const std::vector<std::uint32_t>& kept,
                                                const TTrack_Section& section) {
@@ -44,20 +41,16 @@ TTrack_Layer Layer_Of(const TTrack_Section& section) {
     return static_cast<TTrack_Layer>(std::min<int>(section.Lap, Lap3_Layer));
 }
 
+QColor Qt_Colour(TRgb colour) {
+    return QColor(colour.R, colour.G, colour.B);
+}
+
 QColor Sector_Colour(int sector) {
-    static const std::array<QColor, 5> colours = [] {
-        std::array<QColor, 5> c;
-        for (std::size_t i = 0; i < c.size(); ++i)
-            c[i] = QColor(Section_Colours[i].R, Section_Colours[i].G, Section_Colours[i].B);
-        return c;
-    }();
-    return colours[sector >= 1 && sector <= 4 ? sector : 0];
+    return Qt_Colour(Section_Colours[sector >= 1 && sector <= 4 ? sector : 0]);
 }
 
 QColor Speed_Colour(double fraction) {
-    // Red through yellow to blue, darkened so that the light middle still shows on white.
-    const double f = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0);
-    return QColor::fromHsvF(static_cast<float>(f * 240.0 / 360.0), 0.9f, 0.85f);
+    return Qt_Colour(Speed_Rgb(fraction));
 }
 
 std::shared_ptr<const TPrepared_Track> TTrack_Picture::Prepare(TTrack moved, bool with_index,
@@ -136,51 +129,60 @@ void TTrack_Picture::Fit(QSizeF size) {
         max_y = any ? std::max(max_y, t->Max_Y) : t->Max_Y;
         any = true;
     }
-    Fit_Box(size, {min_x, max_x, min_y, max_y});
+    // Fitted, the line leaves the legend a column of its own on the left, when the view is wide
+    // enough to spare it.
+    QFont font;
+    font.setPixelSize(11);
+    const double legend = Legend_Width(font) + 8;
+    const double room = size.width() > 2.5 * legend ? legend : 0;
+    view_.Set_Size(size.width() - room, size.height());
+    view_.Fit({min_x, max_x, min_y, max_y}, Margin);
+    view_.Set_Size(size.width(), size.height());
+    view_.Pan(room / 2, 0);
 }
 
 void TTrack_Picture::Fit_Box(QSizeF size, const TBox& box) {
-    const double min_x = box.Min_X, max_x = box.Max_X, min_y = box.Min_Y, max_y = box.Max_Y;
-    centre_x_ = (min_x + max_x) / 2;
-    centre_y_ = (min_y + max_y) / 2;
-    const double width = std::max(size.width() - 2 * Margin, 1.0);
-    const double height = std::max(size.height() - 2 * Margin, 1.0);
-    // A line along one axis fits by its length; a single place keeps one pixel a unit.
-    double scale = 0;
-    if (max_x - min_x > 0)
-        scale = width / (max_x - min_x);
-    if (max_y - min_y > 0)
-        scale = scale > 0 ? std::min(scale, height / (max_y - min_y)) : height / (max_y - min_y);
-    scale_ = scale > 0 ? scale : 1;
+    view_.Set_Size(size.width(), size.height());
+    view_.Fit(box, Margin);
+}
+
+TViewport TTrack_Picture::View(QSizeF size) const {
+    // The view keeps its centre and scale; the picture's size is the one painted now.
+    TViewport view = view_;
+    view.Set_Size(size.width(), size.height());
+    return view;
 }
 
 void TTrack_Picture::Zoom(QSizeF size, QPointF pointer, double factor) {
-    const QPointF held = To_Ghost(size, pointer);
-    // Far enough for a single record among a million, near enough for doubles to stay exact.
-    scale_ = std::clamp(scale_ * factor, 1e-7, 1e7);
-    centre_x_ = held.x() - (pointer.x() - size.width() / 2) / scale_;
-    centre_y_ = held.y() + (pointer.y() - size.height() / 2) / scale_;
+    view_ = View(size);
+    view_.Zoom({pointer.x(), pointer.y()}, factor);
 }
 
 void TTrack_Picture::Pan(QPointF pixels) {
-    centre_x_ -= pixels.x() / scale_;
-    centre_y_ += pixels.y() / scale_;
+    view_.Pan(pixels.x(), pixels.y());
+}
+
+void TTrack_Picture::Step(QSizeF size, TView_Step step) {
+    view_ = View(size);
+    view_.Step(step);
 }
 
 QPointF TTrack_Picture::To_Screen(QSizeF size, double x, double y) const {
-    return {size.width() / 2 + (x - centre_x_) * scale_, size.height() / 2 - (y - centre_y_) * scale_};
+    const TPlane_Point at = View(size).To_Screen(x, y);
+    return {at.X, at.Y};
 }
 
 QPointF TTrack_Picture::To_Ghost(QSizeF size, QPointF screen) const {
-    return {centre_x_ + (screen.x() - size.width() / 2) / scale_,
-            centre_y_ - (screen.y() - size.height() / 2) / scale_};
+    const TPlane_Point at = View(size).To_Ghost({screen.x(), screen.y()});
+    return {at.X, at.Y};
 }
 
 std::optional<std::size_t> TTrack_Picture::Point_At(QSizeF size, QPointF screen, double pixels) const {
     if (!track_->Index)
         return std::nullopt;
     const QPointF place = To_Ghost(size, screen);
-    const std::optional<std::size_t> found = track_->Index->Find(place.x(), place.y(), pixels / scale_);
+    const std::optional<std::size_t> found =
+        track_->Index->Find(place.x(), place.y(), pixels / view_.Scale());
     if (!found)
         return std::nullopt;
     for (const TTrack_Section& section : Track().Sections)
@@ -194,15 +196,15 @@ const std::vector<std::uint32_t>& TTrack_Picture::Kept(bool other, QSizeF size) 
     const TTrack& track = prepared.Track;
     const std::size_t t = other ? 1 : 0;
     // A tolerance of a power of two at most one pixel: the lists change only every doubling.
-    const int level = static_cast<int>(std::floor(std::log2(1 / scale_)));
+    const int level = static_cast<int>(std::floor(std::log2(1 / view_.Scale())));
     const double tolerance = std::ldexp(1.0, level);
     // Seeing a quarter of the track or more, the cached list costs less than a walk of the view.
-    const double seen = std::max(size.width(), size.height()) / scale_;
+    const double seen = std::max(size.width(), size.height()) / view_.Scale();
     if (tolerance < prepared.Coarse_Tolerance && seen * 4 < prepared.Coarse_Tolerance * 1024) {
         // Every point between two coarse ones lies within the coarse tolerance of the first: runs
         // whose box, widened by it, misses the view keep their coarse ends only.
         const QPointF a = To_Ghost(size, {0, 0}), b = To_Ghost(size, {size.width(), size.height()});
-        const double reach = prepared.Coarse_Tolerance + 4 / scale_, limit = tolerance * tolerance;
+        const double reach = prepared.Coarse_Tolerance + 4 / view_.Scale(), limit = tolerance * tolerance;
         const std::vector<std::uint32_t>& coarse = prepared.Coarse;
         std::vector<std::uint32_t>& kept = in_view_[t];
         kept.clear();
@@ -242,8 +244,8 @@ void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
 }
 
 TTrack_Picture::TBase_Key TTrack_Picture::Base_Key(QSizeF size) const {
-    return {revision_,     scale_,    centre_x_, centre_y_,  size.width(),
-            size.height(), Colouring, Shown,     Empty_Text, other_label_};
+    return {revision_, view_.Scale(), view_.Centre().X, view_.Centre().Y, size.width(), size.height(),
+            Colouring, Shown,         Empty_Text,       other_label_};
 }
 
 void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
@@ -258,7 +260,7 @@ void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
         painter.drawEllipse(To_Screen(size, p.X(), p.Y()), 5, 5);
     }
     if (Cars) {
-        // A thin line between them shows which way the other is off, the dots where each is.
+        // A thin line between them shows which way the other is off, the marks where each is.
         const QPointF reference = To_Screen(size, Cars->Reference.X, Cars->Reference.Y);
         const QPointF other = To_Screen(size, Cars->Other.X, Cars->Other.Y);
         painter.setPen(QPen(Cursor_Colour, 1));
@@ -306,13 +308,14 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
     const QPointF a = To_Ghost(size, {-Line_Width, -Line_Width});
     const QPointF b = To_Ghost(size, {size.width() + Line_Width, size.height() + Line_Width});
     const double left = a.x(), right = b.x(), top = a.y(), bottom = b.y();
-    const auto visible = [&](const TTrack_Point& p, const TTrack_Point& q) {
-        return std::max(p.X(), q.X()) >= left && std::min(p.X(), q.X()) <= right &&
-               std::max(p.Y(), q.Y()) >= bottom && std::min(p.Y(), q.Y()) <= top;
+    const auto visible = [&](const TTrack_Point& p) {
+        return p.X() >= left && p.X() <= right && p.Y() >= bottom && p.Y() <= top;
     };
     const auto screen = [&](std::uint32_t i) {
         return To_Screen(size, track.Points[i].X(), track.Points[i].Y());
     };
+    // Cut to the picture before the painter sees a step: it works through a line by its length.
+    const TBox box{.Min_X = left, .Max_X = right, .Min_Y = bottom, .Max_Y = top};
 
     std::array<QList<QLineF>, Speed_Steps> steps;
     const bool by_delta =
@@ -353,7 +356,7 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
             };
             if (!last && one_place()) {
                 const TTrack_Point& p = track.Points[kept[first]];
-                if (visible(p, p)) {
+                if (visible(p)) {
                     painter.setPen(Qt::NoPen);
                     painter.setBrush(other ? Other_Colour
                                            : Sector_Colour(section.Lap == 0 ? 0 : section.Sector));
@@ -374,36 +377,45 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
                 }
                 const TTrack_Point& p = track.Points[*last];
                 const TTrack_Point& q = track.Points[i];
-                if (visible(p, q)) {
-                    if (by_delta) {
-                        const int step = slip_->Steps[i];
-                        const QPointF a = screen(*last), b = screen(i);
-                        if (step == TSlip_Colouring::Uncertain) {
-                            if (uncertain.empty() || uncertain.back().back() != a)
-                                uncertain.push_back(QPolygonF{a});
-                            uncertain.back() << b;
-                        } else if (step == TSlip_Colouring::Outside) {
-                            slip_steps[Outside_List].append(QLineF(a, b));
-                        } else {
-                            slip_steps[static_cast<std::size_t>(step + Slip_Steps)].append(QLineF(a, b));
-                        }
-                    } else if (by_speed) {
-                        if (const double speed = Point_Speed(track, i); speed >= 0) {
-                            const double f =
-                                (speed - track_->Speed_Low) / (track_->Speed_High - track_->Speed_Low);
-                            const int step =
-                                std::clamp(static_cast<int>(f * (Speed_Steps - 1) + 0.5), 0, Speed_Steps - 1);
-                            steps[step].append(QLineF(screen(*last), screen(i)));
-                        }
-                    } else {
-                        if (run.isEmpty())
-                            run << screen(*last);
-                        run << screen(i);
-                    }
-                } else if (!by_speed) {
-                    flush();
-                }
                 last = i;
+                TPlane_Point shown_from{p.X(), p.Y()}, shown_to{q.X(), q.Y()};
+                if (!Clip_Segment(shown_from, shown_to, box)) {
+                    flush();
+                    continue;
+                }
+                const QPointF from = To_Screen(size, shown_from.X, shown_from.Y),
+                              to = To_Screen(size, shown_to.X, shown_to.Y);
+                if (by_delta) {
+                    const int step = slip_->Steps[i];
+                    if (step == TSlip_Colouring::Uncertain) {
+                        if (uncertain.empty() || uncertain.back().back() != from)
+                            uncertain.push_back(QPolygonF{from});
+                        uncertain.back() << to;
+                    } else if (step == TSlip_Colouring::Outside) {
+                        slip_steps[Outside_List].append(QLineF(from, to));
+                    } else {
+                        slip_steps[static_cast<std::size_t>(step + Slip_Steps)].append(QLineF(from, to));
+                    }
+                    continue;
+                }
+                if (by_speed) {
+                    if (const double speed = Point_Speed(track, i); speed >= 0) {
+                        const double f =
+                            (speed - track_->Speed_Low) / (track_->Speed_High - track_->Speed_Low);
+                        const int step =
+                            std::clamp(static_cast<int>(f * (Speed_Steps - 1) + 0.5), 0, Speed_Steps - 1);
+                        steps[step].append(QLineF(from, to));
+                    }
+                    continue;
+                }
+                // A run goes on only through the points themselves, not through where a step was cut.
+                if (shown_from.X != p.X() || shown_from.Y != p.Y())
+                    flush();
+                if (run.isEmpty())
+                    run << from;
+                run << to;
+                if (shown_to.X != q.X() || shown_to.Y != q.Y())
+                    flush();
             }
             flush();
         }
@@ -421,7 +433,7 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
             painter.setPen(pen);
             painter.drawLines(lines);
         }
-        QPen dashed(Colour_Of(Uncertain_Colour), Line_Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        QPen dashed(Qt_Colour(Uncertain_Colour), Line_Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
         const std::span<const double> pattern = Dash_Pattern(TDash::Compared);
         dashed.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
         painter.setPen(dashed);
@@ -450,9 +462,12 @@ void TTrack_Picture::Paint_Start(QPainter& painter, QSizeF size) const {
     const std::size_t start = lap1->First;
     const TTrack_Point& s = Track().Points[start];
     const QPointF at = To_Screen(size, s.X(), s.Y());
+    // Off the picture, its marker is not drawn at all, however far off.
+    if (!QRectF(QPointF(0, 0), size).adjusted(-24, -24, 24, 24).contains(at))
+        return;
     // The direction of travel: towards the first record a little way on.
     QPointF along;
-    const double reach = 12 / scale_;
+    const double reach = 12 / view_.Scale();
     for (std::size_t i = start + 1; i < Track().Points.size() && i < start + 100000; ++i) {
         const TTrack_Point& p = Track().Points[i];
         if (std::hypot(p.X() - s.X(), p.Y() - s.Y()) >= reach) {
@@ -489,49 +504,48 @@ void TTrack_Picture::Paint_Start(QPainter& painter, QSizeF size) const {
     painter.restore();
 }
 
-void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
-    struct TEntry {
-        QString Text;
-        QColor Colour;
-        bool Dashed = false;
-        bool Dot = false;
-    };
-    std::vector<TEntry> entries;
-    const bool by_delta = Colouring == TColouring::Delta && slip_;
-    bool grid = false, finish = false;
+std::vector<TTrack_Picture::TLegend_Row> TTrack_Picture::Legend_Rows() const {
+    std::vector<TLegend_Row> rows;
     if (Colouring == TColouring::Sector)
-        for (const TTrack_Section& section : Track().Sections) {
-            if (!Is_Shown(section) || section.First == section.End)
-                continue;
-            if (section.Lap == 0) {
-                (section.Finished ? finish : grid) = true;
-                continue;
-            }
-            entries.push_back({Utf8_To_QString(Section_Legend(section)), Sector_Colour(section.Sector)});
-        }
-    if (grid)
-        entries.insert(entries.begin(), {Utf8_To_QString(Section_Legend({})), Sector_Colour(0)});
-    if (finish)
-        entries.push_back({Utf8_To_QString(Section_Legend({.Finished = true})), Sector_Colour(0)});
+        for (const TLegend_Entry& entry : Section_Legend_Entries(
+                 Track(), [&](const TTrack_Section& section) { return Is_Shown(section); }))
+            rows.push_back({Utf8_To_QString(entry.Text), Qt_Colour(entry.Style.Colour)});
+    const bool by_delta = Colouring == TColouring::Delta && slip_;
     if (by_delta)
-        entries.insert(entries.begin(),
-                       {{QStringLiteral("Uncertain: off the line"), Colour_Of(Uncertain_Colour), true},
-                        {QStringLiteral("Outside the compared laps"), Sector_Colour(0)}});
+        rows.insert(rows.begin(),
+                    {{QStringLiteral("Uncertain: off the line"), Qt_Colour(Uncertain_Colour), true},
+                     {QStringLiteral("Outside the compared laps"), Sector_Colour(0)}});
     if (has_other_)
-        entries.push_back({other_label_, Other_Colour, true});
+        rows.push_back({other_label_, Other_Colour, true});
     if (by_delta) {
-        entries.push_back({QStringLiteral("The reference at the plot's cursor"), Cursor_Colour, false, true});
-        entries.push_back({QStringLiteral("The other there"), Other_Colour, false, true});
+        rows.push_back({QStringLiteral("The reference at the plot's cursor"), Cursor_Colour, false, true});
+        rows.push_back({QStringLiteral("The other there"), Other_Colour, false, true});
     }
+    return rows;
+}
+
+double TTrack_Picture::Legend_Width(const QFont& font) const {
+    const QFontMetricsF metrics(font);
+    double text_width =
+        Colouring == TColouring::Speed || (Colouring == TColouring::Delta && slip_) ? 150.0 : 0.0;
+    for (const TLegend_Row& row : Legend_Rows())
+        text_width = std::max(text_width, metrics.horizontalAdvance(row.Text));
+    return text_width > 0 ? Legend_Swatch + 3 * Legend_Gap + text_width : 0;
+}
+
+void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
+    using TEntry = TLegend_Row;
+    const std::vector<TEntry> entries = Legend_Rows();
 
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    const double line = metrics.height() + 2, swatch = 18, gap = 6;
+    const double line = metrics.height() + 2, swatch = Legend_Swatch, gap = Legend_Gap;
     double text_width = 0;
     for (const TEntry& entry : entries)
         text_width = std::max(text_width, metrics.horizontalAdvance(entry.Text));
+    const bool by_delta = Colouring == TColouring::Delta && slip_;
     const double speed_height = Colouring == TColouring::Speed || by_delta ? 2 * line + 10 : 0;
     const double column_width = swatch + gap + std::max(text_width, speed_height > 0 ? 150.0 : 0.0);
     // Entries that do not fit the height go on in a further column.
@@ -547,7 +561,7 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
 
     // By slip, where it hides the fewest drawn points, since the colours are the picture: a corner
     // (the scale bar's excepted), else along a side or inside, as inside a loop; the first of
-    // equals. Else top left, as the sectors' legend always stood.
+    // equals. Else top left, where the fitted line leaves it a column.
     const double right = size.width() - 8 - box_width, bottom = size.height() - 8 - box_height;
     std::vector<QPointF> corners{QPointF(8, 8)};
     if (by_delta)
@@ -640,13 +654,13 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
 
 void TTrack_Picture::Paint_Scale_Bar(QPainter& painter, QSizeF size) const {
     // The longest round length (1, 2 or 5 times a power of ten) within 120 pixels.
-    const double most = 120 / scale_;
+    const double most = 120 / view_.Scale();
     const double power = std::pow(10.0, std::floor(std::log10(most)));
     double length = power;
     for (const double step : {2.0, 5.0})
         if (step * power <= most)
             length = step * power;
-    const double pixels = length * scale_;
+    const double pixels = length * view_.Scale();
     const QPointF left(12, size.height() - 14);
     painter.save();
     painter.setPen(QPen(Qt::black, 1.5));

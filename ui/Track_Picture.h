@@ -6,11 +6,13 @@
 // one drawing of the picture.
 
 #include "Delta_Colouring.h"
+#include "Drawing.h"
 #include "Point_Index.h"
 #include "Track.h"
 #include "Viewport.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -35,6 +37,8 @@ inline constexpr int Layer_Count = 5;
 TTrack_Layer Layer_Of(const TTrack_Section& section);
 
 // The colour of a sector number, the same in every lap; light grey outside the race.
+// The library's colours for the painter.
+QColor Qt_Colour(TRgb colour);
 QColor Sector_Colour(int sector);
 // Slow to fast over [0, 1].
 QColor Speed_Colour(double fraction);
@@ -92,7 +96,9 @@ class TTrack_Picture {
     void Fit_Box(QSizeF size, const TBox& box);
     void Zoom(QSizeF size, QPointF pointer, double factor);
     void Pan(QPointF pixels);
-    double Scale() const { return scale_; }
+    // An arrow key's or a +/- key's step.
+    void Step(QSizeF size, TView_Step step);
+    double Scale() const { return view_.Scale(); }
     QPointF To_Screen(QSizeF size, double x, double y) const;
     QPointF To_Ghost(QSizeF size, QPointF screen) const;
 
@@ -121,6 +127,17 @@ class TTrack_Picture {
     void Paint_Line(QPainter& painter, QSizeF size, bool other) const;
     void Paint_Start(QPainter& painter, QSizeF size) const;
     void Paint_Legend(QPainter& painter, QSizeF size) const;
+    // The legend's lines: the sections shown (by sector), then the compared ghost.
+    struct TLegend_Row {
+        QString Text;
+        QColor Colour;
+        bool Dashed = false;
+        bool Dot = false; // a mark of the cars
+    };
+    static constexpr double Legend_Swatch = 18, Legend_Gap = 6;
+    std::vector<TLegend_Row> Legend_Rows() const;
+    // The width of the legend's box in a column; 0 when it has nothing to say.
+    double Legend_Width(const QFont& font) const;
     void Paint_Scale_Bar(QPainter& painter, QSizeF size) const;
     bool Is_Shown(const TTrack_Section& section) const { return Shown[Layer_Of(section)]; }
 
@@ -131,7 +148,8 @@ class TTrack_Picture {
     std::uint64_t revision_ = 0;
     bool has_other_ = false;
     QString other_label_;
-    double scale_ = 1, centre_x_ = 0, centre_y_ = 0;
+    TViewport view_;
+    TViewport View(QSizeF size) const;
     mutable std::map<int, std::vector<std::uint32_t>> kept_[2];
     mutable std::vector<std::uint32_t> in_view_[2];
 };

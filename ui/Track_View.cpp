@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
 
 namespace trailscope {
 
@@ -20,12 +21,19 @@ void TTrack_View::Fit() {
     fitted_ = true;
     Picture.Fit(size());
     update();
+    Follow_Pointer();
+}
+
+void TTrack_View::Follow_Pointer() {
+    if (pointer_)
+        Hover(*pointer_);
 }
 
 void TTrack_View::Fit_Box(const TBox& box) {
     fitted_ = false;
     Picture.Fit_Box(size(), box);
     update();
+    Follow_Pointer();
 }
 
 void TTrack_View::paintEvent(QPaintEvent*) {
@@ -46,8 +54,10 @@ void TTrack_View::paintEvent(QPaintEvent*) {
 
 void TTrack_View::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (fitted_)
+    if (fitted_) {
         Picture.Fit(size());
+        Follow_Pointer();
+    }
 }
 
 void TTrack_View::wheelEvent(QWheelEvent* event) {
@@ -55,23 +65,26 @@ void TTrack_View::wheelEvent(QWheelEvent* event) {
     if (notches == 0)
         return;
     fitted_ = false;
+    pointer_ = event->position();
     Picture.Zoom(size(), event->position(), std::pow(Wheel_Factor, notches));
     update();
+    Follow_Pointer();
     event->accept();
 }
 
 void TTrack_View::mousePressEvent(QMouseEvent* event) {
+    pointer_ = event->position();
     if (event->button() == Qt::LeftButton)
         dragged_from_ = event->position();
 }
 
 void TTrack_View::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = event->position();
     if (dragged_from_ && (event->buttons() & Qt::LeftButton)) {
         fitted_ = false;
         Picture.Pan(event->position() - *dragged_from_);
         dragged_from_ = event->position();
         update();
-        return;
     }
     Hover(event->position());
 }
@@ -87,14 +100,28 @@ void TTrack_View::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TTrack_View::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F && event->modifiers() == Qt::NoModifier)
+    static const std::map<int, TView_Step> steps = {
+        {Qt::Key_Left, TView_Step::Left},     {Qt::Key_Right, TView_Step::Right},
+        {Qt::Key_Up, TView_Step::Up},         {Qt::Key_Down, TView_Step::Down},
+        {Qt::Key_Plus, TView_Step::Zoom_In},  {Qt::Key_Equal, TView_Step::Zoom_In},
+        {Qt::Key_Minus, TView_Step::Zoom_Out}};
+    const auto step = steps.find(event->key());
+    const bool plain = (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
+    if (event->key() == Qt::Key_F && event->modifiers() == Qt::NoModifier) {
         Fit();
-    else
+    } else if (step != steps.end() && plain) {
+        fitted_ = false;
+        Picture.Step(size(), step->second);
+        update();
+        Follow_Pointer();
+    } else {
         QWidget::keyPressEvent(event);
+    }
 }
 
 void TTrack_View::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    pointer_.reset();
     if (Picture.Hovered) {
         Picture.Hovered.reset();
         update();

@@ -25,6 +25,8 @@ class TTrack_View final : public QWidget {
     void Fit();
     // Shows a box of the ghost's plane, a stretch of the line: as a zoom, not kept through resizes.
     void Fit_Box(const TBox& box);
+    // Marks the record under the pointer again, after any change of what is drawn where.
+    void Follow_Pointer();
     QSize sizeHint() const override { return {700, 560}; }
 
   signals:
@@ -45,6 +47,7 @@ class TTrack_View final : public QWidget {
     void Hover(QPointF at);
     bool fitted_ = true;
     std::optional<QPointF> dragged_from_;
+    std::optional<QPointF> pointer_; // where it was last seen over the view
     // The picture without its marks: a pointer that moves redraws the marks over it.
     QImage base_;
     std::optional<TTrack_Picture::TBase_Key> base_key_;

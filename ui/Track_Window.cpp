@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -41,6 +42,7 @@ namespace {
 const QString Open_Filter = QStringLiteral("Ghost Files (*.SEQ *.GHT)");
 const QString Png_Filter = QStringLiteral("PNG image (*.png)");
 const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
+const QString Jpeg_Filter = QStringLiteral("JPEG image (*.jpg *.jpeg)");
 const QString No_Ghost_Text = QStringLiteral("No ghost to draw");
 const QString Delta_Item = QStringLiteral("Delta");
 
@@ -215,7 +217,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Save_Dialog = new QFileDialog(this);
     Save_Dialog->setOption(QFileDialog::DontUseNativeDialog);
     Save_Dialog->setAcceptMode(QFileDialog::AcceptSave);
-    Save_Dialog->setNameFilters({Png_Filter, Svg_Filter});
+    Save_Dialog->setNameFilters({Png_Filter, Jpeg_Filter, Svg_Filter});
 
     connect(Colouring_Box, &QComboBox::currentIndexChanged, this, [this](int index) {
         View->Picture.Colouring = index == 2   ? TColouring::Delta
@@ -248,6 +250,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         View->Picture.Set_Track(std::move(track));
         Start_Delta();
         View->Picture.Empty_Text = No_Ghost_Text;
+        empty_note_ = QStringLiteral("This ghost has no records");
         View->Fit();
         Update_Hover();
         Update_Progress();
@@ -262,9 +265,9 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Loader, &TTrack_Loader::Cancelled, this, [this] {
         View->Picture.Empty_Text = QStringLiteral("Reading cancelled: nothing to draw");
         View->update();
-        Hover_Line->setText(
-            QStringLiteral("Reading the records of %1 was cancelled.").arg(file_name_.Leaf().Shown));
+        empty_note_ = QStringLiteral("Reading the records of %1 was cancelled.").arg(file_name_.Leaf().Shown);
         Update_Progress();
+        Update_Hover();
     });
     connect(Other_Loader, &TTrack_Loader::Cancelled, this, [this] {
         const QString other = other_name_;
@@ -274,7 +277,9 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
         View->Picture.Empty_Text = QStringLiteral("The records could not be read");
         View->update();
+        empty_note_ = message;
         Update_Progress();
+        Update_Hover();
         interaction_.Show_Error(this, Application_Title, message);
     });
     connect(Other_Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
@@ -500,6 +505,7 @@ void TTrack_Window::Show_Ghost(std::unique_ptr<TGhost_Source> ghost, const TFile
     Compare_Button->setEnabled(true);
     // The last ghost's points go now: two large ghosts need not fit in memory at once.
     View->Picture.Set_Track(TTrack{});
+    empty_note_.clear();
     Loader->Start(std::move(ghost));
     Update_Progress();
     Update_Comparison();
@@ -512,6 +518,7 @@ void TTrack_Window::Clear_Ghost() {
     reference_track_.reset();
     View->Picture.Set_Track(TTrack{});
     View->Picture.Empty_Text = No_Ghost_Text;
+    empty_note_.clear();
     times_ = {};
     file_name_ = {};
     has_ghost_ = false;
@@ -603,6 +610,7 @@ void TTrack_Window::Update_Layers() {
         View->Picture.Shown[static_cast<std::size_t>(layer)] = Layer_Boxes[layer]->isChecked();
     View->Picture.Hovered.reset();
     View->update();
+    View->Follow_Pointer();
     Update_Hover();
 }
 
@@ -610,8 +618,7 @@ void TTrack_Window::Update_Hover() {
     const TTrack& track = View->Picture.Track();
     const std::optional<double> distance = Hovered_Distance();
     if (!View->Picture.Hovered || *View->Picture.Hovered >= track.Points.size()) {
-        Hover_Line->setText(has_ghost_ && track.Points.empty() ? QStringLiteral("This ghost has no records")
-                                                               : QString());
+        Hover_Line->setText(track.Points.empty() ? empty_note_ : QString());
         return;
     }
     const std::size_t index = *View->Picture.Hovered;
@@ -624,8 +631,9 @@ void TTrack_Window::Update_Hover() {
     const double units_a_second = Point_Speed(track, index);
     const QString speed = units_a_second < 0 ? QStringLiteral("speed unknown")
                                              : QStringLiteral("%1 units/s").arg(units_a_second, 0, 'f', 1);
+    // Numbered from 0, as the CSV export numbers its rows.
     QString text = QStringLiteral("Record %1 · %2 · %3 · %4 · x %5  y %6  z %7")
-                       .arg(index + 1)
+                       .arg(index)
                        .arg(Utf8_To_QString(Ghost_Time_To_String(p.Time, false)), where, speed)
                        .arg(p.X(), 0, 'f', 2)
                        .arg(p.Y(), 0, 'f', 2)
@@ -647,14 +655,29 @@ void TTrack_Window::Save_Picture() {
     }
     if (const std::optional<QString> chosen = interaction_.Choose_File(*Save_Dialog)) {
         TFile_Name file = folder.Chosen(*chosen);
-        if (QFileInfo(file.Shown).suffix().isEmpty())
-            file = file +
-                   TFile_Name::From_Bytes(Save_Dialog->selectedNameFilter() == Svg_Filter ? ".svg" : ".png");
+        if (QFileInfo(file.Shown).suffix().isEmpty()) {
+            const QString filter = Save_Dialog->selectedNameFilter();
+            file = file + TFile_Name::From_Bytes(filter == Svg_Filter    ? ".svg"
+                                                 : filter == Jpeg_Filter ? ".jpg"
+                                                                         : ".png");
+        }
         Save_Picture_To(file);
     }
 }
 
 void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
+    const auto refuse = [&](const QString& reason) {
+        interaction_.Show_Error(this, QStringLiteral("Error"), QStringLiteral("The picture was not saved."),
+                                reason);
+    };
+    // The format the name asks for: SVG, or any that Qt writes (PNG, JPEG, BMP ...).
+    const QByteArray suffix = QFileInfo(file.Shown).suffix().toLower().toLatin1();
+    const bool svg = suffix == "svg";
+    if (!svg && !QImageWriter::supportedImageFormats().contains(suffix)) {
+        refuse(QStringLiteral("%1: no picture can be written as \"%2\"; name it .png, .jpg or .svg.")
+                   .arg(file.Shown, QString::fromLatin1(suffix)));
+        return;
+    }
     // The map, and with a delta its plot under it as wide: one drawing for the file and the screen.
     const QSize map = View->size();
     const QSize plot(map.width(), delta_ && Delta_Panel->isVisible() ? Delta_Plot->height() : 0);
@@ -668,20 +691,24 @@ void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
     };
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
-    if (QFileInfo(file.Shown).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&bytes);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(windowTitle());
-        QPainter painter(&svg);
+    if (svg) {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&bytes);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(windowTitle());
+        QPainter painter(&generator);
         paint(painter);
     } else {
         QImage image(size, QImage::Format_RGB32);
         QPainter painter(&image);
         paint(painter);
         painter.end();
-        image.save(&bytes, "PNG");
+        QImageWriter writer(&bytes, suffix);
+        if (!writer.write(image)) {
+            refuse(file.Shown + QStringLiteral(": ") + writer.errorString());
+            return;
+        }
     }
     // Saved as the exports are: whole or not at all, a failure leaving what was there.
     try {
@@ -689,8 +716,7 @@ void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
         saved.Write(std::string_view(bytes.data().constData(), static_cast<std::size_t>(bytes.size())));
         saved.Commit();
     } catch (const TIo_Error& error) {
-        interaction_.Show_Error(this, QStringLiteral("Error"), QStringLiteral("The picture was not saved."),
-                                QString::fromUtf8(error.what()));
+        refuse(QString::fromUtf8(error.what()));
         return;
     }
     Hover_Line->setText(QStringLiteral("Saved: ") + file.Shown);

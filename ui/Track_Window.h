@@ -120,6 +120,7 @@ class TTrack_Window final : public QWidget {
     TFile_Name file_name_;
     QString other_name_;
     bool has_ghost_ = false;
+    QString empty_note_; // under a picture without points: why it has none
 };
 
 } // namespace trailscope

@@ -1,3 +1,5 @@
+// The window's form: every control at its pixel place, made in its keyboard order.
+
 #include "Window_Main.h"
 
 #include "Ghost_Summary.h"
@@ -16,8 +18,6 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QValidator>
-
-// The window's form: every control at its pixel place, in its keyboard order.
 
 namespace trailscope {
 

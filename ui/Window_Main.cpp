@@ -46,6 +46,7 @@ namespace {
 const QString Show_Export_Caption = QStringLiteral("Show E&xport >>");
 const QString Hide_Export_Caption = QStringLiteral("<< Hide E&xport");
 const QString Open_Filter = QStringLiteral("Ghost Files|*.SEQ;*.GHT|SEQ Files|*.SEQ|GHT Files|*.GHT");
+
 // The one ghost file a drag carries, or nothing: several files or another kind are refused.
 std::optional<TFile_Name> Dragged_Ghost(const QMimeData* mime) {
     if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1)
@@ -76,7 +77,6 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     Build_Form();
     Recent_Ghosts.Load();
     Recent_Action->setVisible(!Recent_Ghosts.Empty());
-    SEQ_Source_File_Edit->installEventFilter(this);
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->installEventFilter(this);
     setAcceptDrops(true);
@@ -262,7 +262,7 @@ void TSEQ_Reader::Show_Recent_Menu() {
     Recent_Menu->setActiveAction(Recent_Menu->actions().constFirst());
 }
 
-void TSEQ_Reader::Say(const QString& text) {
+void TSEQ_Reader::Show_Done(const QString& text) {
     Status_Line->Show(text, Status_Shown_Ms);
 }
 
@@ -364,7 +364,7 @@ void TSEQ_Reader::Copy_Clipboard_BtnClick(QObject*) {
     const QString report = Utf8_To_QString(Build_Timing_Report(shown));
     Copy_Edit->setText(report);
     QGuiApplication::clipboard()->setText(report);
-    Say(QStringLiteral("Timing report copied"));
+    Show_Done(QStringLiteral("Timing report copied"));
 }
 
 void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
@@ -386,8 +386,8 @@ void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
     // A relative name lands beside the ghost shown, as the file dialog's folder once did.
     const std::string path = Export_File_Path(*format, options, Ghost_File.Folder().Bytes);
     const bool replaced = Save_Export(*Ghost_Data, *format, options, path);
-    Say((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) +
-        TFile_Name::From_Bytes(path).Shown);
+    Show_Done((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) +
+              TFile_Name::From_Bytes(path).Shown);
 }
 
 void TSEQ_Reader::Track_View_BtnClick(QObject*) {

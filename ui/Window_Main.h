@@ -1,6 +1,7 @@
 #pragma once
 
-// The one window, TSEQ_Reader: its controls at their pixel positions, its state and handlers.
+// The one window, TSEQ_Reader: its controls at their pixel positions (made in Window_Form.cpp),
+// its state and its handlers (Window_Main.cpp).
 
 #include "Base_Structure.h"
 #include "File_Name.h"
@@ -134,7 +135,8 @@ class TSEQ_Reader : public QWidget {
     // Each lap's time field, then its four sector fields.
     std::array<std::array<QLineEdit*, 5>, 3> Lap_Fields() const;
     void Remember_Recent(const TFile_Name& file, bool opened);
-    void Say(const QString& text);
+    // What a command did, in the status line for a few seconds.
+    void Show_Done(const QString& text);
     // The track view gets the ghost now when shown, else when next opened.
     void Track_View_Follow();
 

@@ -17,6 +17,7 @@
 #include "Ghost_Summary.h"
 #include "Memory_IO.h"
 #include "Output_Checks.h"
+#include "Point_Index.h"
 #include "Single_Byte_Text.h"
 #include "Timing_Report.h"
 #include "Track.h"
@@ -335,7 +336,7 @@ void Check_Track(const TInput& in) {
         if (s.End > s.First)
             REQUIRE(std::binary_search(kept.begin(), kept.end(), s.First) &&
                     std::binary_search(kept.begin(), kept.end(), s.End - 1));
-    const TNearest_Point nearest(track);
+    const TPoint_Index nearest(track);
     const double x = track.Min_X + span * (in.Name.size() % 7) / 6,
                  y = track.Min_Y + span * (in.Name.size() % 5) / 4;
     const double reach = span / 3 + 1;

@@ -1,3 +1,4 @@
+#include "Point_Index.h"
 #include "Test_Support.h"
 #include "Track.h"
 
@@ -76,7 +77,7 @@ TEST(Track, odd_ghosts_give_an_empty_or_single_place_track) {
         EXPECT_EQ(track.Points.size(), c.points) << c.what;
         EXPECT_LE(track.Min_X, track.Max_X) << c.what;
         EXPECT_LE(Decimate(track, 1).size(), c.points) << c.what;
-        const TNearest_Point index(track);
+        const TPoint_Index index(track);
         const auto found = index.Find(track.Min_X, track.Min_Y, 1e12);
         EXPECT_EQ(found.has_value(), c.points > 0) << c.what;
     }
@@ -103,7 +104,7 @@ TEST(Track, decimation_keeps_each_sections_ends_and_what_a_pixel_can_show) {
 
 TEST(Track, the_nearest_point_is_the_one_a_scan_of_every_point_finds) {
     const TTrack track = Track_Of(ghostgen::Demo_Ghost());
-    const TNearest_Point index(track);
+    const TPoint_Index index(track);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(track.Min_X - 100, track.Max_X + 100),
         y(track.Min_Y - 100, track.Max_Y + 100);

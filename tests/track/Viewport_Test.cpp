@@ -80,6 +80,10 @@ TEST(Viewport, clip_keeps_the_part_in_the_box_whatever_the_ends) {
         {"along an edge", {0, -3}, {0, 3}, true, {0, 0}, {0, 3}},
         {"a point", {4, 4}, {4, 4}, true, {4, 4}, {4, 4}},
         {"infinite end", {5, 5}, {inf, 5}, false, {}, {}},
+        {"backwards across", {15, 5}, {-5, 5}, true, {10, 5}, {0, 5}},
+        {"from the far corner in", {far, far}, {5, 5}, true, {10, 10}, {5, 5}},
+        {"far off and past", {-far, far}, {far, far}, false, {}, {}},
+        {"a point outside", {30, 3}, {30, 3}, false, {}, {}},
     };
     for (const auto& c : cases) {
         TPlane_Point a = c.a, b = c.b;
@@ -91,6 +95,18 @@ TEST(Viewport, clip_keeps_the_part_in_the_box_whatever_the_ends) {
         EXPECT_NEAR(b.X, c.clipped_b.X, 1e-6) << c.what;
         EXPECT_NEAR(b.Y, c.clipped_b.Y, 1e-6) << c.what;
     }
+}
+
+TEST(Viewport, a_clipped_end_inside_comes_back_exactly) {
+    // A run of a polyline goes on from the end it reached only if that end is the point itself.
+    const TBox box{-10, 10, -5, 5};
+    const double far = 2147483647.0 / 65536;
+    TPlane_Point a{0.1, 0.2}, b{far, -far / 3};
+    ASSERT_TRUE(Clip_Segment(a, b, box));
+    EXPECT_EQ(a, (TPlane_Point{0.1, 0.2}));
+    TPlane_Point c{far, -far / 3}, d{0.1, 0.2};
+    ASSERT_TRUE(Clip_Segment(c, d, box));
+    EXPECT_EQ(d, (TPlane_Point{0.1, 0.2}));
 }
 
 TEST(Drawing, round_lengths_are_one_two_or_five_times_a_power_of_ten) {

@@ -14,6 +14,8 @@
 using namespace trailscope;
 using namespace trailscope::test;
 
+Q_DECLARE_METATYPE(QList<std::uint32_t>)
+
 class Track_Compare_Test : public TTrack_Fixture {
     Q_OBJECT
 
@@ -47,8 +49,7 @@ class Track_Compare_Test : public TTrack_Fixture {
         rows.push_back(expected.Ideal_Lap);
         QCOMPARE(window->Compare_Model->rowCount(), static_cast<int>(rows.size()));
         const auto time = [](std::uint64_t t) {
-            return t == 0 ? QString()
-                          : Utf8_To_QString(Ghost_Time_To_String(static_cast<std::uint32_t>(t), false));
+            return t == 0 ? QString() : Utf8_To_QString(Long_Time_To_String(t, false));
         };
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             const TCompare_Row& row = rows[static_cast<std::size_t>(r)];
@@ -104,6 +105,52 @@ class Track_Compare_Test : public TTrack_Fixture {
         QCOMPARE(window->View->Picture.Has_Other(), comparing);
         QCOMPARE(window->Compare_Model->rowCount(), rows);
         QCOMPARE(window->Compare_Table->isVisible(), comparing);
+    }
+
+    // What the table shows, cell by cell, for ghosts made to show it: deltas rounded half away
+    // from zero, and an ideal lap past 2^32 units of time, whole.
+    void compare_table_shows_data() {
+        QTest::addColumn<QList<std::uint32_t>>("reference"); // lap 1's sectors 1 to 3, stored
+        QTest::addColumn<QList<std::uint32_t>>("other");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("cells"); // the reference, the other, the delta
+        const std::uint32_t two = ghostgen::Seconds(2), long_sector = 0x60000000; // 6 h 49' 36"
+        QTest::newRow("half a hundredth up")
+            << QList<std::uint32_t>{two, two, two} << QList<std::uint32_t>{ghostgen::Seconds(2.125), two, two}
+            << "  Sector 1"
+            << QStringList{QStringLiteral("00' 02\" 00"), QStringLiteral("00' 02\" 12"),
+                           QStringLiteral("+0.13")};
+        QTest::newRow("half a hundredth down, below zero")
+            << QList<std::uint32_t>{two, two, two} << QList<std::uint32_t>{two, ghostgen::Seconds(1.625), two}
+            << "  Sector 2"
+            << QStringList{QStringLiteral("00' 02\" 00"), QStringLiteral("00' 01\" 62"),
+                           QStringLiteral("-0.38")};
+        QTest::newRow("an ideal lap past 2^32 units")
+            << QList<std::uint32_t>{long_sector, long_sector, long_sector}
+            << QList<std::uint32_t>{two, two, two} << "Ideal lap"
+            << QStringList{Utf8_To_QString(Long_Time_To_String(3ull * long_sector, false)),
+                           QStringLiteral("00' 06\" 00"),
+                           Utf8_To_QString(Delta_Text(6 * 65536 - 3ll * long_sector))};
+    }
+    void compare_table_shows() {
+        QFETCH(QList<std::uint32_t>, reference);
+        QFETCH(QList<std::uint32_t>, other);
+        QFETCH(QString, label);
+        QFETCH(QStringList, cells);
+        const auto plan = [](const QList<std::uint32_t>& sectors) {
+            ghostgen::TGhost_Plan g = ghostgen::Lap7_Ghost();
+            for (auto& lap : g.Sectors)
+                lap = {sectors[0], sectors[1], sectors[2], 0};
+            return g;
+        };
+        Show_Plan(plan(reference), "reference.SEQ");
+        ghostgen::Write_File((*dir / "other.SEQ").string(), ghostgen::Build_Ghost(plan(other)));
+        Open_Other(*dir / "other.SEQ");
+        int shown = 0;
+        for (int r = 0; r < window->Compare_Model->rowCount(); ++r)
+            if (Row(r)[0] == label && shown++ == 0)
+                QCOMPARE(Row(r).mid(1), cells);
+        QVERIFY(shown > 0);
     }
 
     void clearing_the_comparison_returns_to_one_ghost() {

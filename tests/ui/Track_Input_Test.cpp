@@ -1,11 +1,13 @@
 // The track view under the mouse and keys: the record under the pointer, zoom, drag and fit.
 
+#include "Export_Command.h"
 #include "Memory_Tools.h"
 #include "Track_Fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -44,7 +46,18 @@ class Track_Input_Test : public TTrack_Fixture {
         QTRY_COMPARE(window->View->Picture.Hovered, std::optional<std::size_t>(index));
         const TTrack_Point& p = window->View->Picture.Track().Points[index];
         const QString line = window->Hover_Line->text();
-        QVERIFY2(line.startsWith(QStringLiteral("Record %1 · ").arg(record + 1)), qPrintable(line));
+        // numbered as the CSV export numbers its rows, from 0: that row is this record
+        QVERIFY2(line.startsWith(QStringLiteral("Record %1 · ").arg(record)), qPrintable(line));
+        const TFlexible_Byte_Array image = Image_Of(plan);
+        TText_List csv;
+        Write_Export(TImage_Source(image, TGhost_Kind::Seq), *Find_Export_Format("csv"), {}, csv);
+        const QStringList rows = Utf8_To_QString(csv.Text()).split(QStringLiteral("\r\n"));
+        const QStringList row = rows.filter(QRegularExpression(QStringLiteral("^%1,").arg(record)))
+                                    .value(0)
+                                    .split(QLatin1Char(','));
+        QCOMPARE(row.size(), 10);
+        QCOMPARE(row[4].toDouble(), p.X());
+        QCOMPARE(row[5].toDouble(), p.Y());
         QVERIFY2(line.contains(Utf8_To_QString(Ghost_Time_To_String(plan.Records[index].Time, false))),
                  qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("x %1  y %2  z %3")
@@ -64,6 +77,61 @@ class Track_Input_Test : public TTrack_Fixture {
         // far from every record: nothing
         QTest::mouseMove(window->View, QPoint(2, View_Size().toSize().height() - 2));
         QTRY_VERIFY(!window->View->Picture.Hovered);
+    }
+
+    // The line under the picture names the record under the pointer after every change of view,
+    // not the one that was there before it.
+    void hover_follows_the_pointer_when_the_view_changes_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"wheel in", "wheel out", "drag", "fit (F)", "resize"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void hover_follows_the_pointer_when_the_view_changes() {
+        QFETCH(QString, change);
+        Show_Plan(Grid_Walk(200), "walk.SEQ");
+        TTrack_Picture& picture = window->View->Picture;
+        const auto record_at = [&](std::size_t index) { return Screen_Of(picture, View_Size(), index); };
+        const auto under = [&](QPointF at) {
+            return picture.Point_At(View_Size(), at, TTrack_View::Hover_Pixels);
+        };
+        QPointF pointer = record_at(47) + QPointF(8, 0);
+        if (change == QLatin1String("wheel out"))
+            pointer = record_at(47) + QPointF(20, 0); // nothing within reach, until the records come closer
+        if (change == QLatin1String("fit (F)")) {
+            Wheel(QPointF(View_Size().width() / 2, View_Size().height() / 2), 3);
+            pointer = record_at(47) + QPointF(2, 0);
+        }
+        QTest::mouseMove(window->View, pointer.toPoint());
+        pointer = pointer.toPoint();
+        QTRY_COMPARE(picture.Hovered, under(pointer));
+        const std::optional<std::size_t> before = picture.Hovered;
+        if (change == QLatin1String("wheel in")) {
+            Wheel(pointer, 3);
+        } else if (change == QLatin1String("wheel out")) {
+            Wheel(pointer, -3);
+        } else if (change == QLatin1String("drag")) {
+            // pressed where the pointer came without a move, on another record, and carried along
+            const QPoint from = record_at(122).toPoint(), to = from + QPoint(37, -21);
+            QTest::mousePress(window->View, Qt::LeftButton, {}, from);
+            QTest::mouseMove(window->View, to);
+            QTest::mouseRelease(window->View, Qt::LeftButton, {}, to);
+            pointer = to;
+        } else if (change == QLatin1String("fit (F)")) {
+            window->View->setFocus();
+            QTest::keyClick(window->View, Qt::Key_F);
+        } else {
+            const int height = window->View->height();
+            window->resize(window->width(), window->height() - 200);
+            QTRY_VERIFY(window->View->height() < height);
+        }
+        const std::optional<std::size_t> after = under(pointer);
+        QVERIFY2(after != before, "the change must bring another record, or none, under the pointer");
+        QCOMPARE(picture.Hovered, after);
+        const QString line = window->Hover_Line->text();
+        if (after)
+            QVERIFY2(line.startsWith(QStringLiteral("Record %1 ").arg(*after)), qPrintable(line));
+        else
+            QVERIFY2(!line.startsWith(QStringLiteral("Record")), qPrintable(line));
     }
 
     void zoom_and_pan_keep_the_place_under_the_pointer_data() {
@@ -102,7 +170,8 @@ class Track_Input_Test : public TTrack_Fixture {
         const double m = TTrack_Picture::Margin;
         QVERIFY(low.x() >= m - 1e-6 && low.y() >= m - 1e-6);
         QVERIFY(high.x() <= View_Size().width() - m + 1e-6 && high.y() <= View_Size().height() - m + 1e-6);
-        QVERIFY(std::abs(low.x() - m) < 1e-6 || std::abs(low.y() - m) < 1e-6);
+        // the legend keeps a column of its own on the left: the line touches the right or the top
+        QVERIFY(std::abs(high.x() - (View_Size().width() - m)) < 1e-6 || std::abs(low.y() - m) < 1e-6);
         Wheel(pointer, 1);
         window->View->setFocus();
         QTest::keyClick(window->View, Qt::Key_F);

@@ -5,6 +5,7 @@
 #include "Track_Fixture.h"
 #include "Track_Loader.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -78,6 +79,7 @@ class Track_Loading_Test : public TTrack_Fixture {
         QVERIFY(window->Building());
         QVERIFY(Progress_Shown() && window->Cancel_Button->isVisibleTo(window.get()));
         QCOMPARE(window->Progress_Label->text(), QStringLiteral("Reading records\u2026 0 %"));
+        QCOMPARE(window->Hover_Line->text(), QString()); // no word of a ghost without records yet
         // the times are there at once, from the header
         QVERIFY(window->windowTitle().endsWith(QStringLiteral("gated.SEQ")));
         gate->release(2);

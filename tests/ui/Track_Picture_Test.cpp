@@ -1,15 +1,123 @@
 // The track view's picture: colours by sector and by speed, the layers, odd ghosts.
 
+#include "Ghost_Layout.h"
 #include "Track_Fixture.h"
+#include "Track_View.h"
 
 #include <QLabel>
+#include <QPaintEngine>
+#include <QPainterPath>
 
+#include <climits>
 #include <cmath>
 
 using namespace trailscope;
 using namespace trailscope::test;
 
 Q_DECLARE_METATYPE(std::vector<ghostgen::TRecord>)
+
+namespace {
+
+// A paint device that keeps the places of what is drawn on it instead of pixels: what the
+// painter is handed, and so what it must work through.
+class TRecording_Engine final : public QPaintEngine {
+  public:
+    TRecording_Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { Keep(r); }
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawRects(const QRectF* rects, int count) override {
+        for (int i = 0; i < count; ++i)
+            Keep(rects[i]);
+    }
+    void drawEllipse(const QRectF& r) override { Keep(r); }
+    void drawLines(const QLineF* lines, int count) override {
+        for (int i = 0; i < count; ++i) {
+            Points.push_back(lines[i].p1());
+            Points.push_back(lines[i].p2());
+            Length += lines[i].length();
+        }
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+        for (int i = 0; i < count; ++i) {
+            Points.push_back(points[i]);
+            if (i > 0)
+                Length += QLineF(points[i - 1], points[i]).length();
+        }
+    }
+    void drawPath(const QPainterPath& path) override {
+        for (int i = 0; i < path.elementCount(); ++i)
+            Points.push_back(path.elementAt(i));
+    }
+
+    std::vector<QPointF> Points; // every corner and end handed over
+    double Length = 0;           // of the lines
+
+  private:
+    void Keep(const QRectF& r) {
+        Points.push_back(r.topLeft());
+        Points.push_back(r.bottomRight());
+    }
+};
+
+class TRecording_Device final : public QPaintDevice {
+  public:
+    explicit TRecording_Device(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &Engine; }
+    mutable TRecording_Engine Engine;
+
+  protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return size_.width() * 254 / 960;
+        case PdmHeightMM:
+            return size_.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+  private:
+    QSize size_;
+};
+
+// The demo's record 1000 moved to the far corner of what a record can hold, as a damaged file
+// might have it.
+TFlexible_Byte_Array Demo_With_A_Far_Record(TFlexible_Byte_Array image) {
+    for (const std::uint32_t field : {Record_X, Record_Y})
+        for (int byte = 0; byte < 4; ++byte)
+            image[Seq_Offset::Records + Record_Size * 1000 + field + byte] = byte == 3 ? 0x7F : 0xFF;
+    return image;
+}
+
+std::vector<ghostgen::TRecord> Zig_Zag(int count) {
+    std::vector<ghostgen::TRecord> records;
+    for (int i = 0; i < count; ++i)
+        records.push_back({ghostgen::Seconds(i), i % 2 ? INT32_MAX : INT32_MIN, (i - count / 2) << 16, 0});
+    return records;
+}
+
+} // namespace
 
 class Track_Picture_Test : public TTrack_Fixture {
     Q_OBJECT
@@ -111,6 +219,64 @@ class Track_Picture_Test : public TTrack_Fixture {
         picture.Colouring = TColouring::Sector;
         QVERIFY(Render(picture).pixelColor(picture.To_Screen(Picture_Size, x, 30).toPoint()) !=
                 QColor(Qt::white));
+    }
+
+    // Records far off made lines of billions of pixels from a picture zoomed in, and the painter
+    // works through a line by its length: what it is handed must lie within the picture.
+    void far_records_give_the_painter_only_what_shows_data() {
+        QTest::addColumn<QString>("ghost");
+        QTest::addColumn<bool>("compared");
+        QTest::addColumn<bool>("by_speed");
+        for (const char* ghost : {"one record far off", "two records at the corners", "a zig-zag across"})
+            for (const bool compared : {false, true})
+                for (const bool by_speed : {false, true})
+                    QTest::addRow("%s%s%s", ghost, compared ? ", compared" : "", by_speed ? ", by speed" : "")
+                        << QString::fromLatin1(ghost) << compared << by_speed;
+    }
+    void far_records_give_the_painter_only_what_shows() {
+        QFETCH(QString, ghost);
+        QFETCH(bool, compared);
+        QFETCH(bool, by_speed);
+        const TGhost loop = Load(demo);
+        TTrack far;
+        if (ghost == QLatin1String("one record far off")) {
+            far = Build_Track(TImage_Source(Demo_With_A_Far_Record(loop.Image), loop.Kind));
+        } else {
+            ghostgen::TGhost_Plan plan = ghostgen::Lap7_Ghost();
+            plan.Records =
+                ghost == QLatin1String("a zig-zag across")
+                    ? Zig_Zag(100)
+                    : std::vector<ghostgen::TRecord>{{0, INT32_MIN, INT32_MIN, 0},
+                                                     {ghostgen::Seconds(1), INT32_MAX, INT32_MAX, 0}};
+            far = Track_Of(plan);
+        }
+        TTrack_Picture picture;
+        picture.Colouring = by_speed ? TColouring::Speed : TColouring::Sector;
+        if (compared) {
+            picture.Set_Track(Build_Track(TImage_Source(loop.Image, loop.Kind)));
+            picture.Set_Other(std::move(far), QStringLiteral("far.SEQ"));
+        } else {
+            picture.Set_Track(std::move(far));
+        }
+        picture.Fit(Picture_Size);
+        // onto the demo's start line where it is drawn, else onto the middle of the line
+        QPointF at(Picture_Size.width() / 2.0, Picture_Size.height() / 2.0);
+        if (ghost == QLatin1String("one record far off") || compared) {
+            const TTrack_Point& start = picture.Track().Points[picture.Track().Sections[1].First];
+            at = picture.To_Screen(Picture_Size, start.X(), start.Y());
+        }
+        for (int notch = 0; notch < 40; ++notch) {
+            picture.Zoom(Picture_Size, at, TTrack_View::Wheel_Factor);
+            TRecording_Device device(Picture_Size);
+            QPainter painter(&device);
+            picture.Paint(painter, Picture_Size);
+            painter.end();
+            const QRectF room = QRectF(QPointF(0, 0), QSizeF(Picture_Size)).adjusted(-16, -16, 16, 16);
+            for (const QPointF& p : device.Engine.Points)
+                QVERIFY2(room.contains(p),
+                         qPrintable(QStringLiteral("notch %1: %2, %3").arg(notch).arg(p.x()).arg(p.y())));
+            QVERIFY(device.Engine.Length > 0 || notch > 30); // the line is drawn while it shows
+        }
     }
 
     void odd_ghosts_draw_a_sensible_view_data() {

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 
@@ -48,10 +49,20 @@ class Track_Window_Test : public TTrack_Fixture {
         QCOMPARE(main.size(), before);
     }
 
+    // Each in the format its name asks for.
     void saves_the_view_as_png_and_svg_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("written");
+        QTest::newRow("jpg") << "demo.jpg"
+                             << ""
+                             << "demo.jpg";
+        QTest::newRow("jpeg in capitals") << "demo.JPEG"
+                                          << ""
+                                          << "demo.JPEG";
+        QTest::newRow("no suffix, the jpeg filter") << "demo"
+                                                    << "JPEG image (*.jpg *.jpeg)"
+                                                    << "demo.jpg";
         QTest::newRow("png") << "demo.png"
                              << ""
                              << "demo.png";
@@ -79,7 +90,9 @@ class Track_Window_Test : public TTrack_Fixture {
         QVERIFY(fake->Errors.isEmpty());
         const QString file = Path_To_QString(*dir / written.toStdString());
         QVERIFY(QFile::exists(file));
+        const QByteArray format = QImageReader::imageFormat(file);
         if (written.endsWith(QLatin1String(".png"))) {
+            QCOMPARE(format, QByteArray("png"));
             // The map on top; with a delta, its plot under it.
             const QImage saved(file);
             const int plot = window->Delta() ? window->Delta_Plot->height() : 0;
@@ -87,6 +100,10 @@ class Track_Window_Test : public TTrack_Fixture {
             QCOMPARE(
                 saved.copy(QRect(QPoint(0, 0), window->View->size())).convertToFormat(QImage::Format_RGB32),
                 window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        } else if (!written.endsWith(QLatin1String("svg"), Qt::CaseInsensitive)) {
+            QCOMPARE(format, QByteArray("jpeg"));
+            const int plot = window->Delta() ? window->Delta_Plot->height() : 0;
+            QCOMPARE(QImage(file).size(), window->View->size() + QSize(0, plot));
         } else {
             const std::string svg = test::Read_Whole(file.toStdString());
             QVERIFY(svg.find("<svg") != std::string::npos);
@@ -97,6 +114,19 @@ class Track_Window_Test : public TTrack_Fixture {
         }
     }
 
+    // A name whose format cannot be written is refused, naming the file, and nothing is written.
+    void refuses_a_picture_format_it_cannot_write() {
+        Show(demo);
+        fake->Answers.push_back(Path_To_QString(*dir / "demo.xyz"));
+        QTest::mouseClick(window->Save_Button, Qt::LeftButton);
+        QCOMPARE(fake->Errors.size(), 1);
+        QCOMPARE(fake->Errors[0].Text, QStringLiteral("The picture was not saved."));
+        QVERIFY2(fake->Errors[0].Informative.contains(Path_To_QString(*dir / "demo.xyz")) &&
+                     fake->Errors[0].Informative.contains(QStringLiteral(".png")),
+                 qPrintable(fake->Errors[0].Informative));
+        QCOMPARE(std::distance(fs::directory_iterator(dir->Path()), fs::directory_iterator()), 0);
+    }
+
     // "Compare with..." and "Save picture..." start beside the ghost shown, also in a folder whose
     // name is not UTF-8, and what is chosen there is in that very folder.
     void dialogs_start_beside_a_ghost_in_a_folder_not_utf8() {
@@ -105,6 +135,9 @@ class Track_Window_Test : public TTrack_Fixture {
         fs::copy_file(demo, folder / "\xE9t\xE9.SEQ");
         fs::copy_file(test::Data_Dir() / "RIVAL.SEQ", folder / "RIVAL.SEQ");
         Show(folder / "\xE9t\xE9.SEQ");
+        // Were the folder not set, the dialogs would stay in the test's own, not where Qt was last.
+        window->Compare_Dialog->setDirectory(Path_To_QString(dir->Path()));
+        window->Save_Dialog->setDirectory(Path_To_QString(dir->Path()));
         const std::vector<std::string> beside(2, fs::canonical(folder).string());
         fake->Answers.push_back(QStringLiteral("RIVAL.SEQ"));
         QTest::mouseClick(window->Compare_Button, Qt::LeftButton);

@@ -5,8 +5,10 @@
 #include "Delta_Plot_View.h"
 #include "Ghost_Builder.h"
 #include "Ghost_File.h"
+#include "Ghost_Layout.h"
 #include "Track_Window.h"
 #include "User_Interaction.h"
+#include "Window_Arguments.h"
 #include "Window_Main.h"
 
 #include <QCheckBox>
@@ -14,16 +16,21 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 using namespace trailscope;
@@ -52,6 +59,40 @@ class TScripted_Interaction final : public TUser_Interaction {
     }
     void Beep() override {}
 };
+
+// A ghost whose records come a block at a time, as the gate lets them through.
+class TGated_Source final : public TGhost_Source {
+  public:
+    TGated_Source(const ghostgen::TGhost_Plan& plan, std::size_t block)
+        : TGhost_Source(TGhost_Kind::Seq), block_(block) {
+        const std::vector<std::uint8_t> bytes = ghostgen::Build_Ghost(plan);
+        image_.assign(bytes.begin(), bytes.end());
+        const TImage_Source whole(image_, kind_);
+        header_ = whole.Header();
+        race_ = whole.Race();
+        record_count_ = whole.Record_Count();
+    }
+    void For_Each_Block(const TVisit& visit) const override {
+        const std::uint8_t* records = image_.data() + Header_Offset(Seq_Offset::Records, kind_);
+        for (std::uint64_t done = 0; done < record_count_; done += block_) {
+            Gate->acquire();
+            visit(records + done * Record_Size,
+                  static_cast<std::size_t>(std::min<std::uint64_t>(block_, record_count_ - done)));
+        }
+    }
+    std::shared_ptr<QSemaphore> Gate = std::make_shared<QSemaphore>();
+
+  private:
+    TFlexible_Byte_Array image_;
+    std::size_t block_;
+};
+
+// The demo with its record 1000 at the far corner of what a record holds.
+ghostgen::TGhost_Plan Demo_With_A_Far_Record() {
+    ghostgen::TGhost_Plan plan = ghostgen::Demo_Ghost();
+    plan.Records.at(1000).X = plan.Records.at(1000).Y = INT32_MAX;
+    return plan;
+}
 
 class TShots {
   public:
@@ -179,6 +220,26 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
     show(Write_Ghost(work, "large.SEQ", ghostgen::Large_Ghost(200000)));
     window.Clear_Comparison();
     picture(&window, "track-8-large.png");
+
+    // Reading a large ghost: the progress, then a cancel.
+    auto gated = std::make_unique<TGated_Source>(ghostgen::Large_Ghost(200000), 20000);
+    const std::shared_ptr<QSemaphore> gate = gated->Gate;
+    window.Show_Ghost(std::move(gated), TFile_Name::From_Bytes("large.SEQ"));
+    gate->release(4);
+    while (window.Progress_Bar->value() < 40)
+        QTest::qWait(20);
+    picture(&window, "track-9-reading.png");
+    window.Cancel_Reading();
+    gate->release(100);
+    picture(&window, "track-10-cancelled.png");
+
+    // A record far off, the view zoomed into the start line.
+    const TFile_Name far = Write_Ghost(work, "far.SEQ", Demo_With_A_Far_Record());
+    show(far);
+    const TTrack& demo = window.View->Picture.Track();
+    const std::size_t start = demo.Sections.at(1).First;
+    wheel(screen_of(start), 12);
+    picture(&window, "track-11-far-record-zoomed.png");
 }
 
 } // namespace
@@ -191,18 +252,18 @@ int main(int argc, char** argv) {
     TTrailscope_Application app(argc, argv, interaction);
     if (argc != 2) {
         std::fprintf(stderr, "usage: window-shots FOLDER\n");
-        return 64;
+        return Exit_Usage;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir work, settings;
     if (!QDir().mkpath(folder) || !work.isValid() || !settings.isValid()) {
         std::fprintf(stderr, "window-shots: cannot make %s or a work folder\n", argv[1]);
-        return 74;
+        return Exit_Io;
     }
     // The pictures show a first run, and the user's own settings stay as they are.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     TShots picture(folder);
     Main_Window_Shots(interaction, work, picture);
     Track_View_Shots(interaction, work, picture);
-    return picture.Failed() || interaction.Errors > 0 ? 1 : 0;
+    return picture.Failed() || interaction.Errors > 0 ? Exit_Io : Exit_Ok;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The record nearest to a place, for the pointer over the track view: a grid of the points, as
-// the track's own TNearest_Point, that leaves out a point lying where the point before it lies.
+// The record nearest to a place, for the pointer over the track view: a grid of the points that
+// leaves out a point lying where the point before it lies; a lookup visits a few cells.
 // Such a point can never be the answer (the earlier record wins a tie), and a ghost of millions
 // of records at one place (a car left standing, a file of zeros) would otherwise make one cell
 // that every lookup walks whole. Standard C++.
