@@ -773,32 +773,27 @@ struct TFollower {
     std::vector<std::optional<double>> Mark_Raw;
 
     double To_Line(double raw) const {
-        if (Map.empty())
-            return raw;
-        if (raw <= Map.front().first)
-            return Map.front().second + raw - Map.front().first;
-        if (raw >= Map.back().first)
-            return Map.back().second + raw - Map.back().first;
-        const auto it =
-            std::upper_bound(Map.begin(), Map.end(), raw,
-                             [](double r, const std::pair<double, double>& m) { return r < m.first; });
-        const auto& a = *(it - 1);
-        const auto& b = *it;
-        return a.second + (b.second - a.second) * (raw - a.first) / (b.first - a.first);
+        return Through(raw, &std::pair<double, double>::first, &std::pair<double, double>::second);
     }
     double To_Raw(double s) const {
+        return Through(s, &std::pair<double, double>::second, &std::pair<double, double>::first);
+    }
+    // The map read one way or the other: piecewise linear between its pairs, a step of one for
+    // one beyond its ends.
+    double Through(double value, double std::pair<double, double>::*from,
+                   double std::pair<double, double>::*to) const {
         if (Map.empty())
-            return s;
-        if (s <= Map.front().second)
-            return Map.front().first + s - Map.front().second;
-        if (s >= Map.back().second)
-            return Map.back().first + s - Map.back().second;
+            return value;
+        if (value <= Map.front().*from)
+            return Map.front().*to + value - Map.front().*from;
+        if (value >= Map.back().*from)
+            return Map.back().*to + value - Map.back().*from;
         const auto it =
-            std::upper_bound(Map.begin(), Map.end(), s,
-                             [](double v, const std::pair<double, double>& m) { return v < m.second; });
+            std::upper_bound(Map.begin(), Map.end(), value,
+                             [&](double v, const std::pair<double, double>& m) { return v < m.*from; });
         const auto& a = *(it - 1);
         const auto& b = *it;
-        return a.first + (b.first - a.first) * (s - a.second) / (b.second - a.second);
+        return a.*to + (b.*to - a.*to) * (value - a.*from) / (b.*from - a.*from);
     }
     const TStretch* Stretch_At(double s) const {
         const auto it = std::upper_bound(Uncertain.begin(), Uncertain.end(), s,
