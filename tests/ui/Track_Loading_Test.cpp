@@ -1,7 +1,7 @@
 // The track view reads a ghost's records in a thread of its own: how far it has come, a cancel,
 // a file that fails meanwhile.
 
-#include "Ghost_Layout.h"
+#include "Gated_Source.h"
 #include "Track_Fixture.h"
 #include "Track_Loader.h"
 
@@ -15,38 +15,7 @@
 using namespace trailscope;
 using namespace trailscope::test;
 
-namespace {
-
-// A ghost whose records come a block at a time, as the test lets them through; a block may fail
-// as a file that became shorter.
-class TGated_Source final : public TGhost_Source {
-  public:
-    TGated_Source(const ghostgen::TGhost_Plan& plan, std::size_t block)
-        : TGhost_Source(Kind_Of(plan)), image_(Image_Of(plan)), block_(block) {
-        const TImage_Source whole(image_, kind_);
-        header_ = whole.Header();
-        race_ = whole.Race();
-        record_count_ = whole.Record_Count();
-    }
-    void For_Each_Block(const TVisit& visit) const override {
-        const std::uint8_t* records = image_.data() + Header_Offset(Seq_Offset::Records, kind_);
-        for (std::uint64_t done = 0; done < record_count_; done += block_) {
-            Gate->acquire();
-            if (done >= Fail_At)
-                throw TIo_Error("gated.SEQ", "Cannot read file", "it became shorter while it was read");
-            visit(records + done * Record_Size,
-                  static_cast<std::size_t>(std::min<std::uint64_t>(block_, record_count_ - done)));
-        }
-    }
-    std::shared_ptr<QSemaphore> Gate = std::make_shared<QSemaphore>();
-    std::uint64_t Fail_At = UINT64_MAX;
-
-  private:
-    TFlexible_Byte_Array image_;
-    std::size_t block_;
-};
-
-} // namespace
+namespace {} // namespace
 
 class Track_Loading_Test : public TTrack_Fixture {
     Q_OBJECT

@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "Delta_Plot_View.h"
+#include "Gated_Source.h"
 #include "Ghost_Builder.h"
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
@@ -58,33 +59,6 @@ class TScripted_Interaction final : public TUser_Interaction {
         ++Errors;
     }
     void Beep() override {}
-};
-
-// A ghost whose records come a block at a time, as the gate lets them through.
-class TGated_Source final : public TGhost_Source {
-  public:
-    TGated_Source(const ghostgen::TGhost_Plan& plan, std::size_t block)
-        : TGhost_Source(TGhost_Kind::Seq), block_(block) {
-        const std::vector<std::uint8_t> bytes = ghostgen::Build_Ghost(plan);
-        image_.assign(bytes.begin(), bytes.end());
-        const TImage_Source whole(image_, kind_);
-        header_ = whole.Header();
-        race_ = whole.Race();
-        record_count_ = whole.Record_Count();
-    }
-    void For_Each_Block(const TVisit& visit) const override {
-        const std::uint8_t* records = image_.data() + Header_Offset(Seq_Offset::Records, kind_);
-        for (std::uint64_t done = 0; done < record_count_; done += block_) {
-            Gate->acquire();
-            visit(records + done * Record_Size,
-                  static_cast<std::size_t>(std::min<std::uint64_t>(block_, record_count_ - done)));
-        }
-    }
-    std::shared_ptr<QSemaphore> Gate = std::make_shared<QSemaphore>();
-
-  private:
-    TFlexible_Byte_Array image_;
-    std::size_t block_;
 };
 
 // The demo with its record 1000 at the far corner of what a record holds.
@@ -222,7 +196,7 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
     picture(&window, "track-8-large.png");
 
     // Reading a large ghost: the progress, then a cancel.
-    auto gated = std::make_unique<TGated_Source>(ghostgen::Large_Ghost(200000), 20000);
+    auto gated = std::make_unique<test::TGated_Source>(ghostgen::Large_Ghost(200000), 20000);
     const std::shared_ptr<QSemaphore> gate = gated->Gate;
     window.Show_Ghost(std::move(gated), TFile_Name::From_Bytes("large.SEQ"));
     gate->release(4);
