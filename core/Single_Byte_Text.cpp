@@ -113,6 +113,30 @@ std::string Readable_Text(std::string_view bytes) {
     return out;
 }
 
+std::string Xml_Text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        i += std::max<std::size_t>(Decode_Utf8(text, i, cp), 1);
+        if (cp == '&')
+            out += "&amp;";
+        else if (cp == '<')
+            out += "&lt;";
+        else if (cp == '>')
+            out += "&gt;";
+        else if (cp == '"')
+            out += "&quot;";
+        else if (cp < 0x20)
+            out += ' ';
+        else if (cp < 0x7F)
+            out += static_cast<char>(cp);
+        else
+            out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
+    }
+    return out;
+}
+
 std::string Utf8_To_Cp1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -23,6 +23,11 @@ std::string Cp1252_To_Utf8(std::string_view bytes);
 // that is not valid UTF-8 is written "\xHH", so "lat\xE9.SEQ" or "a\x1B[2J".
 std::string Readable_Text(std::string_view bytes);
 
+// UTF-8 text as XML character data that is plain ASCII: markup characters escaped, control
+// characters (but DEL) as spaces, since XML 1.0 has none but tab, CR and LF, every other
+// character as a reference, and a byte that is not valid UTF-8 as U+FFFD.
+std::string Xml_Text(std::string_view text);
+
 // UTF-8 text as Windows-1252 bytes; a character that Windows-1252 cannot hold, or a byte that is
 // not valid UTF-8, becomes "?".
 std::string Utf8_To_Cp1252(std::string_view text);

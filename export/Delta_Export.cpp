@@ -1,6 +1,7 @@
 #include "Delta_Export.h"
 
 #include "Delta_Drawing.h"
+#include "Single_Byte_Text.h"
 #include "Viewport.h"
 
 #include <algorithm>
@@ -79,26 +80,6 @@ std::string Number(double value) {
     return std::string(text) == "-0.0" ? "0.0" : text;
 }
 
-// Text as XML character data.
-std::string Xml(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else if (static_cast<unsigned char>(c) < 32)
-            out += ' ';
-        else
-            out += c;
-    }
-    return out;
-}
-
 // The reference's line, a path a colour: consecutive segments of one colour join, and a
 // segment shorter than half a pixel waits for the next, so that a million records make a file
 // a reader opens.
@@ -155,10 +136,10 @@ void Add_Slip_Legend(double scale, double y, TText_List& list) {
                  "\" width=\"" + Number(cell + 0.2) + "\" height=\"10\" fill=\"" +
                  Slip_Step_Colour(scale * step / Slip_Steps, scale).Hex() + "\"/>");
     }
-    list.Add("<text x=\"" + Number(x) + "\" y=\"" + Number(y + 30) + "\">" + Xml(Seconds_Delta_Text(-scale)) +
+    list.Add("<text x=\"" + Number(x) + "\" y=\"" + Number(y + 30) + "\">" + Xml_Text(Seconds_Delta_Text(-scale)) +
              " gains</text>");
     list.Add("<text x=\"" + Number(x + 240) + "\" y=\"" + Number(y + 30) + "\" text-anchor=\"end\">loses " +
-             Xml(Seconds_Delta_Text(scale)) + "</text>");
+             Xml_Text(Seconds_Delta_Text(scale)) + "</text>");
     list.Add("<path d=\"M" + Number(x) + "," + Number(y + 44) + "h24\" stroke=\"" + Uncertain_Colour.Hex() +
              "\" stroke-width=\"3\" stroke-dasharray=\"6,4\"/>");
     list.Add("<text x=\"" + Number(x + 30) + "\" y=\"" + Number(y + 48) +
@@ -186,10 +167,10 @@ void Add_Plot(const TPlot& plot, double top, TText_List& list) {
         list.Add("<path d=\"M" + Number(left) + "," + Number(y_of(tick)) + "H" + Number(right) +
                  "\" stroke=\"" + (tick == 0 ? "#555555" : "#dddddd") + "\"/>");
         list.Add("<text x=\"" + Number(left - 6) + "\" y=\"" + Number(y_of(tick) + 4) +
-                 "\" text-anchor=\"end\">" + Xml(Seconds_Delta_Text(tick)) + "</text>");
+                 "\" text-anchor=\"end\">" + Xml_Text(Seconds_Delta_Text(tick)) + "</text>");
     }
     list.Add("<text x=\"" + Number((left + right) / 2) + "\" y=\"" + Number(bottom + 30) +
-             "\" text-anchor=\"middle\">" + Xml(plot.X.Label) + "</text>");
+             "\" text-anchor=\"middle\">" + Xml_Text(plot.X.Label) + "</text>");
     for (const TPlot_Mark& mark : plot.Marks) {
         const double x = x_of(mark.X);
         if (!mark.Major) {
@@ -201,7 +182,7 @@ void Add_Plot(const TPlot& plot, double top, TText_List& list) {
         // A label near the right edge stands left of its line.
         const bool last = x > right - 40;
         list.Add("<text x=\"" + Number(last ? x - 3 : x + 3) + "\" y=\"" + Number(top + 12) + "\"" +
-                 (last ? " text-anchor=\"end\"" : "") + ">" + Xml(mark.Label) + "</text>");
+                 (last ? " text-anchor=\"end\"" : "") + ">" + Xml_Text(mark.Label) + "</text>");
     }
     for (const TPlot_Run& run : plot.Runs) {
         std::string d;
@@ -247,10 +228,10 @@ void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, c
     const std::string what = delta.Reference_Lap == 0 ? std::string("the whole race")
                                                       : "lap " + std::to_string(delta.Reference_Lap) +
                                                             " against lap " + std::to_string(delta.Other_Lap);
-    list.Add("<title>Time delta: " + Xml(other_name) + " against " + Xml(reference_name) + "</title>");
+    list.Add("<title>Time delta: " + Xml_Text(other_name) + " against " + Xml_Text(reference_name) + "</title>");
     list.Add("<rect width=\"" + Number(Width) + "\" height=\"" + Number(height) + "\" fill=\"white\"/>");
-    list.Add("<text x=\"" + Number(Margin) + "\" y=\"24\" font-size=\"15\">Where " + Xml(other_name) +
-             " gains and loses against " + Xml(reference_name) + ", " + Xml(what) + "</text>");
+    list.Add("<text x=\"" + Number(Margin) + "\" y=\"24\" font-size=\"15\">Where " + Xml_Text(other_name) +
+             " gains and loses against " + Xml_Text(reference_name) + ", " + Xml_Text(what) + "</text>");
     list.Add("<g transform=\"translate(0,40)\">");
     Add_Map(delta, view, scale, list);
     list.Add("</g>");

@@ -23,38 +23,6 @@ namespace trailscope {
 
 namespace {
 
-// Single-byte text as XML character data: markup characters escaped, every byte outside
-// printable ASCII as a character reference, so that the file is plain ASCII.
-std::string Xml_Text(std::string_view single_bytes) {
-    std::string out;
-    for (const char c : single_bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (byte >= 32 && byte < 127) {
-                out += c;
-            } else if (byte < 32) {
-                out += ' '; // XML 1.0 has no control characters but tab, CR and LF
-            } else {
-                out += "&#" + std::to_string(static_cast<std::uint32_t>(Cp1252_Code_Point(byte))) + ";";
-            }
-        }
-    }
-    return out;
-}
-
 // The scale bar in whole units: a round length within a fifth of the width, at least one unit.
 std::int64_t Scale_Bar_Units(std::int64_t width) {
     return static_cast<std::int64_t>(Round_Length(std::max<double>(1, double(width / 5 / 65536))));
@@ -88,7 +56,7 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
                     : Exact_Decimal(x0) + " " + Exact_Decimal(y0) + " " + Exact_Decimal(width) + " " +
                           Exact_Decimal(height)) +
              "\">");
-    list.Add("<title>" + Xml_Text(options.Name_Bytes()) + " (top view)</title>");
+    list.Add("<title>" + Xml_Text(Cp1252_To_Utf8(options.Name_Bytes())) + " (top view)</title>");
     list.Add("<rect x=\"" + Exact_Decimal(x0) + "\" y=\"" + Exact_Decimal(y0) + "\" width=\"" +
              Exact_Decimal(width) + "\" height=\"" + Exact_Decimal(height) + "\" fill=\"white\"/>");
     list.Add("<g fill=\"none\" stroke-width=\"" + Exact_Decimal(stroke) +
@@ -97,17 +65,17 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
     // Each object's start is its section's entry in the table (the recording's start for one
     // object), not the time of its first record, which comes a step later.
     const std::vector<TRace_Section>& kinds = ghost.Race().Sections;
-    std::vector<std::pair<std::string, TRgb>> legend; // text and colour per object
+    std::vector<std::pair<std::string, TRgb>> legend; // text (UTF-8) and colour per object
     bool open = false;
     const auto begin_polyline = [&](std::uint32_t s) {
         if (open)
             list.Add("\"/>");
         TLine_Style style{One_Object_Colour};
         if (!options.By_Section) {
-            legend.emplace_back(Object_Name(options, s), style.Colour);
+            legend.emplace_back(Cp1252_To_Utf8(Object_Name(options, s)), style.Colour);
         } else {
             style = Section_Style(kinds[s]);
-            legend.emplace_back(Utf8_To_Cp1252(Section_Legend(kinds[s])), style.Colour);
+            legend.emplace_back(Section_Legend(kinds[s]), style.Colour);
         }
         std::string dashes;
         for (const double length : Dash_Pattern(style.Dash))
