@@ -454,29 +454,16 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
 }
 
 void TTrack_Picture::Paint_Start(QPainter& painter, QSizeF size) const {
-    // The start line is where lap 1 begins; a ghost without a race has none.
-    const auto lap1 = std::find_if(Track().Sections.begin(), Track().Sections.end(),
-                                   [](const TTrack_Section& s) { return s.Lap == 1 && s.First < s.End; });
-    if (lap1 == Track().Sections.end())
+    // The marker stands a dozen pixels long, so the direction is taken that far along.
+    const std::optional<TStart_Marker> marker = Start_Marker(Track(), 12 / view_.Scale());
+    if (!marker)
         return;
-    const std::size_t start = lap1->First;
-    const TTrack_Point& s = Track().Points[start];
-    const QPointF at = To_Screen(size, s.X(), s.Y());
+    const QPointF at = To_Screen(size, marker->At.X, marker->At.Y);
     // Off the picture, its marker is not drawn at all, however far off.
     if (!QRectF(QPointF(0, 0), size).adjusted(-24, -24, 24, 24).contains(at))
         return;
-    // The direction of travel: towards the first record a little way on.
-    QPointF along;
-    const double reach = 12 / view_.Scale();
-    for (std::size_t i = start + 1; i < Track().Points.size() && i < start + 100000; ++i) {
-        const TTrack_Point& p = Track().Points[i];
-        if (std::hypot(p.X() - s.X(), p.Y() - s.Y()) >= reach) {
-            along = To_Screen(size, p.X(), p.Y()) - at;
-            break;
-        }
-    }
-    const double length = std::hypot(along.x(), along.y());
-    const QPointF forward = length > 0 ? along / length : QPointF(1, 0);
+    // On the screen y grows downward.
+    const QPointF forward(marker->Forward.X, -marker->Forward.Y);
     const QPointF across(-forward.y(), forward.x());
 
     painter.save();
@@ -653,13 +640,7 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
 }
 
 void TTrack_Picture::Paint_Scale_Bar(QPainter& painter, QSizeF size) const {
-    // The longest round length (1, 2 or 5 times a power of ten) within 120 pixels.
-    const double most = 120 / view_.Scale();
-    const double power = std::pow(10.0, std::floor(std::log10(most)));
-    double length = power;
-    for (const double step : {2.0, 5.0})
-        if (step * power <= most)
-            length = step * power;
+    const double length = Round_Length(120 / view_.Scale()); // within 120 pixels
     const double pixels = length * view_.Scale();
     const QPointF left(12, size.height() - 14);
     painter.save();
