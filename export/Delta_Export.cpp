@@ -136,8 +136,8 @@ void Add_Slip_Legend(double scale, double y, TText_List& list) {
                  "\" width=\"" + Number(cell + 0.2) + "\" height=\"10\" fill=\"" +
                  Slip_Step_Colour(scale * step / Slip_Steps, scale).Hex() + "\"/>");
     }
-    list.Add("<text x=\"" + Number(x) + "\" y=\"" + Number(y + 30) + "\">" + Xml_Text(Seconds_Delta_Text(-scale)) +
-             " gains</text>");
+    list.Add("<text x=\"" + Number(x) + "\" y=\"" + Number(y + 30) + "\">" +
+             Xml_Text(Seconds_Delta_Text(-scale)) + " gains</text>");
     list.Add("<text x=\"" + Number(x + 240) + "\" y=\"" + Number(y + 30) + "\" text-anchor=\"end\">loses " +
              Xml_Text(Seconds_Delta_Text(scale)) + "</text>");
     list.Add("<path d=\"M" + Number(x) + "," + Number(y + 44) + "h24\" stroke=\"" + Uncertain_Colour.Hex() +
@@ -228,7 +228,8 @@ void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, c
     const std::string what = delta.Reference_Lap == 0 ? std::string("the whole race")
                                                       : "lap " + std::to_string(delta.Reference_Lap) +
                                                             " against lap " + std::to_string(delta.Other_Lap);
-    list.Add("<title>Time delta: " + Xml_Text(other_name) + " against " + Xml_Text(reference_name) + "</title>");
+    list.Add("<title>Time delta: " + Xml_Text(other_name) + " against " + Xml_Text(reference_name) +
+             "</title>");
     list.Add("<rect width=\"" + Number(Width) + "\" height=\"" + Number(height) + "\" fill=\"white\"/>");
     list.Add("<text x=\"" + Number(Margin) + "\" y=\"24\" font-size=\"15\">Where " + Xml_Text(other_name) +
              " gains and loses against " + Xml_Text(reference_name) + ", " + Xml_Text(what) + "</text>");

@@ -52,10 +52,10 @@ TEST(Single_Byte_Text, xml_text_is_ascii_character_data_from_any_bytes) {
         {"Lap 2 \u00B7 S1 \u00B7 00' 21\" 82", "Lap 2 &#183; S1 &#183; 00' 21&quot; 82"},
         {"<a & b>", "&lt;a &amp; b&gt;"},
         {"tab\tcr\resc\x1B", "tab cr esc "},          // a name stays on one line
-        {"del\x7F \u0085", "del&#127; &#133;"},         // allowed as references
-        {"\U0001F600\u20AC", "&#128512;&#8364;"},        // beyond the BMP, and not
-        {"lat\xE9 \xC3", "lat&#65533; &#65533;"},        // stray and cut bytes
-        {"\xED\xA0\x80", "&#65533;&#65533;&#65533;"},   // a surrogate is no character
+        {"del\x7F \u0085", "del&#127; &#133;"},       // allowed as references
+        {"\U0001F600\u20AC", "&#128512;&#8364;"},     // beyond the BMP, and not
+        {"lat\xE9 \xC3", "lat&#65533; &#65533;"},     // stray and cut bytes
+        {"\xED\xA0\x80", "&#65533;&#65533;&#65533;"}, // a surrogate is no character
     };
     for (const auto& c : cases)
         EXPECT_EQ(Xml_Text(c.text), c.xml) << c.text;
