@@ -60,35 +60,33 @@ TPlot Delta_Plot(const TTime_Delta& delta, const TDelta_Curve& curve, double fro
                  std::size_t columns) {
     TPlot plot;
     plot.X = {from, to, Axis_Ticks(from, to, 8), "distance (units)"};
+    // The points in order of distance: only those within the range are visited, each run of one
+    // kind reduced where it lies, without a copy.
+    const auto x_below = [](const TPlot_Point& p, double x) { return p.X < x; };
+    const auto begin = static_cast<std::size_t>(
+        std::lower_bound(curve.Points.begin(), curve.Points.end(), from, x_below) - curve.Points.begin());
+    const auto end =
+        static_cast<std::size_t>(std::upper_bound(curve.Points.begin(), curve.Points.end(), to,
+                                                  [](double x, const TPlot_Point& p) { return x < p.X; }) -
+                                 curve.Points.begin());
     double low = 0, high = 0;
-    TPlot_Run run;
-    const auto flush = [&] {
-        if (run.Points.size() > 1 || (!run.Points.empty() && plot.Runs.empty())) {
-            std::vector<TPlot_Point> kept = Reduce_To_Columns(run.Points, from, to, columns);
-            if (!kept.empty())
-                plot.Runs.push_back({std::move(kept), run.Uncertain});
+    for (std::size_t own = begin; own < end;) {
+        const std::uint8_t uncertain = curve.Uncertain[own];
+        std::size_t stop = own;
+        while (stop < end && curve.Uncertain[stop] == uncertain)
+            ++stop;
+        // Runs share their meeting point, so that the curve stays whole.
+        const std::size_t first = own == begin ? own : own - 1;
+        std::vector<TPlot_Point> kept =
+            Reduce_To_Columns(std::span(curve.Points).subspan(first, stop - first), from, to, columns);
+        for (const TPlot_Point& p : kept) {
+            low = std::min(low, p.Y);
+            high = std::max(high, p.Y);
         }
-        run.Points.clear();
-    };
-    // The points in order of distance: only those within the range are visited.
-    const auto first = std::lower_bound(curve.Points.begin(), curve.Points.end(), from,
-                                        [](const TPlot_Point& p, double x) { return p.X < x; });
-    for (auto i = static_cast<std::size_t>(first - curve.Points.begin());
-         i < curve.Points.size() && curve.Points[i].X <= to; ++i) {
-        const TPlot_Point point = curve.Points[i];
-        const bool uncertain = curve.Uncertain[i] != 0;
-        if (!run.Points.empty() && uncertain != run.Uncertain) {
-            // Runs share their meeting point, so that the curve stays whole.
-            const TPlot_Point joint = run.Points.back();
-            flush();
-            run.Points.push_back(joint);
-        }
-        run.Uncertain = uncertain;
-        run.Points.push_back(point);
-        low = std::min(low, point.Y);
-        high = std::max(high, point.Y);
+        if (!kept.empty())
+            plot.Runs.push_back({std::move(kept), uncertain != 0});
+        own = stop;
     }
-    flush();
     // A little room above and below, and never a flat axis.
     const double room = std::max((high - low) * 0.08, 0.01);
     plot.Y = {low - room, high + room, Axis_Ticks(low - room, high + room, 6), "delta (s)"};
