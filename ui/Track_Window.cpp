@@ -631,10 +631,12 @@ void TTrack_Window::Update_Hover() {
     const double units_a_second = Point_Speed(track, index);
     const QString speed = units_a_second < 0 ? QStringLiteral("speed unknown")
                                              : QStringLiteral("%1 units/s").arg(units_a_second, 0, 'f', 1);
+    // The header's times leave 0 empty; on the line a record at 0 s is a moment like any other.
+    const std::string time = p.Time == 0 ? "00' 00\" 00" : Ghost_Time_To_String(p.Time, false);
     // Numbered from 0, as the CSV export numbers its rows.
     QString text = QStringLiteral("Record %1 · %2 · %3 · %4 · x %5  y %6  z %7")
                        .arg(index)
-                       .arg(Utf8_To_QString(Ghost_Time_To_String(p.Time, false)), where, speed)
+                       .arg(Utf8_To_QString(time), where, speed)
                        .arg(p.X(), 0, 'f', 2)
                        .arg(p.Y(), 0, 'f', 2)
                        .arg(p.Z(), 0, 'f', 2);

@@ -31,13 +31,15 @@ class Track_Input_Test : public TTrack_Fixture {
 
     void hover_names_the_record_under_the_pointer_data() {
         QTest::addColumn<int>("record");
-        QTest::newRow("first") << 0;
-        QTest::newRow("middle") << 97;
-        QTest::newRow("last") << 199;
+        QTest::addColumn<QString>("time"); // a record every tenth of a second from 0
+        QTest::newRow("first") << 0 << QStringLiteral("00' 00\" 00");
+        QTest::newRow("middle") << 97 << QStringLiteral("00' 09\" 70");
+        QTest::newRow("last") << 199 << QStringLiteral("00' 19\" 90");
     }
 
     void hover_names_the_record_under_the_pointer() {
         QFETCH(int, record);
+        QFETCH(QString, time);
         const ghostgen::TGhost_Plan plan = Grid_Walk(200);
         Show_Plan(plan, "walk.SEQ");
         const auto index = static_cast<std::size_t>(record);
@@ -47,7 +49,8 @@ class Track_Input_Test : public TTrack_Fixture {
         const TTrack_Point& p = window->View->Picture.Track().Points[index];
         const QString line = window->Hover_Line->text();
         // numbered as the CSV export numbers its rows, from 0: that row is this record
-        QVERIFY2(line.startsWith(QStringLiteral("Record %1 · ").arg(record)), qPrintable(line));
+        QVERIFY2(line.startsWith(QStringLiteral("Record %1 · %2 · ").arg(record).arg(time)),
+                 qPrintable(line));
         const TFlexible_Byte_Array image = Image_Of(plan);
         TText_List csv;
         Write_Export(TImage_Source(image, TGhost_Kind::Seq), *Find_Export_Format("csv"), {}, csv);
@@ -58,8 +61,6 @@ class Track_Input_Test : public TTrack_Fixture {
         QCOMPARE(row.size(), 10);
         QCOMPARE(row[4].toDouble(), p.X());
         QCOMPARE(row[5].toDouble(), p.Y());
-        QVERIFY2(line.contains(Utf8_To_QString(Ghost_Time_To_String(plan.Records[index].Time, false))),
-                 qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("x %1  y %2  z %3")
                                    .arg(p.X(), 0, 'f', 2)
                                    .arg(p.Y(), 0, 'f', 2)
