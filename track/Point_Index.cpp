@@ -59,7 +59,8 @@ std::size_t TPoint_Index::Cell_Of(const TTrack_Point& point) const {
     return row * columns_ + column;
 }
 
-std::optional<std::size_t> TPoint_Index::Find(double x, double y, double max_distance) const {
+std::optional<std::size_t> TPoint_Index::Find(double x, double y, double max_distance,
+                                              const std::function<bool(std::size_t)>& accept) const {
     if (points_.empty())
         return std::nullopt;
     const auto to_cell = [&](double v, double min, std::size_t count) {
@@ -75,7 +76,8 @@ std::optional<std::size_t> TPoint_Index::Find(double x, double y, double max_dis
         for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
             const TTrack_Point& p = track_.Points[points_[k]];
             const double d = (p.X() - x) * (p.X() - x) + (p.Y() - y) * (p.Y() - y);
-            if (d <= best_distance && (!best || d < best_distance || points_[k] < *best)) {
+            if (d <= best_distance && (!best || d < best_distance || points_[k] < *best) &&
+                (!accept || accept(points_[k]))) {
                 best_distance = d;
                 best = points_[k];
             }

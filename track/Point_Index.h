@@ -20,8 +20,9 @@ class TPoint_Index {
     // check is called now and then and may throw to stop a long build.
     explicit TPoint_Index(const TTrack& track, const std::function<void()>& check = {});
     // The index of the point nearest to (x, y) if one lies within max_distance; of several at
-    // the same distance, the first record.
-    std::optional<std::size_t> Find(double x, double y, double max_distance) const;
+    // the same distance, the first record. With accept, only points it takes count.
+    std::optional<std::size_t> Find(double x, double y, double max_distance,
+                                    const std::function<bool(std::size_t)>& accept = {}) const;
     // The points indexed: one for each run of records at one place.
     std::size_t Size() const { return points_.size(); }
 

@@ -181,14 +181,23 @@ std::optional<std::size_t> TTrack_Picture::Point_At(QSizeF size, QPointF screen,
     if (!track_->Index)
         return std::nullopt;
     const QPointF place = To_Ghost(size, screen);
-    const std::optional<std::size_t> found =
-        track_->Index->Find(place.x(), place.y(), pixels / view_.Scale());
-    if (!found)
-        return std::nullopt;
-    for (const TTrack_Section& section : Track().Sections)
-        if (*found >= section.First && *found < section.End)
-            return Is_Shown(section) ? found : std::nullopt;
-    return std::nullopt;
+    const std::vector<TTrack_Section>& sections = Track().Sections;
+    const auto shown = [&](std::size_t i) {
+        const auto after =
+            std::upper_bound(sections.begin(), sections.end(), i,
+                             [](std::size_t i, const TTrack_Section& s) { return i < s.First; });
+        return after != sections.begin() && i < std::prev(after)->End && Is_Shown(*std::prev(after));
+    };
+    const auto find = [&](const std::function<bool(std::size_t)>& accept) {
+        return track_->Index->Find(place.x(), place.y(), pixels / view_.Scale(), accept);
+    };
+    if (Preferred_Times)
+        if (const auto found = find([&](std::size_t i) {
+                const double t = Track().Points[i].Time;
+                return t >= Preferred_Times->From && t <= Preferred_Times->To && shown(i);
+            }))
+            return found;
+    return find(shown);
 }
 
 const std::vector<std::uint32_t>& TTrack_Picture::Kept(bool other, QSizeF size) const {

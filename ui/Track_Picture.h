@@ -88,6 +88,12 @@ class TTrack_Picture {
         TPlane_Point Reference, Other;
     };
     std::optional<TCars> Cars;
+    // Records of Track() whose time lies in this span win over others as near the pointer: where
+    // laps lie on one another, the pointer takes the one the plot shows.
+    struct TTime_Span {
+        double From = 0, To = 0; // ghost time
+    };
+    std::optional<TTime_Span> Preferred_Times;
     QString Empty_Text = QStringLiteral("No ghost to draw"); // in the middle, without points
 
     // The view: pixels per ghost unit, and the ghost place at the picture's centre.
@@ -102,7 +108,8 @@ class TTrack_Picture {
     QPointF To_Screen(QSizeF size, double x, double y) const;
     QPointF To_Ghost(QSizeF size, QPointF screen) const;
 
-    // The record of Track() nearest to a screen point, within a few pixels, if shown.
+    // The record of Track() nearest to a screen point, within a few pixels, among those shown;
+    // one of Preferred_Times before any other.
     std::optional<std::size_t> Point_At(QSizeF size, QPointF screen, double pixels) const;
 
     void Paint(QPainter& painter, QSizeF size) const;

@@ -317,6 +317,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         Update_Hover();
     });
     connect(Delta_Plot, &TDelta_Plot_View::Range_Changed, this, [this](double from, double to) {
+        Prefer_Plot_Range();
         if (Map_Follows_Box->isChecked())
             Fit_Map_To(from, to);
     });
@@ -325,7 +326,9 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
             Fit_Map_To(Delta_Plot->From(), Delta_Plot->To());
     });
     for (QTableView* table : {Loss_Table, Mini_Sector_Table})
-        connect(table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        connect(table, &QTableView::clicked, this, [this, table](const QModelIndex& index) {
+            // One row marked: the stretch on show.
+            (table == Loss_Table ? Mini_Sector_Table : Loss_Table)->clearSelection();
             const QPointF range = index.data(Distance_Range_Role).toPointF();
             Show_Stretch(range.x(), range.y());
         });
@@ -398,6 +401,7 @@ void TTrack_Window::Show_Delta(std::shared_ptr<const TDelta_Made> made) {
     Delta_Status->setText(
         QStringLiteral("%1: %2 s at the end").arg(what, Utf8_To_QString(Seconds_Delta_Text(end))));
     Delta_Status->setToolTip(Delta_Status->text());
+    Prefer_Plot_Range();
 }
 
 void TTrack_Window::Clear_Delta(const QString& status) {
@@ -409,6 +413,7 @@ void TTrack_Window::Clear_Delta(const QString& status) {
     Mini_Sector_Table->setVisible(false);
     View->Picture.Set_Slip(nullptr);
     View->Picture.Cars.reset();
+    Prefer_Plot_Range();
     View->update();
     Delta_Status->setStyleSheet(QString());
     Delta_Status->setText(status);
@@ -440,6 +445,7 @@ void TTrack_Window::Show_Stretch(double from, double to) {
     if (!delta_)
         return;
     Delta_Plot->Set_Range(from, to);
+    Prefer_Plot_Range();
     Fit_Map_To(from, to);
 }
 
@@ -453,11 +459,8 @@ void TTrack_Window::Fit_Map_To(double from, double to) {
              std::max(a.Reference_Place[0], b.Reference_Place[0]),
              std::min(a.Reference_Place[1], b.Reference_Place[1]),
              std::max(a.Reference_Place[1], b.Reference_Place[1])};
-    const auto ghost_time = [&](double seconds) {
-        return static_cast<double>(delta_->Start) + seconds * 65536;
-    };
     const std::vector<TTrack_Point>& points = View->Picture.Track().Points;
-    const double t_from = ghost_time(a.Reference_Time), t_to = ghost_time(b.Reference_Time);
+    const auto [t_from, t_to] = Reference_Times(from, to);
     auto i = std::lower_bound(points.begin(), points.end(), t_from,
                               [](const TTrack_Point& p, double t) { return p.Time < t; });
     for (; i != points.end() && i->Time <= t_to; ++i) {
@@ -465,6 +468,23 @@ void TTrack_Window::Fit_Map_To(double from, double to) {
         box.Min_Y = std::min(box.Min_Y, i->Y()), box.Max_Y = std::max(box.Max_Y, i->Y());
     }
     View->Fit_Box(box);
+}
+
+std::pair<double, double> TTrack_Window::Reference_Times(double from, double to) const {
+    const TTime_Delta& delta = *delta_->Delta;
+    const auto ghost_time = [&](double distance) {
+        return static_cast<double>(delta_->Start) + delta.At(distance).Reference_Time * 65536;
+    };
+    return {ghost_time(std::min(from, to)), ghost_time(std::max(from, to))};
+}
+
+void TTrack_Window::Prefer_Plot_Range() {
+    if (!delta_) {
+        View->Picture.Preferred_Times.reset();
+        return;
+    }
+    const auto [from, to] = Reference_Times(Delta_Plot->From(), Delta_Plot->To());
+    View->Picture.Preferred_Times = TTrack_Picture::TTime_Span{from, to};
 }
 
 bool TTrack_Window::Building() const {

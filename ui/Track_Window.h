@@ -109,6 +109,10 @@ class TTrack_Window final : public QWidget {
     // The distance along the reference of the record under the pointer on the map.
     std::optional<double> Hovered_Distance() const;
     void Fit_Map_To(double from, double to);
+    // The ghost times at which the reference passed the delta's distances from and to.
+    std::pair<double, double> Reference_Times(double from, double to) const;
+    // The pointer over the map takes the lap of the plot's range where laps lie on one another.
+    void Prefer_Plot_Range();
 
     TUser_Interaction& interaction_;
     TGhost_Times times_{};

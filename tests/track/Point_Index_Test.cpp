@@ -19,7 +19,8 @@ TTrack Track_Of(const std::vector<ghostgen::TRecord>& records) {
     return Build_Track(TImage_Source(image, TGhost_Kind::Seq));
 }
 
-// The index answers as a scan of every point, on places with runs of repeats and returns.
+// The index answers as a scan of every point, on places with runs of repeats and returns, and
+// so it does when only some points count (those at an even x, a place's repeats alike).
 TEST(Point_Index, finds_what_a_scan_finds) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> place(0, 40), repeat(1, 5);
@@ -31,12 +32,18 @@ TEST(Point_Index, finds_what_a_scan_finds) {
     }
     const TTrack track = Track_Of(records);
     const TPoint_Index index(track);
+    const std::function<bool(std::size_t)> even_x = [&](std::size_t i) {
+        return static_cast<int>(track.Points[i].X()) % 2 == 0;
+    };
     // The nearest point within reach, the first of those at one distance.
-    const auto reference_find = [&](double x, double y, double reach) {
+    const auto reference_find = [&](double x, double y, double reach,
+                                    const std::function<bool(std::size_t)>& accept) {
         std::optional<std::size_t> best;
         double best_distance = reach * reach;
         for (std::size_t i = 0; i < track.Points.size(); ++i) {
             const double d = std::pow(track.Points[i].X() - x, 2) + std::pow(track.Points[i].Y() - y, 2);
+            if (accept && !accept(i))
+                continue;
             if (d < best_distance || (d == best_distance && !best)) {
                 best_distance = d;
                 best = i;
@@ -48,7 +55,9 @@ TEST(Point_Index, finds_what_a_scan_finds) {
     std::uniform_real_distribution<double> where(-5, 45);
     for (int probe = 0; probe < 5000; ++probe) {
         const double x = where(random), y = where(random), reach = probe % 3 == 0 ? 0.5 : 3;
-        ASSERT_EQ(index.Find(x, y, reach), reference_find(x, y, reach)) << x << ", " << y;
+        for (const auto& accept : {std::function<bool(std::size_t)>(), even_x})
+            ASSERT_EQ(index.Find(x, y, reach, accept), reference_find(x, y, reach, accept))
+                << x << ", " << y << (accept ? " (even x)" : "");
     }
 }
 

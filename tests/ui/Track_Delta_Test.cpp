@@ -218,6 +218,43 @@ class Track_Delta_Test : public TTrack_Fixture {
                           window->Loss_Table->visualRect(loss).center());
         QCOMPARE(window->Delta_Plot->From(), Made().Losses[0].From);
         QCOMPARE(window->Delta_Plot->To(), Made().Losses[0].To);
+        // One row marked, the one shown.
+        QVERIFY(!window->Mini_Sector_Table->selectionModel()->hasSelection());
+        QVERIFY(window->Loss_Table->selectionModel()->isSelected(loss));
+    }
+
+    // On the whole map the three laps lie within a pixel of one another: the pointer takes the
+    // lap the plot shows, so that the plot's cursor stays within its range.
+    void the_map_under_the_pointer_is_the_lap_the_plot_shows() {
+        Compare_Demo();
+        for (int lap = 1; lap <= 3; ++lap) {
+            const auto mini =
+                std::find_if(Made().Mini_Sectors.begin(), Made().Mini_Sectors.end(),
+                             [&](const TMini_Sector& m) { return m.Lap == lap && m.Index == 12; });
+            QVERIFY(mini != Made().Mini_Sectors.end());
+            window->Show_Stretch(mini->From, mini->To);
+            window->View->Fit();
+            for (const double share : {0.25, 0.5, 0.75}) {
+                const TDelta_Sample at = Made().At(mini->From + (mini->To - mini->From) * share);
+                Move_Over(window->View, window->View->Picture.To_Screen(View_Size(), at.Reference_Place[0],
+                                                                        at.Reference_Place[1]));
+                const QString where = QStringLiteral("lap %1 at %2").arg(lap).arg(at.Distance);
+                QVERIFY2(window->View->Picture.Hovered, qPrintable(where));
+                QVERIFY2(window->View->Picture.Track().Points[*window->View->Picture.Hovered].Lap == lap,
+                         qPrintable(where));
+                const std::optional<double> cursor = window->Delta_Plot->Cursor();
+                QVERIFY2(cursor && *cursor >= mini->From && *cursor <= mini->To, qPrintable(where));
+            }
+        }
+        // Away from the plot's range (lap 3's mini-sector 12) a record is still found: near the
+        // start, the nearest.
+        const TTrack& track = window->View->Picture.Track();
+        std::size_t record = 0;
+        while (track.Points[record].Lap != 1)
+            ++record;
+        record += 40;
+        Move_Over(window->View, Screen_Of(window->View->Picture, View_Size(), record));
+        QVERIFY(window->View->Picture.Hovered);
     }
 
     void the_saved_picture_has_the_plot_under_the_map() {
