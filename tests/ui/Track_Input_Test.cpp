@@ -29,6 +29,24 @@ class Track_Input_Test : public TTrack_Fixture {
         QVERIFY(!window->View->Picture.Shown[Lap3_Layer]);
     }
 
+    // Fitted, the demo's laps lie within a pixel of one another: a lap alone answers the pointer
+    // with its own records, however near the hidden laps' lie.
+    void the_pointer_finds_a_lap_shown_alone_under_the_hidden_ones() {
+        Show(demo);
+        for (int lap = 1; lap <= 3; ++lap) {
+            QTest::mouseClick(window->Lap_Alone_Buttons[static_cast<std::size_t>(lap - 1)], Qt::LeftButton);
+            const TTrack& track = window->View->Picture.Track();
+            for (std::size_t i = 0; i < track.Points.size(); i += 25) {
+                if (track.Points[i].Lap != lap)
+                    continue;
+                QTest::mouseMove(window->View, Screen_Of(window->View->Picture, View_Size(), i).toPoint());
+                const std::optional<std::size_t> found = window->View->Picture.Hovered;
+                QVERIFY2(found && track.Points[*found].Lap == lap,
+                         qPrintable(QStringLiteral("lap %1, record %2").arg(lap).arg(i)));
+            }
+        }
+    }
+
     void hover_names_the_record_under_the_pointer_data() {
         QTest::addColumn<int>("record");
         QTest::addColumn<QString>("time"); // a record every tenth of a second from 0
