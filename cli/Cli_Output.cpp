@@ -255,6 +255,8 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
                                   {"to", loss.To},
                                   {"lap", loss.Lap},
                                   {"sector", loss.Sector},
+                                  {"to_lap", loss.To_Lap},
+                                  {"to_sector", loss.To_Sector},
                                   {"loss", loss.Loss},
                                   {"text", Loss_Text(loss)},
                                   {"uncertain", loss.Uncertain}});

@@ -1,5 +1,7 @@
 #include "Delta.h"
 
+#include "Delta_Drawing.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1258,6 +1260,11 @@ std::vector<TDelta_Loss> Find_Losses(const TDelta_Model& model, double hysteresi
         const TSection_Start& section = model.Section_At(loss.From);
         loss.Lap = section.Lap;
         loss.Sector = section.Sector;
+        // A section that begins just where the loss ends has none of it.
+        const TSection_Start& last =
+            loss.To > loss.From ? model.Section_At(std::nextafter(loss.To, loss.From)) : section;
+        loss.To_Lap = last.Lap;
+        loss.To_Sector = last.Sector;
         const TLap_Span& lap = model.Lap_At(loss.From);
         loss.Lap_From = loss.From - lap.From;
         loss.Lap_To = loss.To - lap.From;
@@ -1663,10 +1670,17 @@ double TTime_Delta::Distance_At(double reference_time) const {
 }
 
 std::string Loss_Text(const TDelta_Loss& loss) {
-    char text[128];
-    std::snprintf(text, sizeof text, "Lap %d, S%d, %.0f\u2013%.0f: %+.2f s", loss.Lap, loss.Sector,
-                  loss.Lap_From, loss.Lap_To, loss.Loss);
-    return text;
+    char sectors[64];
+    if (loss.To_Lap != loss.Lap)
+        std::snprintf(sectors, sizeof sectors, "S%d to lap %d S%d", loss.Sector, loss.To_Lap, loss.To_Sector);
+    else if (loss.To_Sector != loss.Sector)
+        std::snprintf(sectors, sizeof sectors, "S%d\u2013S%d", loss.Sector, loss.To_Sector);
+    else
+        std::snprintf(sectors, sizeof sectors, "S%d", loss.Sector);
+    char text[160];
+    std::snprintf(text, sizeof text, "Lap %d, %s, %.0f\u2013%.0f: ", loss.Lap, sectors, loss.Lap_From,
+                  loss.Lap_To);
+    return text + Seconds_Delta_Text(loss.Loss) + " s"; // rounded as every delta shown
 }
 
 } // namespace trailscope

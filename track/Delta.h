@@ -135,6 +135,7 @@ struct TIdeal_Lap {
 struct TDelta_Loss {
     double From = 0, To = 0;
     int Lap = 0, Sector = 0;         // of the reference at From
+    int To_Lap = 0, To_Sector = 0;   // and where it ends: a loss may run on past a line
     double Lap_From = 0, Lap_To = 0; // the same places counted from that lap's start
     double Loss = 0;
     bool Uncertain = false; // it overlaps an uncertain stretch
@@ -190,7 +191,8 @@ class TTime_Delta {
     std::shared_ptr<const TDelta_Model> model_;
 };
 
-// "Lap 2, S1, 310–420: +0.21 s" (UTF-8 dash; distances within the lap, rounded to units).
+// "Lap 2, S1, 310–420: +0.21 s" (UTF-8 dash; distances within the lap, rounded to units); one
+// that runs on past a line names both ends' sectors, "Lap 1, S1–S2, 29–1154: +0.30 s".
 std::string Loss_Text(const TDelta_Loss& loss);
 
 } // namespace trailscope

@@ -295,14 +295,31 @@ TEST(Delta, the_largest_losses_come_first_with_their_places) {
     ASSERT_EQ(d.Losses.size(), 5u);
     for (std::size_t i = 1; i < d.Losses.size(); ++i)
         EXPECT_GE(d.Losses[i - 1].Loss, d.Losses[i].Loss);
-    EXPECT_EQ(Loss_Text({.From = 1613,
-                         .To = 1723,
-                         .Lap = 2,
-                         .Sector = 1,
-                         .Lap_From = 310.4,
-                         .Lap_To = 419.6,
-                         .Loss = 0.2149}),
-              "Lap 2, S1, 310\u2013420: +0.21 s");
+    const struct {
+        TDelta_Loss loss;
+        const char* text;
+    } texts[] = {
+        {{.Lap = 2,
+          .Sector = 1,
+          .To_Lap = 2,
+          .To_Sector = 1,
+          .Lap_From = 310.4,
+          .Lap_To = 419.6,
+          .Loss = 0.2149},
+         "Lap 2, S1, 310\u2013420: +0.21 s"},
+        {{.Lap = 1, .Sector = 1, .To_Lap = 1, .To_Sector = 2, .Lap_From = 29, .Lap_To = 1154, .Loss = 0.3},
+         "Lap 1, S1\u2013S2, 29\u20131154: +0.30 s"},
+        {{.Lap = 1,
+          .Sector = 3,
+          .To_Lap = 2,
+          .To_Sector = 1,
+          .Lap_From = 3100,
+          .Lap_To = 3400,
+          .Loss = 0.125},
+         "Lap 1, S3 to lap 2 S1, 3100\u20133400: +0.13 s"}, // a tie away from 0, as every delta shown
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(Loss_Text(t.loss), t.text);
 }
 
 TEST(Delta, slip_rate_is_the_slope_of_delta) {
@@ -431,6 +448,20 @@ TEST(Delta, demo_and_rival_agree_with_the_comparison) {
     EXPECT_NEAR(d.Samples().back().Delta, *Delta(comparison.Rows.front()) * Tick, 1e-9) << "the total race";
     for (const TDelta_Sample& x : d.Samples())
         EXPECT_LT(std::abs(x.Slip_Rate), 2) << "no spike at " << x.Distance;
+    // Each loss names the sectors its ends lie in by the lines' places; the rival's losses in
+    // sector 1 run on past its line.
+    const auto sector_of = [&](double s, bool end) {
+        for (const TDelta_Anchor& a : d.Anchors)
+            if (a.Sector != 0 && (end ? s <= a.Distance : s < a.Distance))
+                return std::pair(a.Lap, a.Sector);
+        return std::pair(0, 0);
+    };
+    ASSERT_EQ(d.Losses.size(), 3u);
+    for (const TDelta_Loss& loss : d.Losses) {
+        EXPECT_EQ(sector_of(loss.From, false), std::pair(loss.Lap, loss.Sector)) << loss.From;
+        EXPECT_EQ(sector_of(loss.To, true), std::pair(loss.To_Lap, loss.To_Sector)) << loss.To;
+        EXPECT_EQ(std::pair(loss.Sector, loss.To_Sector), std::pair(1, 2)) << Loss_Text(loss);
+    }
 
     // From the ghosts as the command line reads them: the same.
     const TFlexible_Byte_Array demo_image = test::Image_Of(demo), rival_image = test::Image_Of(rival);
