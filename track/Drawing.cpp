@@ -139,25 +139,72 @@ std::optional<TStart_Marker> Start_Marker(const TTrack& track, double reach) {
     return marker;
 }
 
-TCorner Legend_Corner(const TTrack& track, const std::vector<std::uint32_t>& drawn, const TViewport& view,
-                      double box_width, double box_height, double inset) {
-    // Each corner's box on the screen (y down), and the length of line inside it.
-    const double w = view.Width(), h = view.Height();
-    const std::array<TBox, 4> boxes = {
-        {{inset, inset + box_width, inset, inset + box_height},
-         {w - inset - box_width, w - inset, inset, inset + box_height},
-         {inset, inset + box_width, h - inset - box_height, h - inset},
-         {w - inset - box_width, w - inset, h - inset - box_height, h - inset}}};
-    std::array<double, 4> covered{};
-    for (std::size_t k = 1; k < drawn.size(); ++k) {
-        const TTrack_Point &p = track.Points[drawn[k - 1]], &q = track.Points[drawn[k]];
-        for (std::size_t c = 0; c < boxes.size(); ++c) {
-            TPlane_Point a = view.To_Screen(p.X(), p.Y()), b = view.To_Screen(q.X(), q.Y());
-            if (Clip_Segment(a, b, boxes[c]))
-                covered[c] += std::hypot(b.X - a.X, b.Y - a.Y) + 1; // a point counts too
+TPlane_Point Legend_Place(std::span<const std::vector<TPlane_Point>> lines, double width, double height,
+                          double box_width, double box_height, double inset) {
+    constexpr double Cell = 4, Clearance = 6; // pixels
+    const double right = width - inset - box_width, bottom = height - inset - box_height;
+    std::vector<TPlane_Point> places{{inset, inset}, {right, inset}, {right, bottom}};
+    for (int row = 0; row <= 12; ++row)
+        for (const double x : {inset, (width - box_width) / 2, right})
+            if (!(row == 12 && x == inset))
+                places.push_back({x, inset + (bottom - inset) * row / 12});
+
+    // The lines sampled every half cell into a grid of cells, summed so that a box's share is
+    // four look-ups whatever the number of points.
+    const auto columns = static_cast<std::size_t>(std::max(width, 0.0) / Cell) + 1;
+    const auto rows = static_cast<std::size_t>(std::max(height, 0.0) / Cell) + 1;
+    std::vector<std::uint32_t> sums((rows + 1) * (columns + 1), 0);
+    const auto at = [&](std::size_t r, std::size_t c) -> std::uint32_t& {
+        return sums[r * (columns + 1) + c];
+    };
+    const TBox picture{0, width, 0, height};
+    const auto mark = [&](TPlane_Point p) {
+        if (picture.Contains(p))
+            ++at(std::min(rows, static_cast<std::size_t>(p.Y / Cell) + 1),
+                 std::min(columns, static_cast<std::size_t>(p.X / Cell) + 1));
+    };
+    for (const std::vector<TPlane_Point>& line : lines) {
+        if (!line.empty())
+            mark(line.front());
+        for (std::size_t k = 1; k < line.size(); ++k) {
+            TPlane_Point a = line[k - 1], b = line[k];
+            // Most points drawn lie a pixel or so apart: the next one alone is enough.
+            if (std::abs(b.X - a.X) <= Cell / 2 && std::abs(b.Y - a.Y) <= Cell / 2) {
+                mark(b);
+                continue;
+            }
+            if (!Clip_Segment(a, b, picture))
+                continue;
+            const double steps = std::ceil(std::hypot(b.X - a.X, b.Y - a.Y) / (Cell / 2));
+            for (double i = 0; i <= steps; ++i) {
+                const double u = steps > 0 ? i / steps : 0;
+                mark({a.X + (b.X - a.X) * u, a.Y + (b.Y - a.Y) * u});
+            }
         }
     }
-    return static_cast<TCorner>(std::min_element(covered.begin(), covered.end()) - covered.begin());
+    for (std::size_t r = 1; r <= rows; ++r)
+        for (std::size_t c = 1; c <= columns; ++c)
+            at(r, c) += at(r - 1, c) + at(r, c - 1) - at(r - 1, c - 1);
+    const auto cell = [](double v, std::size_t count) {
+        return static_cast<std::size_t>(std::clamp(std::floor(v / Cell), 0.0, double(count)));
+    };
+    const auto hidden = [&](TPlane_Point place) -> std::uint32_t {
+        const std::size_t c0 = cell(place.X - Clearance, columns),
+                          c1 = cell(place.X + box_width + Clearance, columns - 1) + 1;
+        const std::size_t r0 = cell(place.Y - Clearance, rows),
+                          r1 = cell(place.Y + box_height + Clearance, rows - 1) + 1;
+        if (c0 >= c1 || r0 >= r1)
+            return 0;
+        return at(r1, c1) + at(r0, c0) - at(r0, c1) - at(r1, c0);
+    };
+    TPlane_Point best = places.front();
+    std::uint32_t fewest = hidden(best);
+    for (const TPlane_Point place : places)
+        if (const std::uint32_t h = hidden(place); h < fewest) {
+            fewest = h;
+            best = place;
+        }
+    return best;
 }
 
 } // namespace trailscope

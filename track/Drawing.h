@@ -76,10 +76,12 @@ struct TStart_Marker {
 };
 std::optional<TStart_Marker> Start_Marker(const TTrack& track, double reach);
 
-// The corner of the view where a box of that size in pixels covers the fewest drawn points,
-// so that the legend leaves the line in sight. Ties go to the top left.
-enum class TCorner : std::uint8_t { Top_Left, Top_Right, Bottom_Left, Bottom_Right };
-TCorner Legend_Corner(const TTrack& track, const std::vector<std::uint32_t>& drawn, const TViewport& view,
-                      double box_width, double box_height, double inset);
+// Where a legend's box of that size goes in a picture of that size (pixels, y down), so that it
+// hides the least of the drawn lines (polylines in pixels), a point closer than a few pixels to
+// the box counting as hidden. The places, the first of equals taken: the top left corner, the
+// other top corner, the bottom right, then rows down the left side, the middle and the right
+// side, as inside a loop; never the bottom left, the scale bar's. Returns the box's top left.
+TPlane_Point Legend_Place(std::span<const std::vector<TPlane_Point>> lines, double width, double height,
+                          double box_width, double box_height, double inset);
 
 } // namespace trailscope

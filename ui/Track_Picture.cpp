@@ -555,32 +555,27 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
     if (entries.empty() && speed_height == 0)
         return;
 
-    // By slip, where it hides the fewest drawn points, since the colours are the picture: a corner
-    // (the scale bar's excepted), else along a side or inside, as inside a loop; the first of
-    // equals. Else top left, where the fitted line leaves it a column.
-    const double right = size.width() - 8 - box_width, bottom = size.height() - 8 - box_height;
-    std::vector<QPointF> corners{QPointF(8, 8)};
-    if (by_delta)
-        corners.insert(corners.end(), {QPointF(right, 8), QPointF(right, bottom)});
-    for (int row = 0; by_delta && row <= 12; ++row)
-        for (const double x : {8.0, (size.width() - box_width) / 2, right})
-            if (!(row == 12 && x == 8.0)) // the scale bar's
-                corners.emplace_back(x, 8 + (bottom - 8) * row / 12);
-    std::vector<std::size_t> hidden(corners.size(), 0);
+    // Where it hides the least of the lines, top left when that is free, as the fitted line
+    // leaves it.
+    const TViewport view = View(size);
+    std::vector<std::vector<TPlane_Point>> lines;
     for (const bool other : {false, true}) {
-        if ((other && !has_other_) || corners.size() == 1)
+        if (other && !has_other_)
             continue;
         const TTrack& track = other ? Other() : Track();
-        for (const std::uint32_t i : Kept(other, size)) {
-            const QPointF p = To_Screen(size, track.Points[i].X(), track.Points[i].Y());
-            for (std::size_t c = 0; c < corners.size(); ++c)
-                hidden[c] +=
-                    QRectF(corners[c], QSizeF(box_width, box_height)).adjusted(-6, -6, 6, 6).contains(p) ? 1
-                                                                                                         : 0;
-        }
+        // Some thousands of points along the line tell where it runs well enough, and the
+        // lines between them are followed: a redraw stays quick however many are drawn.
+        const std::vector<std::uint32_t>& kept = Kept(other, size);
+        const std::size_t stride = kept.size() / 16384 + 1;
+        std::vector<TPlane_Point>& line = lines.emplace_back();
+        line.reserve(kept.size() / stride + 2);
+        for (std::size_t k = 0; k < kept.size(); k += stride)
+            line.push_back(view.To_Screen(track.Points[kept[k]].X(), track.Points[kept[k]].Y()));
+        if (!kept.empty() && (kept.size() - 1) % stride != 0)
+            line.push_back(view.To_Screen(track.Points[kept.back()].X(), track.Points[kept.back()].Y()));
     }
-    const QPointF corner =
-        corners[static_cast<std::size_t>(std::min_element(hidden.begin(), hidden.end()) - hidden.begin())];
+    const TPlane_Point place = Legend_Place(lines, size.width(), size.height(), box_width, box_height, 8);
+    const QPointF corner(place.X, place.Y);
     const double left = corner.x(), top = corner.y();
     painter.save();
     painter.setPen(QPen(QColor(160, 160, 160), 1));

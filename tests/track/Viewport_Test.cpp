@@ -132,26 +132,34 @@ TEST(Drawing, styles_and_colour_scales) {
     EXPECT_EQ(Slip_Rgb(0, 1), Slip_Rgb(1, 0)) << "level, and no scale at all";
 }
 
-TEST(Drawing, the_legend_takes_the_corner_the_line_leaves_free) {
-    // A line along the top and down the left side: the bottom right corner is free.
+// A 400 x 400 picture, a legend of 120 x 80 with 8 pixels around it.
+TEST(Drawing, the_legend_goes_where_it_hides_the_least_of_the_line) {
+    using TLine = std::vector<TPlane_Point>;
+    const TLine top = {{0, 20}, {400, 20}}, left = {{20, 0}, {20, 400}}, right = {{380, 0}, {380, 400}};
+    const TLine bottom = {{0, 380}, {400, 380}};
+    const struct {
+        const char* what;
+        std::vector<TLine> lines;
+        TPlane_Point place;
+    } cases[] = {
+        {"nothing drawn: top left", {}, {8, 8}},
+        {"along the top and down the left: bottom right", {top, left}, {272, 312}},
+        {"round the edges: inside the loop, the first free row",
+         {top, left, right, bottom},
+         {140, 8 + 304.0 / 12}},
+        {"a segment across the top left whose ends lie outside", {{{-50, 60}, {200, 60}}}, {272, 8}},
+        {"far off: clipped to the picture, the top left", {{{-1e9, 390}, {1e9, 390}}}, {8, 8}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Legend_Place(c.lines, 400, 400, 120, 80, 8), c.place) << c.what;
+
+    // The start marker's place and the way the car goes.
     ghostgen::TGhost_Plan plan = ghostgen::Lap7_Ghost();
     plan.Records.clear();
     for (int i = 0; i <= 100; ++i)
         plan.Records.push_back({ghostgen::Seconds(i * 0.1), i * 65536, 100 * 65536, 0});
-    for (int i = 0; i <= 100; ++i)
-        plan.Records.push_back({ghostgen::Seconds(10 + i * 0.1), 0, (100 - i) * 65536, 0});
     const TFlexible_Byte_Array image = test::Image_Of(plan);
     const TTrack track = Build_Track(TImage_Source(image, TGhost_Kind::Seq));
-    TViewport view;
-    view.Set_Size(400, 400);
-    view.Fit({0, 100, 0, 100}, 20);
-    std::vector<std::uint32_t> all(track.Points.size());
-    for (std::uint32_t i = 0; i < all.size(); ++i)
-        all[i] = i;
-    EXPECT_EQ(Legend_Corner(track, all, view, 120, 80, 8), TCorner::Bottom_Right);
-    // Only the two ends drawn: the segment between them still counts.
-    EXPECT_EQ(Legend_Corner(track, {0, 100}, view, 120, 80, 8), TCorner::Bottom_Left);
-
     const std::optional<TStart_Marker> start = Start_Marker(track, 5);
     ASSERT_TRUE(start);
     EXPECT_EQ(start->At, (TPlane_Point{15, 100})) << "the first record of lap 1 (1.5 s)";

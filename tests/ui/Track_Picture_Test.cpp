@@ -154,6 +154,36 @@ class Track_Picture_Test : public TTrack_Fixture {
         QVERIFY(background > 5000);
     }
 
+    // Zoomed so that the line's top left bend runs through the top left corner: the legend moves
+    // aside and every record on the screen shows its sector's colour.
+    void zoomed_the_legend_leaves_the_line_in_sight() {
+        TTrack_Picture picture;
+        picture.Set_Track(Build_Track(TImage_Source(Load(demo).Image, TGhost_Kind::Seq)));
+        picture.Fit(Picture_Size);
+        const TTrack& track = picture.Track();
+        QPointF bend(1e9, 1e9);
+        for (std::size_t i = 0; i < track.Points.size(); ++i) {
+            const QPointF at = Screen_Of(picture, Picture_Size, i);
+            if (at.x() + at.y() < bend.x() + bend.y())
+                bend = at;
+        }
+        // The zoom's fixed point chosen so that the bend lands at (80, 120).
+        const double factor = 1.5;
+        picture.Zoom(Picture_Size, (QPointF(80, 120) - factor * bend) / (1 - factor), factor);
+        const QImage image = Render(picture);
+        const QRectF inside = QRectF(QPointF(0, 0), Picture_Size).adjusted(4, 4, -4, -40);
+        int checked = 0;
+        for (std::size_t i = 0; i < track.Points.size(); ++i) {
+            const QPointF at = Screen_Of(picture, Picture_Size, i);
+            if (track.Points[i].Lap != 1 || !inside.contains(at) || at.x() > 400 || at.y() > 300)
+                continue;
+            QVERIFY2(Drawn_Near(image, at, Sector_Colour(track.Points[i].Sector)),
+                     qPrintable(QStringLiteral("record %1 at %2,%3").arg(i).arg(at.x()).arg(at.y())));
+            ++checked;
+        }
+        QVERIFY(checked > 20);
+    }
+
     void grey_before_the_start_and_after_the_finish_data() {
         QTest::addColumn<int>("layer");
         QTest::newRow("grid") << int(Grid_Layer);
