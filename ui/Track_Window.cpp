@@ -142,8 +142,10 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Delta_Status = new QLabel(Delta_Panel);
     Delta_Status->setObjectName(QStringLiteral("Delta_Status"));
     Delta_Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long message does not widen the window: it is cut, and whole in the tooltip.
+    // A long message does not widen the window: it goes on in a second line (and whole in the
+    // tooltip).
     Delta_Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Delta_Status->setWordWrap(true);
     const QStringList laps{QStringLiteral("Whole race"), QStringLiteral("Lap 1"), QStringLiteral("Lap 2"),
                            QStringLiteral("Lap 3")};
     Reference_Lap_Box = new QComboBox(Delta_Panel);
@@ -161,13 +163,13 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     delta_row->addWidget(Other_Lap_Box);
     delta_row->addSpacing(12);
     delta_row->addWidget(Map_Follows_Box);
-    delta_row->addSpacing(12);
-    delta_row->addWidget(Delta_Status, 1);
+    delta_row->addStretch(1);
     Delta_Plot = new TDelta_Plot_View(Delta_Panel);
     Delta_Plot->setObjectName(QStringLiteral("Delta_Plot"));
     auto* delta_layout = new QVBoxLayout(Delta_Panel);
     delta_layout->setContentsMargins(0, 0, 0, 0);
     delta_layout->addLayout(delta_row);
+    delta_layout->addWidget(Delta_Status); // a row of its own: the choices leave no room beside them
     delta_layout->addWidget(Delta_Plot, 1);
     Delta_Panel->hide();
     Map_Splitter = new QSplitter(Qt::Vertical, this);

@@ -150,6 +150,12 @@ class Track_Delta_Test : public TTrack_Fixture {
         QCOMPARE(Made().Reference_Lap, 2);
         QCOMPARE(Made().Other_Lap, 3);
         QCOMPARE(window->Delta_Status->text().left(23), QStringLiteral("Lap 2 against lap 3: +0"));
+        // In a narrow window the status still shows whole, the delta at its end included.
+        window->resize(900, window->height());
+        QTRY_COMPARE(window->width(), 900);
+        const QRect room = window->Delta_Status->contentsRect();
+        QVERIFY(room.contains(window->Delta_Status->fontMetrics().boundingRect(
+            room, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, window->Delta_Status->text())));
         QCOMPARE(window->Mini_Sector_Model->index(0, TMini_Sector_Model::Lap_Column).data().toInt(), 2);
         Choose(window->Other_Lap_Box, 0);
         QCOMPARE(window->Reference_Lap_Box->currentIndex(), 0);
