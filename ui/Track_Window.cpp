@@ -304,15 +304,19 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         if (!delta_)
             return;
         const TDelta_Sample at = delta_->Delta->At(distance);
+        // The times count from each one's start of what is compared, not from the recording's
+        // start as the records' own times on the map do: said so.
         Hover_Line->setText(
-            QStringLiteral("At %1 (Lap %2 · S%3): delta %4 s%5 · the reference at %6 s, the other at %7 s")
+            QStringLiteral("At %1 (Lap %2 · S%3): delta %4 s%5 · the reference %6 s into %8, the other %7 s")
                 .arg(at.Distance, 0, 'f', 0)
                 .arg(at.Lap)
                 .arg(at.Sector)
                 .arg(Utf8_To_QString(Seconds_Delta_Text(at.Delta)))
                 .arg(at.Uncertain ? QStringLiteral(" (uncertain)") : QString())
                 .arg(at.Reference_Time, 0, 'f', 3)
-                .arg(at.Other_Time, 0, 'f', 3));
+                .arg(at.Other_Time, 0, 'f', 3)
+                .arg(delta_->Delta->Reference_Lap == 0 ? QStringLiteral("the race")
+                                                       : QStringLiteral("its lap")));
     });
     connect(Delta_Plot, &TDelta_Plot_View::Cursor_Left, this, [this] {
         Show_Cars(std::nullopt);

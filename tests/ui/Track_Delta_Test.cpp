@@ -113,6 +113,9 @@ class Track_Delta_Test : public TTrack_Fixture {
         QVERIFY(Same_Place(window->View->Picture.Cars->Reference, at.Reference_Place));
         QVERIFY(Same_Place(window->View->Picture.Cars->Other, at.Other_Place));
         QVERIFY(window->Hover_Line->text().startsWith(QStringLiteral("At ")));
+        // its times from the race's start, as the delta counts them, and said so
+        QVERIFY(window->Hover_Line->text().contains(
+            QStringLiteral("the reference %1 s into the race").arg(at.Reference_Time, 0, 'f', 3)));
         const QPointF ring =
             window->View->Picture.To_Screen(View_Size(), at.Reference_Place[0], at.Reference_Place[1]);
         QVERIFY(Drawn_Near(window->View->grab().toImage(), ring + QPointF(8, 0), QColor(0x15, 0x65, 0xc0)));
