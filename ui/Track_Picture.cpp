@@ -35,10 +35,10 @@ std::pair<std::size_t, std::size_t> Kept_Range(const std::vector<std::uint32_t>&
 
 } // namespace
 
-TTrack_Layer Layer_Of(const TTrack_Section& section) {
-    if (section.Lap == 0)
-        return section.Finished ? Finish_Layer : Grid_Layer;
-    return static_cast<TTrack_Layer>(std::min<int>(section.Lap, Lap3_Layer));
+TTrack_Layer Layer_Of(int lap, bool finished) {
+    if (lap == 0)
+        return finished ? Finish_Layer : Grid_Layer;
+    return static_cast<TTrack_Layer>(std::min<int>(lap, Lap3_Layer));
 }
 
 QColor Qt_Colour(TRgb colour) {
@@ -181,12 +181,10 @@ std::optional<std::size_t> TTrack_Picture::Point_At(QSizeF size, QPointF screen,
     if (!track_->Index)
         return std::nullopt;
     const QPointF place = To_Ghost(size, screen);
-    const std::vector<TTrack_Section>& sections = Track().Sections;
+    // Each point knows its lap, so its layer.
     const auto shown = [&](std::size_t i) {
-        const auto after =
-            std::upper_bound(sections.begin(), sections.end(), i,
-                             [](std::size_t i, const TTrack_Section& s) { return i < s.First; });
-        return after != sections.begin() && i < std::prev(after)->End && Is_Shown(*std::prev(after));
+        const TTrack_Point& p = Track().Points[i];
+        return Shown[Layer_Of(p.Lap, p.Finished)];
     };
     const auto find = [&](const std::function<bool(std::size_t)>& accept) {
         return track_->Index->Find(place.x(), place.y(), pixels / view_.Scale(), accept);

@@ -34,7 +34,10 @@ enum class TColouring { Sector, Speed, Delta };
 // What can be shown on its own: the grid, the three laps, after the finish.
 enum TTrack_Layer { Grid_Layer = 0, Lap1_Layer = 1, Lap2_Layer = 2, Lap3_Layer = 3, Finish_Layer = 4 };
 inline constexpr int Layer_Count = 5;
-TTrack_Layer Layer_Of(const TTrack_Section& section);
+TTrack_Layer Layer_Of(int lap, bool finished);
+inline TTrack_Layer Layer_Of(const TTrack_Section& section) {
+    return Layer_Of(section.Lap, section.Finished);
+}
 
 // The colour of a sector number, the same in every lap; light grey outside the race.
 // The library's colours for the painter.
