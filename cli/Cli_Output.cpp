@@ -121,13 +121,6 @@ json Compare_Json(const std::string& reference, const std::string& other, const 
 
 namespace {
 
-std::string What_Is_Compared(const TTime_Delta& delta) {
-    if (delta.Reference_Lap == 0)
-        return "the whole race, start line to finish";
-    return "lap " + std::to_string(delta.Reference_Lap) + " of the reference against lap " +
-           std::to_string(delta.Other_Lap) + " of the other";
-}
-
 std::string Fixed(double value, int decimals) {
     char text[48];
     std::snprintf(text, sizeof text, "%.*f", decimals, std::isfinite(value) ? value : 0.0);
@@ -171,8 +164,8 @@ const char* Whose_Text(TIdeal_Lap::TWhose whose) {
 
 std::string Delta_Report(const TTime_Delta& delta, const std::string& reference, const std::string& other) {
     std::string text = "Reference: " + reference + "\nOther:     " + other +
-                       "\nCompared:  " + What_Is_Compared(delta) + "\nLength:    " + Fixed(delta.Length, 1) +
-                       " units along the reference's line\n\n";
+                       "\nCompared:  " + Compared_Text(delta, TCompared_Wording::Full) +
+                       "\nLength:    " + Fixed(delta.Length, 1) + " units along the reference's line\n\n";
     text += "Delta is the other's time minus the reference's at the same place, in seconds: above 0\n"
             "the other is behind. At each line both ghosts have it is the headers' split difference.\n\n";
     text += Pad("Line", 14) + Pad("distance", 12) + Pad("delta", 10) + Pad("sector", 10) + "line match\n";
@@ -182,9 +175,11 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
         if (anchor.Sector != 0)
             sector = Seconds_Delta_Text(anchor.Delta - before);
         before = anchor.Delta;
-        text += Pad(Line_Name(anchor), 14) + Pad(Fixed(anchor.Distance, 1), 12) +
-                Pad(Seconds_Delta_Text(anchor.Delta), 10) + Pad(sector, 10) +
-                (anchor.Stretch ? Signed(*anchor.Stretch) + " units" : std::string("off the line")) + "\n";
+        text +=
+            Pad(Line_Name(anchor), 14) + Pad(Fixed(anchor.Distance, 1), 12) +
+            Pad(Seconds_Delta_Text(anchor.Delta), 10) + Pad(sector, 10) +
+            (anchor.Match_Offset ? Signed(*anchor.Match_Offset) + " units" : std::string("off the line")) +
+            "\n";
     }
     if (!delta.Ideal_Laps.empty()) {
         text += "\nIdeal lap from " +
@@ -233,7 +228,7 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
                                    {"delta", a.Delta},
                                    {"text", Seconds_Delta_Text(a.Delta)},
                                    {"sector_text", a.Sector != 0 ? Seconds_Delta_Text(a.Delta - before) : ""},
-                                   {"stretch", a.Stretch ? json(*a.Stretch) : json(nullptr)}});
+                                   {"stretch", a.Match_Offset ? json(*a.Match_Offset) : json(nullptr)}});
         before = a.Delta;
     }
     for (const TMini_Sector& m : delta.Mini_Sectors)

@@ -100,7 +100,7 @@ void Add_Map(const TTime_Delta& delta, const TViewport& view, double scale, TTex
             last = at;
             continue;
         }
-        if (std::hypot(at.X - last->X, at.Y - last->Y) < 0.5 && !s.On_Line)
+        if (std::hypot(at.X - last->X, at.Y - last->Y) < 0.5 && !s.At_Timing_Line)
             continue;
         const std::string key = key_of(s);
         std::string& d = key == "u" ? uncertain : paths[key];
@@ -114,8 +114,8 @@ void Add_Map(const TTime_Delta& delta, const TViewport& view, double scale, TTex
     for (const auto& [colour, d] : paths)
         list.Add("<path stroke=\"" + colour + "\" d=\"" + d + "\"/>");
     if (!uncertain.empty())
-        list.Add("<path stroke=\"" + Uncertain_Colour.Hex() + "\" stroke-dasharray=\"6,4\" d=\"" + uncertain +
-                 "\"/>");
+        list.Add("<path stroke=\"" + Uncertain_Colour.Hex() + "\" stroke-dasharray=\"" +
+                 Svg_Dash(Uncertain_Map_Dash) + "\" d=\"" + uncertain + "\"/>");
     list.Add("</g>");
     if (delta.Sample_Count() > 0) {
         const TDelta_Sample start = delta.Sample(0);
@@ -141,7 +141,7 @@ void Add_Slip_Legend(double scale, double y, TText_List& list) {
     list.Add("<text x=\"" + Number(x + 240) + "\" y=\"" + Number(y + 30) + "\" text-anchor=\"end\">loses " +
              Xml_Text(Seconds_Delta_Text(scale)) + "</text>");
     list.Add("<path d=\"M" + Number(x) + "," + Number(y + 44) + "h24\" stroke=\"" + Uncertain_Colour.Hex() +
-             "\" stroke-width=\"3\" stroke-dasharray=\"6,4\"/>");
+             "\" stroke-width=\"3\" stroke-dasharray=\"" + Svg_Dash(Uncertain_Map_Dash) + "\"/>");
     list.Add("<text x=\"" + Number(x + 30) + "\" y=\"" + Number(y + 48) +
              "\">uncertain (off the line)</text>");
 }
@@ -157,15 +157,16 @@ void Add_Plot(const TPlot& plot, double top, TText_List& list) {
     for (const TPlot_Band& band : plot.Bands)
         list.Add("<rect x=\"" + Number(x_of(band.From)) + "\" y=\"" + Number(top) + "\" width=\"" +
                  Number(std::max(x_of(band.To) - x_of(band.From), 1.0)) + "\" height=\"" +
-                 Number(bottom - top) + "\" fill=\"#eeeeee\"/>");
+                 Number(bottom - top) + "\" fill=\"" + Plot_Band_Colour.Hex() + "\"/>");
     list.Add("<rect x=\"" + Number(left) + "\" y=\"" + Number(top) + "\" width=\"" + Number(right - left) +
-             "\" height=\"" + Number(bottom - top) + "\" fill=\"none\" stroke=\"#999999\"/>");
+             "\" height=\"" + Number(bottom - top) + "\" fill=\"none\" stroke=\"" + Plot_Frame_Colour.Hex() +
+             "\"/>");
     for (const double tick : plot.X.Ticks)
         list.Add("<text x=\"" + Number(x_of(tick)) + "\" y=\"" + Number(bottom + 16) +
                  "\" text-anchor=\"middle\">" + Shortest_Decimal(tick) + "</text>");
     for (const double tick : plot.Y.Ticks) {
         list.Add("<path d=\"M" + Number(left) + "," + Number(y_of(tick)) + "H" + Number(right) +
-                 "\" stroke=\"" + (tick == 0 ? "#555555" : "#dddddd") + "\"/>");
+                 "\" stroke=\"" + (tick == 0 ? Plot_Zero_Colour : Plot_Grid_Colour).Hex() + "\"/>");
         list.Add("<text x=\"" + Number(left - 6) + "\" y=\"" + Number(y_of(tick) + 4) +
                  "\" text-anchor=\"end\">" + Xml_Text(Seconds_Delta_Text(tick)) + "</text>");
     }
@@ -174,11 +175,12 @@ void Add_Plot(const TPlot& plot, double top, TText_List& list) {
     for (const TPlot_Mark& mark : plot.Marks) {
         const double x = x_of(mark.X);
         if (!mark.Major) {
-            list.Add("<path d=\"M" + Number(x) + "," + Number(bottom) + "v-6\" stroke=\"#777777\"/>");
+            list.Add("<path d=\"M" + Number(x) + "," + Number(bottom) + "v-6\" stroke=\"" +
+                     Plot_Mark_Colour.Hex() + "\"/>");
             continue;
         }
-        list.Add("<path d=\"M" + Number(x) + "," + Number(top) + "V" + Number(bottom) +
-                 "\" stroke=\"#777777\" stroke-dasharray=\"3,3\"/>");
+        list.Add("<path d=\"M" + Number(x) + "," + Number(top) + "V" + Number(bottom) + "\" stroke=\"" +
+                 Plot_Mark_Colour.Hex() + "\" stroke-dasharray=\"" + Svg_Dash(Timing_Line_Dash) + "\"/>");
         // A label near the right edge stands left of its line.
         const bool last = x > right - 40;
         list.Add("<text x=\"" + Number(last ? x - 3 : x + 3) + "\" y=\"" + Number(top + 12) + "\"" +
@@ -188,10 +190,11 @@ void Add_Plot(const TPlot& plot, double top, TText_List& list) {
         std::string d;
         for (const TPlot_Point& p : run.Points)
             d += (d.empty() ? "M" : "L") + Number(x_of(p.X)) + "," + Number(y_of(p.Y));
-        list.Add(
-            "<path fill=\"none\" stroke-width=\"1.5\" stroke=\"" +
-            (run.Uncertain ? Uncertain_Colour.Hex() + "\" stroke-dasharray=\"4,3" : std::string("#222222")) +
-            "\" d=\"" + d + "\"/>");
+        list.Add("<path fill=\"none\" stroke-width=\"1.5\" stroke=\"" +
+                 (run.Uncertain
+                      ? Uncertain_Colour.Hex() + "\" stroke-dasharray=\"" + Svg_Dash(Uncertain_Plot_Dash)
+                      : Plot_Curve_Colour.Hex()) +
+                 "\" d=\"" + d + "\"/>");
     }
 }
 
@@ -225,9 +228,7 @@ void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, c
     list.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Number(Width) +
              "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(Width) + " " + Number(height) +
              "\" font-family=\"sans-serif\" font-size=\"12\">");
-    const std::string what = delta.Reference_Lap == 0 ? std::string("the whole race")
-                                                      : "lap " + std::to_string(delta.Reference_Lap) +
-                                                            " against lap " + std::to_string(delta.Other_Lap);
+    const std::string what = Compared_Text(delta, TCompared_Wording::Brief);
     list.Add("<title>Time delta: " + Xml_Text(other_name) + " against " + Xml_Text(reference_name) +
              "</title>");
     list.Add("<rect width=\"" + Number(Width) + "\" height=\"" + Number(height) + "\" fill=\"white\"/>");

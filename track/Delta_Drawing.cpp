@@ -33,11 +33,6 @@ TRgb Slip_Step_Colour(double slip, double scale) {
     return Slip_Rgb(step, 1);
 }
 
-std::string Seconds_Delta_Text(double seconds) {
-    // Deltas from the headers are whole 1/65536 s, exactly as compare rounds them.
-    return Delta_Text(std::llround(seconds * 65536));
-}
-
 TDelta_Curve Delta_Curve(const TTime_Delta& delta) {
     TDelta_Curve curve;
     curve.Points.reserve(delta.Sample_Count());

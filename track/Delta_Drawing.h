@@ -4,6 +4,7 @@
 // the delta along the distance. One description for the SVG and the window.
 
 #include "Delta.h"
+#include "Delta_Text.h"
 #include "Drawing.h"
 #include "Plot.h"
 
@@ -23,9 +24,6 @@ double Slip_Scale(const TTime_Delta& delta);
 // pens; uncertain places are Uncertain_Colour.
 inline constexpr int Slip_Steps = 8;
 TRgb Slip_Step_Colour(double slip, double scale);
-
-// "+0.37": a delta in seconds as the comparison writes it (hundredths, half away from zero).
-std::string Seconds_Delta_Text(double seconds);
 
 // The plot of the delta over [from, to] of the distance for a picture that many columns wide:
 // the curve in certain and uncertain runs, a mark at each line both ghosts have with the

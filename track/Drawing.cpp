@@ -1,5 +1,7 @@
 #include "Drawing.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,12 @@ std::string TRgb::Hex() const {
         hex += digits[c & 15];
     }
     return hex;
+}
+
+std::string Svg_Dash(const std::array<double, 2>& dash) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g,%g", dash[0], dash[1]);
+    return text;
 }
 
 std::span<const double> Dash_Pattern(TDash dash) {

@@ -28,8 +28,36 @@ struct TRgb {
 inline constexpr std::array<TRgb, 5> Section_Colours = {
     {{0xc8, 0xc8, 0xc8}, {0x1f, 0x77, 0xb4}, {0xe6, 0x78, 0x14}, {0x2c, 0xa0, 0x2c}, {0x96, 0x5a, 0xbe}}};
 inline constexpr TRgb One_Object_Colour{0x33, 0x33, 0x33};
-inline constexpr TRgb Compared_Colour{0x1e, 0x1e, 0x1e};
+inline constexpr TRgb Compared_Colour{0x1e, 0x1e, 0x1e}; // the compared ghost's line and car
 inline constexpr TRgb Uncertain_Colour{0xa0, 0xa0, 0xa0};
+
+// The rest of the pictures' palette.
+struct TRgba {
+    std::uint8_t R = 0, G = 0, B = 0, A = 255;
+};
+inline constexpr TRgb Paper_Colour{0xff, 0xff, 0xff};
+inline constexpr TRgb Ink_Colour{0x00, 0x00, 0x00};        // text, frames, the start line
+inline constexpr TRgb Quiet_Text_Colour{0xa0, 0xa0, 0xa4}; // what an empty picture says
+inline constexpr TRgb Cursor_Colour{0x15, 0x65, 0xc0};     // a plot's cursor and the reference's car there
+inline constexpr TRgb Legend_Frame_Colour{0xa0, 0xa0, 0xa0};
+inline constexpr TRgba Legend_Fill{0xff, 0xff, 0xff, 225};  // over the line, which shows through a little
+inline constexpr TRgba Readout_Fill{0xff, 0xff, 0xff, 230}; // a plot's readout at the cursor
+inline constexpr TRgb Plot_Frame_Colour{0x99, 0x99, 0x99};
+inline constexpr TRgb Plot_Grid_Colour{0xdd, 0xdd, 0xdd};
+inline constexpr TRgb Plot_Zero_Colour{0x55, 0x55, 0x55};
+inline constexpr TRgb Plot_Mark_Colour{0x77, 0x77, 0x77}; // the timing lines
+inline constexpr TRgb Plot_Band_Colour{0xee, 0xee, 0xee}; // uncertain stretches
+inline constexpr TRgb Plot_Curve_Colour{0x22, 0x22, 0x22};
+// A time or delta where the other ghost is faster, and where it is slower.
+inline constexpr TRgb Faster_Colour{0x00, 0x82, 0x00};
+inline constexpr TRgb Slower_Colour{0xc8, 0x00, 0x00};
+
+// Dashes in pixels, of the pictures drawn in pixels (the delta's map and plot).
+inline constexpr std::array<double, 2> Timing_Line_Dash{3, 3};
+inline constexpr std::array<double, 2> Uncertain_Map_Dash{6, 4};  // on a line 3 pixels wide
+inline constexpr std::array<double, 2> Uncertain_Plot_Dash{4, 3}; // on a curve 1.5 pixels wide
+// "6,4", as SVG writes a dash.
+std::string Svg_Dash(const std::array<double, 2>& dash);
 
 // Laps over one another stay apart by their dashes.
 enum class TDash : std::uint8_t { Solid, Long, Short, Compared };

@@ -64,20 +64,25 @@ std::string Section_Legend(const TRace_Section& section) {
     return legend;
 }
 
+void Decimate_Run(const TTrack& track, std::size_t first, std::size_t end, double tolerance,
+                  std::vector<std::uint32_t>& kept) {
+    const double limit = tolerance * tolerance;
+    std::size_t last = first;
+    for (std::size_t i = first + 1; i < end; ++i) {
+        const double dx = track.Points[i].X() - track.Points[last].X(),
+                     dy = track.Points[i].Y() - track.Points[last].Y();
+        if (dx * dx + dy * dy > limit)
+            kept.push_back(static_cast<std::uint32_t>(last = i));
+    }
+}
+
 std::vector<std::uint32_t> Decimate(const TTrack& track, double tolerance) {
     std::vector<std::uint32_t> kept;
-    const double limit = tolerance * tolerance;
     for (const TTrack_Section& section : track.Sections) {
         if (section.First == section.End)
             continue;
-        std::size_t last = section.First;
-        kept.push_back(static_cast<std::uint32_t>(last));
-        for (std::size_t i = section.First + 1; i + 1 < section.End; ++i) {
-            const double dx = track.Points[i].X() - track.Points[last].X(),
-                         dy = track.Points[i].Y() - track.Points[last].Y();
-            if (dx * dx + dy * dy > limit)
-                kept.push_back(static_cast<std::uint32_t>(last = i));
-        }
+        kept.push_back(static_cast<std::uint32_t>(section.First));
+        Decimate_Run(track, section.First, section.End - 1, tolerance, kept);
         if (section.End - 1 > section.First)
             kept.push_back(static_cast<std::uint32_t>(section.End - 1));
     }

@@ -54,5 +54,9 @@ std::string Section_Legend(const TRace_Section& section);
 // The points to draw at a tolerance in ghost units (about a pixel): a point is kept when it lies
 // farther than the tolerance from the last kept one; the first and last of each section always.
 std::vector<std::uint32_t> Decimate(const TTrack& track, double tolerance);
+// The same between two kept points, first and end, neither added: the points after first that
+// lie farther than the tolerance from the last kept one.
+void Decimate_Run(const TTrack& track, std::size_t first, std::size_t end, double tolerance,
+                  std::vector<std::uint32_t>& kept);
 
 } // namespace trailscope

@@ -1,6 +1,7 @@
 #include "Compare_Model.h"
 
 #include "Memory_Tools.h"
+#include "Qt_Palette.h"
 #include "Qt_Text.h"
 
 #include <QColor>
@@ -75,7 +76,7 @@ QVariant TCompare_Model::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ForegroundRole:
         if (index.column() == Delta_Column && delta && *delta != 0)
-            return *delta < 0 ? Faster : Slower;
+            return Qt_Colour(*delta < 0 ? Faster_Colour : Slower_Colour);
         return {};
     default:
         return {};

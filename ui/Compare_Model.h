@@ -18,7 +18,6 @@ class TCompare_Model final : public QAbstractTableModel {
 
   public:
     enum TColumn { Label_Column, Reference_Column, Other_Column, Delta_Column, Column_Count };
-    static inline const QColor Faster{0, 130, 0}, Slower{200, 0, 0};
 
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -1,30 +1,17 @@
 #pragma once
 
-// The time delta between the track view's two ghosts made off the window's thread, with what the
-// window draws from it: at a million records the delta takes a third of a second and reading its
-// samples for the plot and the map as long again, so the window stays live meanwhile.
+// The time delta between the track view's two ghosts, with what the window draws from it, made
+// off the window's thread.
 
-#include "Delta.h"
-#include "Delta_Colouring.h"
-#include "Delta_Drawing.h"
+#include "Background_Work.h"
+#include "Prepared_Delta.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <vector>
-
-class QThread;
 
 namespace trailscope {
-
-// A delta and what is drawn from it.
-struct TDelta_Made {
-    std::shared_ptr<const TTime_Delta> Delta;
-    std::shared_ptr<const TDelta_Curve> Curve;
-    std::shared_ptr<const TSlip_Colouring> Slip; // of the reference's track
-    std::uint32_t Start = 0;                     // Compared_Start
-};
 
 // Makes one delta at a time; starting another drops the one before, whose result is then left
 // unsaid.
@@ -32,26 +19,23 @@ class TDelta_Maker final : public QObject {
     Q_OBJECT
 
   public:
-    explicit TDelta_Maker(QObject* parent);
-    // Waits for what still runs (a delta cannot be stopped halfway).
-    ~TDelta_Maker() override;
+    explicit TDelta_Maker(QObject* parent) : QObject(parent), work_(this) {}
 
     void Start(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,
                std::shared_ptr<const TTrack> other, const TGhost_Race& other_race,
                const TDelta_Options& options);
     // Drops a running one without a word.
-    void Stop();
-    bool Running() const { return job_ != nullptr; }
+    void Stop() { work_.Drop(); }
+    bool Running() const { return work_.Running(); }
 
   signals:
-    void Made(std::shared_ptr<const TDelta_Made> made);
+    void Made(std::shared_ptr<const TPrepared_Delta> made);
     // Why no delta can be made, for the user.
     void Failed(const QString& message);
 
   private:
-    struct TJob {};
-    std::shared_ptr<TJob> job_;     // the one whose result is wanted
-    std::vector<QThread*> threads_; // every one not yet ended, the dropped ones too
+    // Waits for what still runs (a delta cannot be stopped halfway).
+    TBackground_Work work_;
 };
 
 } // namespace trailscope

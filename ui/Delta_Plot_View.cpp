@@ -2,6 +2,7 @@
 
 #include "Delta_Drawing.h"
 #include "Drawing.h"
+#include "Qt_Palette.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -20,22 +21,9 @@ namespace {
 
 // Room for the delta's ticks on the left, the distance's ticks and label below, a caption above.
 constexpr double Left = 58, Right = 14, Top = 22, Bottom = 38;
-const QColor Frame_Colour(0x99, 0x99, 0x99);
-const QColor Grid_Colour(0xdd, 0xdd, 0xdd);
-const QColor Zero_Colour(0x55, 0x55, 0x55);
-const QColor Mark_Colour(0x77, 0x77, 0x77);
-const QColor Band_Colour(0xee, 0xee, 0xee);
-const QColor Curve_Colour(0x22, 0x22, 0x22);
-const QColor Cursor_Colour(0x15, 0x65, 0xc0);
-
-QColor Colour_Of(TRgb rgb) {
-    return QColor(rgb.R, rgb.G, rgb.B);
-}
-
-QPen Dashed(QColor colour, double width, TDash dash) {
+QPen Dashed(QColor colour, double width, const std::array<double, 2>& dash) {
     QPen pen(colour, width);
-    const std::span<const double> pattern = Dash_Pattern(dash);
-    pen.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
+    Set_Dash(pen, dash);
     pen.setCapStyle(Qt::FlatCap);
     return pen;
 }
@@ -142,11 +130,11 @@ void TDelta_Plot_View::Paint(QPainter& painter, QSizeF size) const {
 
 void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
     painter.save();
-    painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    painter.fillRect(QRectF(QPointF(0, 0), size), Qt_Colour(Paper_Colour));
     const QRectF area = Plot_Area(size);
     const QFontMetricsF metrics(painter.font());
     if (!delta_) {
-        painter.setPen(Mark_Colour);
+        painter.setPen(Qt_Colour(Plot_Mark_Colour));
         painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter,
                          tr("Compare with a second ghost to see the delta"));
         painter.restore();
@@ -161,7 +149,8 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
     painter.setPen(Qt::NoPen);
     for (const TPlot_Band& band : plot.Bands) {
         const double a = x_of(band.From), b = x_of(band.To);
-        painter.fillRect(QRectF(a, area.top(), std::max(b - a, 1.0), area.height()), Band_Colour);
+        painter.fillRect(QRectF(a, area.top(), std::max(b - a, 1.0), area.height()),
+                         Qt_Colour(Plot_Band_Colour));
     }
 
     // The delta's grid and ticks; 0 darker.
@@ -169,14 +158,14 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
     for (const double tick : plot.Y.Ticks) {
         const double y = y_of(tick);
         const bool zero = std::abs(tick) < y_step * 1e-6;
-        painter.setPen(QPen(zero ? Zero_Colour : Grid_Colour, 1));
+        painter.setPen(QPen(Qt_Colour(zero ? Plot_Zero_Colour : Plot_Grid_Colour), 1));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-        painter.setPen(Qt::black);
+        painter.setPen(Qt_Colour(Ink_Colour));
         painter.drawText(QRectF(0, y - metrics.height() / 2, area.left() - 6, metrics.height()),
                          Qt::AlignRight | Qt::AlignVCenter, Delta_Tick_Text(zero ? 0 : tick, y_step));
     }
     // The distance's ticks and label.
-    painter.setPen(Qt::black);
+    painter.setPen(Qt_Colour(Ink_Colour));
     for (const double tick : plot.X.Ticks) {
         const double x = x_of(tick);
         painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + 4));
@@ -198,11 +187,11 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
     for (const TPlot_Mark& mark : plot.Marks) {
         const double x = x_of(mark.X);
         if (!mark.Major) {
-            painter.setPen(QPen(Mark_Colour, 1));
+            painter.setPen(QPen(Qt_Colour(Plot_Mark_Colour), 1));
             painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() - 6));
             continue;
         }
-        painter.setPen(Dashed(Mark_Colour, 1, TDash::Short));
+        painter.setPen(Dashed(Qt_Colour(Plot_Mark_Colour), 1, Timing_Line_Dash));
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         const QString label = QString::fromStdString(mark.Label);
         const double w = metrics.horizontalAdvance(label);
@@ -211,7 +200,7 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
         const double left = x + 3 + w > area.right() ? x - 3 - w : x + 3;
         if (left < label_end + 4 || left < area.left())
             continue;
-        painter.setPen(Qt::black);
+        painter.setPen(Qt_Colour(Ink_Colour));
         painter.drawText(QPointF(left, area.top() + metrics.ascent() + 1), label);
         label_end = left + w;
     }
@@ -223,8 +212,8 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
         line.reserve(static_cast<qsizetype>(run.Points.size()));
         for (const TPlot_Point& p : run.Points)
             line << QPointF(x_of(p.X), y_of(p.Y));
-        QPen pen = run.Uncertain ? Dashed(Colour_Of(Uncertain_Colour), 1.5, TDash::Compared)
-                                 : QPen(Curve_Colour, 1.5);
+        QPen pen = run.Uncertain ? Dashed(Qt_Colour(Uncertain_Colour), 1.5, Uncertain_Plot_Dash)
+                                 : QPen(Qt_Colour(Plot_Curve_Colour), 1.5);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
         if (line.size() == 1)
@@ -234,7 +223,7 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
     }
     painter.setClipping(false);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Frame_Colour, 1));
+    painter.setPen(QPen(Qt_Colour(Plot_Frame_Colour), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
     painter.restore();
@@ -247,10 +236,10 @@ void TDelta_Plot_View::Paint_Cursor(QPainter& painter, QSizeF size) const {
     const QRectF area = Plot_Area(size);
     const double x = X_Of(size, *cursor_);
     const TDelta_Sample at = delta_->At(*cursor_);
-    painter.setPen(QPen(Cursor_Colour, 1));
+    painter.setPen(QPen(Qt_Colour(Cursor_Colour), 1));
     painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Cursor_Colour);
+    painter.setBrush(Qt_Colour(Cursor_Colour));
     painter.drawEllipse(QPointF(x, Y_Of(size, at.Delta)), 3.5, 3.5);
     // What the line crosses: the place along the reference and the delta there.
     const QString text = QString::asprintf("%.0f  ", at.Distance) +
@@ -261,9 +250,9 @@ void TDelta_Plot_View::Paint_Cursor(QPainter& painter, QSizeF size) const {
     const double left = x + 6 + box.width() > area.right() ? x - 6 - box.width() : x + 6;
     const QRectF label(QPointF(left, area.bottom() - box.height() - 10), box);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.setBrush(Qt_Colour(Readout_Fill));
     painter.drawRect(label);
-    painter.setPen(Cursor_Colour);
+    painter.setPen(Qt_Colour(Cursor_Colour));
     painter.drawText(label, Qt::AlignCenter, text);
     painter.restore();
 }

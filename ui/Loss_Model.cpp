@@ -1,6 +1,7 @@
 #include "Loss_Model.h"
 
-#include "Drawing.h"
+#include "Delta_Text.h"
+#include "Qt_Palette.h"
 
 #include <QColor>
 #include <QPointF>
@@ -37,7 +38,7 @@ QVariant TLoss_Model::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(Loss_Text(loss)) + (loss.Uncertain ? tr(" (uncertain)") : QString());
     case Qt::ForegroundRole:
         if (loss.Uncertain)
-            return QColor(Uncertain_Colour.R, Uncertain_Colour.G, Uncertain_Colour.B).darker(130);
+            return Qt_Colour(Uncertain_Colour).darker(130);
         return {};
     case Qt::ToolTipRole:
         if (loss.Uncertain)

@@ -1,7 +1,7 @@
 #include "Mini_Sector_Model.h"
 
 #include "Delta_Drawing.h"
-#include "Drawing.h"
+#include "Qt_Palette.h"
 
 #include <QFont>
 #include <QPointF>
@@ -89,9 +89,9 @@ QVariant TMini_Sector_Model::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ForegroundRole:
         if (mini.Uncertain)
-            return QColor(Uncertain_Colour.R, Uncertain_Colour.G, Uncertain_Colour.B).darker(130);
+            return Qt_Colour(Uncertain_Colour).darker(130);
         if (index.column() == Loss_Column && std::llround(mini.Loss * 100) != 0)
-            return mini.Loss < 0 ? Faster : Slower;
+            return Qt_Colour(mini.Loss < 0 ? Faster_Colour : Slower_Colour);
         return {};
     case Qt::ToolTipRole:
         if (mini.Uncertain)

@@ -32,7 +32,6 @@ class TMini_Sector_Model final : public QAbstractTableModel {
         Column_Count
     };
     // As the comparison's table: green where the other was faster, red where slower.
-    static inline const QColor Faster{0, 130, 0}, Slower{200, 0, 0};
 
     using QAbstractTableModel::QAbstractTableModel;
 

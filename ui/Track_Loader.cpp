@@ -2,8 +2,6 @@
 
 #include "Ghost_Layout.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <new>
 
@@ -40,17 +38,14 @@ void TWatched_Source::For_Each_Block(const TVisit& visit) const {
     });
 }
 
-TTrack_Loader::TTrack_Loader(bool with_index, QObject* parent) : QObject(parent), with_index_(with_index) {
+TTrack_Loader::TTrack_Loader(bool with_index, QObject* parent)
+    : QObject(parent), with_index_(with_index), work_(this) {
     timer_.setInterval(Progress_Ms);
     connect(&timer_, &QTimer::timeout, this, [this] { emit Progress(Percent()); });
 }
 
 TTrack_Loader::~TTrack_Loader() {
     Stop();
-    for (QThread* thread : threads_) {
-        thread->wait();
-        delete thread;
-    }
 }
 
 void TTrack_Loader::Start(std::unique_ptr<TGhost_Source> ghost) {
@@ -59,37 +54,27 @@ void TTrack_Loader::Start(std::unique_ptr<TGhost_Source> ghost) {
     job->Ghost = std::move(ghost);
     job_ = job;
     const bool with_index = with_index_;
-    QThread* thread = QThread::create([this, job, with_index] {
+    work_.Run([this, job, with_index]() -> TBackground_Work::TDelivery {
         std::shared_ptr<const TPrepared_Track> track;
         QString failure;
         try {
             const TWatched_Source watched(*job->Ghost, job->Progress);
-            track = TTrack_Picture::Prepare(Build_Track(watched), with_index, [&] { job->Progress.Check(); });
+            track = Prepare_Track(Build_Track(watched), with_index, [&] { job->Progress.Check(); });
         } catch (const TBuild_Cancelled&) {
-            return; // the window was told when it cancelled
+            return {}; // the window was told when it cancelled
         } catch (const std::bad_alloc&) {
             failure = QStringLiteral("There is not enough memory for this ghost's %1 records.")
                           .arg(job->Ghost->Record_Count());
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         }
-        QMetaObject::invokeMethod(
-            this, [this, job, track, failure] { Finish(job, track, failure); }, Qt::QueuedConnection);
+        return [this, track, failure] { Finish(track, failure); };
     });
-    threads_.push_back(thread);
-    connect(thread, &QThread::finished, this, [this, thread] {
-        std::erase(threads_, thread);
-        thread->deleteLater();
-    });
-    thread->start();
     timer_.start();
     emit Progress(0);
 }
 
-void TTrack_Loader::Finish(const std::shared_ptr<TJob>& job, std::shared_ptr<const TPrepared_Track> track,
-                           const QString& failure) {
-    if (job != job_)
-        return; // dropped meanwhile
+void TTrack_Loader::Finish(std::shared_ptr<const TPrepared_Track> track, const QString& failure) {
     job_.reset();
     timer_.stop();
     if (track)
@@ -109,6 +94,7 @@ void TTrack_Loader::Stop() {
     if (job_)
         job_->Progress.Cancelled = true;
     job_.reset();
+    work_.Drop();
     timer_.stop();
 }
 

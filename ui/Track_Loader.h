@@ -4,8 +4,9 @@
 // how far the reading has come, and a way to stop it. A ghost of 4 GiB takes seconds to read;
 // the window stays live meanwhile.
 
+#include "Background_Work.h"
 #include "Ghost_Source.h"
-#include "Track_Picture.h"
+#include "Prepared_Track.h"
 
 #include <QObject>
 #include <QString>
@@ -14,8 +15,6 @@
 #include <atomic>
 #include <memory>
 #include <vector>
-
-class QThread;
 
 namespace trailscope {
 
@@ -50,7 +49,7 @@ class TTrack_Loader final : public QObject {
   public:
     static constexpr int Progress_Ms = 100;
 
-    // with_index: the track is the one under the pointer (TTrack_Picture::Prepare).
+    // with_index: the track is the one under the pointer (Prepare_Track).
     TTrack_Loader(bool with_index, QObject* parent);
     // Stops what runs and waits for it.
     ~TTrack_Loader() override;
@@ -60,7 +59,7 @@ class TTrack_Loader final : public QObject {
     void Cancel();
     // Drops a running build without a word.
     void Stop();
-    bool Running() const { return job_ != nullptr; }
+    bool Running() const { return work_.Running(); }
     // Of the records read, 0 to 100; 100 while the picture's lists are made.
     int Percent() const;
 
@@ -75,13 +74,12 @@ class TTrack_Loader final : public QObject {
         std::unique_ptr<TGhost_Source> Ghost;
         TBuild_Progress Progress;
     };
-    void Finish(const std::shared_ptr<TJob>& job, std::shared_ptr<const TPrepared_Track> track,
-                const QString& failure);
+    void Finish(std::shared_ptr<const TPrepared_Track> track, const QString& failure);
 
     bool with_index_;
-    std::shared_ptr<TJob> job_;     // the build whose result is wanted
-    std::vector<QThread*> threads_; // every build not yet ended, the dropped ones too
+    std::shared_ptr<TJob> job_; // the build whose result is wanted
     QTimer timer_;
+    TBackground_Work work_;
 };
 
 } // namespace trailscope

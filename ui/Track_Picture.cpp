@@ -2,6 +2,7 @@
 
 #include "Delta_Drawing.h"
 #include "Drawing.h"
+#include "Qt_Palette.h"
 #include "Qt_Text.h"
 #include "Viewport.h"
 
@@ -19,11 +20,11 @@ namespace trailscope {
 namespace {
 
 constexpr double Line_Width = 2;
-constexpr int Speed_Steps = 32;          // a colour a step: one drawLines call each
-constexpr std::size_t Cached_Scales = 8; // a zoom back and forth reuses its lists
-const QColor Background(Qt::white);
-const QColor Other_Colour(30, 30, 30);
-const QColor Cursor_Colour(0x15, 0x65, 0xc0); // the plot's cursor and the reference there
+constexpr int Speed_Steps = 32; // a colour a step: one drawLines call each
+const QColor Other_Colour = Qt_Colour(Compared_Colour);
+const QColor Cursor = Qt_Colour(Cursor_Colour);
+const QColor Paper = Qt_Colour(Paper_Colour);
+const QColor Ink = Qt_Colour(Ink_Colour);
 
 // The sections' point ranges within a sorted list of kept indices.
 std::pair<std::size_t, std::size_t> Kept_Range(const std::vector<std::uint32_t>& kept,
@@ -41,58 +42,12 @@ TTrack_Layer Layer_Of(int lap, bool finished) {
     return static_cast<TTrack_Layer>(std::min<int>(lap, Lap3_Layer));
 }
 
-QColor Qt_Colour(TRgb colour) {
-    return QColor(colour.R, colour.G, colour.B);
-}
-
-QColor Sector_Colour(int sector) {
-    return Qt_Colour(Section_Colours[sector >= 1 && sector <= 4 ? sector : 0]);
-}
-
-QColor Speed_Colour(double fraction) {
-    return Qt_Colour(Speed_Rgb(fraction));
-}
-
-std::shared_ptr<const TPrepared_Track> TTrack_Picture::Prepare(TTrack moved, bool with_index,
-                                                               const std::function<void()>& check) {
-    auto prepared = std::make_shared<TPrepared_Track>();
-    prepared->Track = std::move(moved);
-    const TTrack& track = prepared->Track;
-    if (with_index)
-        prepared->Index.emplace(track, check);
-    // The race's own range, so that crawling on the grid or after the finish leaves its contrast.
-    double low = 0, high = 0;
-    bool any = false;
-    for (const bool race : {true, false}) {
-        for (std::size_t i = 0; i < track.Points.size(); ++i) {
-            if (check && i % (std::size_t(1) << 20) == 0)
-                check();
-            if (const double speed = Point_Speed(track, i);
-                speed >= 0 && (track.Points[i].Lap != 0 || !race)) {
-                low = any ? std::min(low, speed) : speed;
-                high = any ? std::max(high, speed) : speed;
-                any = true;
-            }
-        }
-        if (any)
-            break;
-    }
-    prepared->Speed_Low = low;
-    prepared->Speed_High = high > low ? high : low + 1;
-    if (!track.Points.empty()) {
-        // About a pixel of a fitted view.
-        prepared->Coarse_Tolerance = std::max(track.Max_X - track.Min_X, track.Max_Y - track.Min_Y) / 1024;
-        prepared->Coarse = Decimate(track, prepared->Coarse_Tolerance);
-    }
-    return prepared;
-}
-
-TTrack_Picture::TTrack_Picture() : track_(Prepare({}, true)), other_(Prepare({}, false)) {}
+TTrack_Picture::TTrack_Picture() : track_(Prepare_Track({}, true)), other_(Prepare_Track({}, false)) {}
 
 void TTrack_Picture::Set_Track(std::shared_ptr<const TPrepared_Track> track) {
     ++revision_;
     track_ = std::move(track);
-    kept_[0].clear();
+    drawn_[0].Clear();
     Hovered.reset();
 }
 
@@ -106,15 +61,15 @@ void TTrack_Picture::Set_Other(std::shared_ptr<const TPrepared_Track> track, QSt
     other_ = std::move(track);
     other_label_ = std::move(label);
     has_other_ = true;
-    kept_[1].clear();
+    drawn_[1].Clear();
 }
 
 void TTrack_Picture::Clear_Other() {
     ++revision_;
-    other_ = Prepare({}, false);
+    other_ = Prepare_Track({}, false);
     other_label_.clear();
     has_other_ = false;
-    kept_[1].clear();
+    drawn_[1].Clear();
 }
 
 void TTrack_Picture::Fit(QSizeF size) {
@@ -198,53 +153,6 @@ std::optional<std::size_t> TTrack_Picture::Point_At(QSizeF size, QPointF screen,
     return find(shown);
 }
 
-const std::vector<std::uint32_t>& TTrack_Picture::Kept(bool other, QSizeF size) const {
-    const TPrepared_Track& prepared = Prepared(other);
-    const TTrack& track = prepared.Track;
-    const std::size_t t = other ? 1 : 0;
-    // A tolerance of a power of two at most one pixel: the lists change only every doubling.
-    const int level = static_cast<int>(std::floor(std::log2(1 / view_.Scale())));
-    const double tolerance = std::ldexp(1.0, level);
-    // Seeing a quarter of the track or more, the cached list costs less than a walk of the view.
-    const double seen = std::max(size.width(), size.height()) / view_.Scale();
-    if (tolerance < prepared.Coarse_Tolerance && seen * 4 < prepared.Coarse_Tolerance * 1024) {
-        // Every point between two coarse ones lies within the coarse tolerance of the first: runs
-        // whose box, widened by it, misses the view keep their coarse ends only.
-        const QPointF a = To_Ghost(size, {0, 0}), b = To_Ghost(size, {size.width(), size.height()});
-        const double reach = prepared.Coarse_Tolerance + 4 / view_.Scale(), limit = tolerance * tolerance;
-        const std::vector<std::uint32_t>& coarse = prepared.Coarse;
-        std::vector<std::uint32_t>& kept = in_view_[t];
-        kept.clear();
-        for (std::size_t k = 0; k < coarse.size(); ++k) {
-            std::uint32_t last = coarse[k];
-            kept.push_back(last);
-            if (k + 1 == coarse.size())
-                break;
-            const TTrack_Point &p = track.Points[last], &q = track.Points[coarse[k + 1]];
-            if (std::max(p.X(), q.X()) + reach < a.x() || std::min(p.X(), q.X()) - reach > b.x() ||
-                std::max(p.Y(), q.Y()) + reach < b.y() || std::min(p.Y(), q.Y()) - reach > a.y())
-                continue;
-            for (std::uint32_t i = last + 1; i < coarse[k + 1]; ++i) {
-                const double dx = track.Points[i].X() - track.Points[last].X(),
-                             dy = track.Points[i].Y() - track.Points[last].Y();
-                if (dx * dx + dy * dy > limit)
-                    kept.push_back(last = i);
-            }
-        }
-        return kept;
-    }
-    // Within two pixels, the list made with the track serves: another would cost a walk of every
-    // point in the window's thread (67 million for the largest ghost).
-    if (tolerance * 2 >= prepared.Coarse_Tolerance)
-        return prepared.Coarse;
-    auto& cache = kept_[t];
-    if (const auto found = cache.find(level); found != cache.end())
-        return found->second;
-    if (cache.size() >= Cached_Scales)
-        cache.clear();
-    return cache[level] = Decimate(track, tolerance);
-}
-
 void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
     Paint_Base(painter, size);
     Paint_Marks(painter, size);
@@ -262,7 +170,7 @@ void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
     painter.setRenderHint(QPainter::Antialiasing);
     if (Hovered && *Hovered < Track().Points.size()) {
         const TTrack_Point& p = Track().Points[*Hovered];
-        painter.setPen(QPen(Qt::black, 1.5));
+        painter.setPen(QPen(Ink, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(To_Screen(size, p.X(), p.Y()), 5, 5);
     }
@@ -270,15 +178,15 @@ void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
         // A thin line between them shows which way the other is off, the marks where each is.
         const QPointF reference = To_Screen(size, Cars->Reference.X, Cars->Reference.Y);
         const QPointF other = To_Screen(size, Cars->Other.X, Cars->Other.Y);
-        painter.setPen(QPen(Cursor_Colour, 1));
+        painter.setPen(QPen(Cursor, 1));
         painter.drawLine(reference, other);
         // A ring round the reference and a dot for the other: both show where they meet.
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Qt::white, 5));
+        painter.setPen(QPen(Paper, 5));
         painter.drawEllipse(reference, 8, 8);
-        painter.setPen(QPen(Cursor_Colour, 2.5));
+        painter.setPen(QPen(Cursor, 2.5));
         painter.drawEllipse(reference, 8, 8);
-        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setPen(QPen(Paper, 1.5));
         painter.setBrush(Other_Colour);
         painter.drawEllipse(other, 4, 4);
     }
@@ -288,9 +196,9 @@ void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
 void TTrack_Picture::Paint_Base(QPainter& painter, QSizeF size) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRectF(QPointF(0, 0), size), Background);
+    painter.fillRect(QRectF(QPointF(0, 0), size), Paper);
     if (Track().Points.empty()) {
-        painter.setPen(Qt::gray);
+        painter.setPen(Qt_Colour(Quiet_Text_Colour));
         painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, Empty_Text);
         painter.restore();
         return;
@@ -310,7 +218,7 @@ void TTrack_Picture::Paint_Base(QPainter& painter, QSizeF size) const {
 
 void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) const {
     const TTrack& track = other ? Other() : Track();
-    const std::vector<std::uint32_t>& kept = Kept(other, size);
+    const std::vector<std::uint32_t>& kept = Drawn_Points(other, size);
     // What the picture shows, in ghost units, with a line's width to spare.
     const QPointF a = To_Ghost(size, {-Line_Width, -Line_Width});
     const QPointF b = To_Ghost(size, {size.width() + Line_Width, size.height() + Line_Width});
@@ -333,11 +241,13 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
     constexpr std::size_t Outside_List = 2 * Slip_Steps + 1;
     std::vector<QPolygonF> uncertain;
     const bool by_speed = (!other && Colouring == TColouring::Speed) || by_delta;
-    QPen pen(Qt::black,
+    QPen pen(Ink,
              other      ? 1.5
              : by_delta ? Line_Width * 1.5
                         : Line_Width,
-             other ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    if (other)
+        Set_Dash(pen, TDash::Compared);
     QPolygonF run;
     const auto flush = [&] {
         if (run.size() > 1)
@@ -441,8 +351,7 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
             painter.drawLines(lines);
         }
         QPen dashed(Qt_Colour(Uncertain_Colour), Line_Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-        const std::span<const double> pattern = Dash_Pattern(TDash::Compared);
-        dashed.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
+        Set_Dash(dashed, Uncertain_Map_Dash);
         painter.setPen(dashed);
         for (const QPolygonF& run : uncertain)
             painter.drawPolyline(run);
@@ -481,18 +390,18 @@ void TTrack_Picture::Paint_Start(QPainter& painter, QSizeF size) const {
             QPolygonF cell{corner, corner + across * 4.0, corner + across * 4.0 + forward * 4.0,
                            corner + forward * 4.0};
             painter.setPen(Qt::NoPen);
-            painter.setBrush((square + row) % 2 == 0 ? Qt::black : Qt::white);
+            painter.setBrush((square + row) % 2 == 0 ? Ink : Paper);
             painter.drawPolygon(cell);
         }
     }
-    painter.setPen(QPen(Qt::black, 0.8));
+    painter.setPen(QPen(Ink, 0.8));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolygon(QPolygonF{at - across * 8.0 - forward * 4.0, at + across * 8.0 - forward * 4.0,
                                   at + across * 8.0 + forward * 4.0, at - across * 8.0 + forward * 4.0});
     // The arrow beside the line, pointing the way the car goes.
     const QPointF base = at + across * 16.0;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    painter.setBrush(Ink);
     painter.drawPolygon(QPolygonF{base + forward * 9.0, base - forward * 3.0 + across * 5.0,
                                   base - forward * 3.0 - across * 5.0});
     painter.restore();
@@ -512,7 +421,7 @@ std::vector<TTrack_Picture::TLegend_Row> TTrack_Picture::Legend_Rows() const {
     if (has_other_)
         rows.push_back({other_label_, Other_Colour, true});
     if (by_delta) {
-        rows.push_back({QStringLiteral("The reference at the plot's cursor"), Cursor_Colour, false, true});
+        rows.push_back({QStringLiteral("The reference at the plot's cursor"), Cursor, false, true});
         rows.push_back({QStringLiteral("The other there"), Other_Colour, false, true});
     }
     return rows;
@@ -563,7 +472,7 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         const TTrack& track = other ? Other() : Track();
         // Some thousands of points along the line tell where it runs well enough, and the
         // lines between them are followed: a redraw stays quick however many are drawn.
-        const std::vector<std::uint32_t>& kept = Kept(other, size);
+        const std::vector<std::uint32_t>& kept = Drawn_Points(other, size);
         const std::size_t stride = kept.size() / 16384 + 1;
         std::vector<TPlane_Point>& line = lines.emplace_back();
         line.reserve(kept.size() / stride + 2);
@@ -576,12 +485,12 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
     const QPointF corner(place.X, place.Y);
     const double left = corner.x(), top = corner.y();
     painter.save();
-    painter.setPen(QPen(QColor(160, 160, 160), 1));
-    painter.setBrush(QColor(255, 255, 255, 225));
+    painter.setPen(QPen(Qt_Colour(Legend_Frame_Colour), 1));
+    painter.setBrush(Qt_Colour(Legend_Fill));
     painter.drawRect(QRectF(left, top, box_width, box_height));
     double y = top + gap;
     if (Colouring == TColouring::Speed) {
-        painter.setPen(Qt::black);
+        painter.setPen(Ink);
         painter.drawText(QPointF(left + gap, y + metrics.ascent()), QStringLiteral("Speed (units/s)"));
         y += line;
         const QRectF bar(left + gap, y, column_width, 8);
@@ -592,7 +501,7 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         painter.setBrush(gradient);
         painter.drawRect(bar);
         y += 10;
-        painter.setPen(Qt::black);
+        painter.setPen(Ink);
         painter.drawText(QPointF(bar.left(), y + metrics.ascent()),
                          QString::number(track_->Speed_Low, 'f', 1));
         const QString top = QString::number(track_->Speed_High, 'f', 1);
@@ -600,7 +509,7 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         y += line;
     } else if (by_delta) {
         // The symmetric scale in its steps: the other gains on the left, loses on the right.
-        painter.setPen(Qt::black);
+        painter.setPen(Ink);
         painter.drawText(QPointF(left + gap, y + metrics.ascent()),
                          QStringLiteral("Slip rate (s per 100 units)"));
         y += line;
@@ -611,7 +520,7 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
             painter.drawRect(QRectF(left + gap + (step + Slip_Steps) * cell, y, cell + 0.3, 8));
         }
         y += 10;
-        painter.setPen(Qt::black);
+        painter.setPen(Ink);
         const QString gains = Utf8_To_QString(Seconds_Delta_Text(-slip_->Scale)) + QStringLiteral(" gains");
         const QString loses = QStringLiteral("loses ") + Utf8_To_QString(Seconds_Delta_Text(slip_->Scale));
         painter.drawText(QPointF(left + gap, y + metrics.ascent()), gains);
@@ -626,16 +535,18 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         const double row_y = y + (static_cast<int>(i) % per_column) * line;
         const TEntry& entry = entries[i];
         if (entry.Dot) {
-            const bool ring = entry.Colour == Cursor_Colour;
-            painter.setPen(ring ? QPen(Cursor_Colour, 2) : QPen(Qt::white, 1));
+            const bool ring = entry.Colour == Cursor;
+            painter.setPen(ring ? QPen(Cursor, 2) : QPen(Paper, 1));
             painter.setBrush(ring ? QBrush(Qt::NoBrush) : QBrush(entry.Colour));
             painter.drawEllipse(QPointF(x + swatch / 2, row_y + line / 2), ring ? 5.5 : 4, ring ? 5.5 : 4);
         } else {
-            painter.setPen(QPen(entry.Colour, entry.Dashed ? 1.5 : 3,
-                                entry.Dashed ? Qt::DashLine : Qt::SolidLine, Qt::FlatCap));
+            QPen pen(entry.Colour, entry.Dashed ? 1.5 : 3, Qt::SolidLine, Qt::FlatCap);
+            if (entry.Dashed)
+                Set_Dash(pen, TDash::Compared);
+            painter.setPen(pen);
             painter.drawLine(QPointF(x, row_y + line / 2), QPointF(x + swatch, row_y + line / 2));
         }
-        painter.setPen(Qt::black);
+        painter.setPen(Ink);
         painter.drawText(QPointF(x + swatch + gap, row_y + metrics.ascent() + 1), entry.Text);
     }
     painter.restore();
@@ -646,7 +557,7 @@ void TTrack_Picture::Paint_Scale_Bar(QPainter& painter, QSizeF size) const {
     const double pixels = length * view_.Scale();
     const QPointF left(12, size.height() - 14);
     painter.save();
-    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setPen(QPen(Ink, 1.5));
     painter.drawLine(left, left + QPointF(pixels, 0));
     painter.drawLine(left + QPointF(0, -4), left + QPointF(0, 4));
     painter.drawLine(left + QPointF(pixels, -4), left + QPointF(pixels, 4));

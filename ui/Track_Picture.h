@@ -5,9 +5,9 @@
 // second ghost dashed over it. The screen, the PNG and the SVG all come from Paint, so there is
 // one drawing of the picture.
 
-#include "Delta_Colouring.h"
 #include "Drawing.h"
-#include "Point_Index.h"
+#include "Prepared_Track.h"
+#include "Slip_Colouring.h"
 #include "Track.h"
 #include "Viewport.h"
 
@@ -39,39 +39,17 @@ inline TTrack_Layer Layer_Of(const TTrack_Section& section) {
     return Layer_Of(section.Lap, section.Finished);
 }
 
-// The colour of a sector number, the same in every lap; light grey outside the race.
-// The library's colours for the painter.
-QColor Qt_Colour(TRgb colour);
-QColor Sector_Colour(int sector);
-// Slow to fast over [0, 1].
-QColor Speed_Colour(double fraction);
-
-// A track made ready to draw, off the window's thread for a large ghost: its points, the index
-// of its places for the pointer, the race's speed range and the list of points that a fitted
-// view draws.
-struct TPrepared_Track {
-    TTrack Track;
-    std::optional<TPoint_Index> Index; // of Track, which therefore stays where it is
-    double Speed_Low = 0, Speed_High = 1;
-    std::vector<std::uint32_t> Coarse;
-    double Coarse_Tolerance = 0;
-};
-
 class TTrack_Picture {
   public:
     static constexpr double Margin = 24; // pixels around the fitted line
 
     TTrack_Picture();
 
-    // check is called now and then and may throw to stop; with_index for the ghost under the
-    // pointer, not the compared one.
-    static std::shared_ptr<const TPrepared_Track> Prepare(TTrack track, bool with_index,
-                                                          const std::function<void()>& check = {});
     void Set_Track(std::shared_ptr<const TPrepared_Track> track);
-    void Set_Track(TTrack track) { Set_Track(Prepare(std::move(track), true)); }
+    void Set_Track(TTrack track) { Set_Track(Prepare_Track(std::move(track), true)); }
     void Set_Other(std::shared_ptr<const TPrepared_Track> track, QString label);
     void Set_Other(TTrack track, QString label) {
-        Set_Other(Prepare(std::move(track), false), std::move(label));
+        Set_Other(Prepare_Track(std::move(track), false), std::move(label));
     }
     void Clear_Other();
     // The slip colour steps of Track()'s points, for the Delta colouring; null without a delta.
@@ -131,9 +109,9 @@ class TTrack_Picture {
     TBase_Key Base_Key(QSizeF size) const;
 
   private:
-    // The points worth drawing at the scale: from a cache of one list per power of two, or, once
-    // zoomed in past the coarse list, only where the view is (a million points take too long).
-    const std::vector<std::uint32_t>& Kept(bool other, QSizeF size) const;
+    const std::vector<std::uint32_t>& Drawn_Points(bool other, QSizeF size) const {
+        return drawn_[other ? 1 : 0].For_View(Prepared(other), View(size));
+    }
     void Paint_Line(QPainter& painter, QSizeF size, bool other) const;
     void Paint_Start(QPainter& painter, QSizeF size) const;
     void Paint_Legend(QPainter& painter, QSizeF size) const;
@@ -160,8 +138,7 @@ class TTrack_Picture {
     QString other_label_;
     TViewport view_;
     TViewport View(QSizeF size) const;
-    mutable std::map<int, std::vector<std::uint32_t>> kept_[2];
-    mutable std::vector<std::uint32_t> in_view_[2];
+    TDrawn_Points drawn_[2]; // of the track and the compared one
 };
 
 } // namespace trailscope

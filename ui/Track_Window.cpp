@@ -11,6 +11,7 @@
 #include "Loss_Model.h"
 #include "Memory_Tools.h"
 #include "Mini_Sector_Model.h"
+#include "Qt_Palette.h"
 #include "Qt_Text.h"
 #include "Track_Loader.h"
 
@@ -293,7 +294,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Delta_Maker, &TDelta_Maker::Made, this, &TTrack_Window::Show_Delta);
     connect(Delta_Maker, &TDelta_Maker::Failed, this, [this](const QString& message) {
         Clear_Delta(QStringLiteral("No delta: ") + message);
-        Delta_Status->setStyleSheet(QStringLiteral("color: #c80000"));
+        Delta_Status->setStyleSheet(QStringLiteral("color: %1").arg(Qt_Colour(Slower_Colour).name()));
     });
     connect(Reference_Lap_Box, &QComboBox::currentIndexChanged, this,
             [this] { Sync_Laps(Reference_Lap_Box); });
@@ -388,7 +389,7 @@ void TTrack_Window::Start_Delta() {
                        options);
 }
 
-void TTrack_Window::Show_Delta(std::shared_ptr<const TDelta_Made> made) {
+void TTrack_Window::Show_Delta(std::shared_ptr<const TPrepared_Delta> made) {
     delta_ = std::move(made);
     const TTime_Delta& delta = *delta_->Delta;
     Delta_Plot->Set_Delta(delta_->Delta, delta_->Curve);
@@ -399,10 +400,7 @@ void TTrack_Window::Show_Delta(std::shared_ptr<const TDelta_Made> made) {
     View->Picture.Set_Slip(delta_->Slip);
     View->update();
     const double end = delta.Sample_Count() > 0 ? delta.Sample(delta.Sample_Count() - 1).Delta : 0;
-    const QString what =
-        delta.Reference_Lap == 0
-            ? QStringLiteral("Whole race")
-            : QStringLiteral("Lap %1 against lap %2").arg(delta.Reference_Lap).arg(delta.Other_Lap);
+    const QString what = Utf8_To_QString(Compared_Text(delta, TCompared_Wording::Title));
     Delta_Status->setStyleSheet(QString());
     Delta_Status->setText(
         QStringLiteral("%1: %2 s at the end").arg(what, Utf8_To_QString(Seconds_Delta_Text(end))));

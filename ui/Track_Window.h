@@ -36,7 +36,7 @@ class TDelta_Plot_View;
 class TLoss_Model;
 class TMini_Sector_Model;
 class TTrack_Loader;
-struct TDelta_Made;
+struct TPrepared_Delta;
 
 class TTrack_Window final : public QWidget {
     Q_OBJECT
@@ -63,7 +63,7 @@ class TTrack_Window final : public QWidget {
     void Save_Picture_To(const TFile_Name& file);
     // The delta being made off the window's thread, and the one shown (null without).
     bool Computing_Delta() const;
-    const std::shared_ptr<const TDelta_Made>& Delta() const { return delta_; }
+    const std::shared_ptr<const TPrepared_Delta>& Delta() const { return delta_; }
     // A stretch of the reference's line (distances along it) in the plot and fitted on the map.
     void Show_Stretch(double from, double to);
 
@@ -101,7 +101,7 @@ class TTrack_Window final : public QWidget {
     void Update_Progress();
     void Update_Colouring_Choices();
     void Start_Delta();
-    void Show_Delta(std::shared_ptr<const TDelta_Made> made);
+    void Show_Delta(std::shared_ptr<const TPrepared_Delta> made);
     void Clear_Delta(const QString& status);
     void Sync_Laps(QComboBox* changed);
     // Both cars at that distance on the map, or none.
@@ -119,7 +119,7 @@ class TTrack_Window final : public QWidget {
     TGhost_Times other_times_{};
     TGhost_Race race_, other_race_;
     std::shared_ptr<const TPrepared_Track> reference_track_, other_track_;
-    std::shared_ptr<const TDelta_Made> delta_;
+    std::shared_ptr<const TPrepared_Delta> delta_;
     bool syncing_laps_ = false;
     TFile_Name file_name_;
     QString other_name_;

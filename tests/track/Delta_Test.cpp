@@ -114,10 +114,10 @@ TEST_P(Delta_Closed_Form, lines_carry_the_headers_split_difference) {
     for (const TDelta_Anchor& a : d.Anchors) {
         const double expected = Split(other_plan_, a.Lap, a.Sector) - Split(reference_plan_, a.Lap, a.Sector);
         EXPECT_NEAR(a.Delta, expected, Tick) << "lap " << a.Lap << " sector " << a.Sector;
-        ASSERT_TRUE(a.Stretch);
-        EXPECT_LT(std::abs(*a.Stretch), 0.01) << "the other crosses each line where the reference does";
+        ASSERT_TRUE(a.Match_Offset);
+        EXPECT_LT(std::abs(*a.Match_Offset), 0.01) << "the other crosses each line where the reference does";
         const auto on_line = std::find_if(samples.begin(), samples.end(), [&](const TDelta_Sample& x) {
-            return x.On_Line && x.Distance == a.Distance;
+            return x.At_Timing_Line && x.Distance == a.Distance;
         });
         ASSERT_NE(on_line, samples.end());
         EXPECT_NEAR(on_line->Delta, expected, Tick) << "lap " << a.Lap << " sector " << a.Sector;

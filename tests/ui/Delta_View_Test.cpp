@@ -1,9 +1,10 @@
-#include "Delta_Colouring.h"
 #include "Delta_Drawing.h"
 #include "Delta_Plot_View.h"
 #include "Ghost_Builder.h"
 #include "Loss_Model.h"
 #include "Mini_Sector_Model.h"
+#include "Qt_Palette.h"
+#include "Slip_Colouring.h"
 #include "Test_Support.h"
 
 #include <QApplication>
@@ -279,7 +280,7 @@ class Delta_View_Test : public QObject {
     void map_colours_each_record_by_its_sample() {
         const TGhost reference = Ghost_Of(ghostgen::Demo_Ghost()), other = Ghost_Of(ghostgen::Demo_Rival());
         const std::shared_ptr<const TTime_Delta> delta = Delta_Of(reference, other, {.Lap = 2});
-        const std::uint32_t start = Compared_Start(reference.Race, *delta);
+        const std::uint32_t start = reference.Race.Lap_Start(delta->Reference_Lap);
         const TSlip_Colouring colouring = Slip_Colouring(*reference.Track, start, *delta);
         QCOMPARE(colouring.Scale, Slip_Scale(*delta));
         QCOMPARE(colouring.Steps.size(), reference.Track->Points.size());
@@ -288,9 +289,9 @@ class Delta_View_Test : public QObject {
         std::array<bool, 2 * Slip_Steps + 1> seen{};
         for (std::size_t i = 0; i < reference.Track->Points.size(); ++i) {
             const TTrack_Point& p = reference.Track->Points[i];
-            const double t = Compared_Time(p.Time, start);
+            const double t = Seconds_Since(p.Time, start);
             const auto sample = std::find_if(samples.begin(), samples.end(), [&](const TDelta_Sample& s) {
-                return s.Reference_Time == t && !s.On_Line;
+                return s.Reference_Time == t && !s.At_Timing_Line;
             });
             if (p.Lap != 2) {
                 QCOMPARE(colouring.Steps[i], TSlip_Colouring::Outside);
@@ -319,7 +320,7 @@ class Delta_View_Test : public QObject {
         const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference));
         const std::shared_ptr<const TTime_Delta> delta =
             Delta_Of(reference, Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
-        const std::uint32_t start = Compared_Start(reference.Race, *delta);
+        const std::uint32_t start = reference.Race.Lap_Start(delta->Reference_Lap);
         const TSlip_Colouring colouring = Slip_Colouring(*reference.Track, start, *delta);
         std::size_t uncertain = 0;
         for (std::size_t i = 0; i < reference.Track->Points.size(); ++i) {

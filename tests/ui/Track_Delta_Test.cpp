@@ -1,12 +1,13 @@
 // The delta of a comparison in the track view: Delta in "Colour by", the plot under the map and
 // its cursor linked with the map, the laps compared, the tables and their stretches, the picture.
 
-#include "Delta_Colouring.h"
 #include "Delta_Drawing.h"
 #include "Delta_Maker.h"
 #include "Delta_Plot_View.h"
 #include "Loss_Model.h"
 #include "Mini_Sector_Model.h"
+#include "Qt_Palette.h"
+#include "Slip_Colouring.h"
 #include "Track_Fixture.h"
 #include "Track_View.h"
 

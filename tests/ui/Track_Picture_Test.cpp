@@ -1,6 +1,7 @@
 // The track view's picture: colours by sector and by speed, the layers, odd ghosts.
 
 #include "Ghost_Layout.h"
+#include "Qt_Palette.h"
 #include "Track_Fixture.h"
 #include "Track_View.h"
 

@@ -1,5 +1,6 @@
 // The track view's window: following the main window, and the pictures it saves.
 
+#include "Qt_Palette.h"
 #include "Track_Fixture.h"
 #include "Window_Main.h"
 

@@ -5,24 +5,14 @@
 // distance along the line at a record, which links the map's pointer to the plot.
 
 #include "Delta.h"
+#include "Drawing.h"
 #include "Track.h"
-
-#include <QColor>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace trailscope {
-
-// The ghost time at which the delta's lap (or race) begins on the reference: the time its
-// samples count from.
-std::uint32_t Compared_Start(const TGhost_Race& reference_race, const TTime_Delta& delta);
-
-// Seconds since that start, as the delta counts a record's time.
-inline double Compared_Time(std::uint32_t time, std::uint32_t start) {
-    return (double(time) - double(start)) / 65536;
-}
 
 struct TSlip_Colouring {
     // A step of the colour scale, -Slip_Steps (gains most) to Slip_Steps (loses most), or these.
@@ -35,11 +25,12 @@ struct TSlip_Colouring {
 };
 
 // The steps of every point in one walk over the points and the samples together: each record
-// inside the compared range is a sample of the delta at its own time.
+// inside the compared range is a sample of the delta at its own time. start: the ghost time the
+// delta's lap (or race) begins at on the reference, which its samples count from.
 TSlip_Colouring Slip_Colouring(const TTrack& reference, std::uint32_t start, const TTime_Delta& delta);
 
-// The colour of a step (Uncertain: Uncertain_Colour; Outside: the grid's light grey).
-QColor Slip_Step_QColor(int step, double scale);
+// The colour of a step (Uncertain: Uncertain_Colour; Outside: the grid's).
+TRgb Slip_Step_Rgb(int step, double scale);
 
 // The distance along the reference's line of a record of its track; none outside the range.
 std::optional<double> Point_Distance(const TTime_Delta& delta, std::uint32_t start,

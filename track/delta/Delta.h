@@ -40,6 +40,7 @@
 #include "Ghost_Race.h"
 #include "Ghost_Source.h"
 #include "Track.h"
+#include "Vector3.h"
 
 #include <array>
 #include <memory>
@@ -77,8 +78,6 @@ class TDelta_Error : public std::runtime_error {
     std::optional<TDelta_Role> role_;
 };
 
-using TPlace = std::array<double, 3>; // x, y, z in units
-
 // Everything at one place along the reference.
 struct TDelta_Sample {
     double Distance = 0; // s along the reference's line from the start of the lap or race
@@ -91,7 +90,7 @@ struct TDelta_Sample {
     double Slip_Rate = 0;      // dDelta/ds in seconds per 100 units
     double Smoothed_Slip = 0;  // over Slip_Smoothing units: for colouring only, never for Delta
     bool Uncertain = false;
-    bool On_Line = false; // a lap or sector line of the reference (its header's time)
+    bool At_Timing_Line = false; // a lap or sector line of the reference (its header's time)
     TPlace Reference_Place{}, Other_Place{};
 };
 
@@ -101,9 +100,10 @@ struct TDelta_Anchor {
     double Distance = 0;
     double Reference_Time = 0, Other_Time = 0; // the headers' splits since each one's start
     double Delta = 0;                          // Other_Time - Reference_Time
-    // How far the other's matched place at its header's time lay from the reference's line place,
-    // along the line (units, + beyond it); none when the other was off the line there.
-    std::optional<double> Stretch;
+    // How far the other's matched place at its header's time lay from the reference's place of
+    // the line, along the reference's line (units, + beyond it); none when the other was off the
+    // line there.
+    std::optional<double> Match_Offset;
 };
 
 struct TMini_Sector {
@@ -190,9 +190,5 @@ class TTime_Delta {
                                      const TDelta_Options&);
     std::shared_ptr<const TDelta_Model> model_;
 };
-
-// "Lap 2, S1, 310–420: +0.21 s" (UTF-8 dash; distances within the lap, rounded to units); one
-// that runs on past a line names both ends' sectors, "Lap 1, S1–S2, 29–1154: +0.30 s".
-std::string Loss_Text(const TDelta_Loss& loss);
 
 } // namespace trailscope

@@ -1,4 +1,4 @@
-#include "Delta_Colouring.h"
+#include "Slip_Colouring.h"
 
 #include "Delta_Drawing.h"
 #include "Drawing.h"
@@ -7,15 +7,6 @@
 #include <cmath>
 
 namespace trailscope {
-
-std::uint32_t Compared_Start(const TGhost_Race& reference_race, const TTime_Delta& delta) {
-    if (delta.Reference_Lap == 0)
-        return reference_race.Header.Times.Before_Race;
-    for (const TRace_Section& section : reference_race.Sections)
-        if (section.Lap == delta.Reference_Lap)
-            return section.Start; // its first sector
-    return reference_race.Header.Times.Before_Race;
-}
 
 TSlip_Colouring Slip_Colouring(const TTrack& reference, std::uint32_t start, const TTime_Delta& delta) {
     TSlip_Colouring colouring;
@@ -28,7 +19,7 @@ TSlip_Colouring Slip_Colouring(const TTrack& reference, std::uint32_t start, con
     std::size_t k = 0;
     TDelta_Sample sample = delta.Sample(0);
     for (std::size_t i = 0; i < reference.Points.size(); ++i) {
-        const double t = Compared_Time(reference.Points[i].Time, start);
+        const double t = Seconds_Since(reference.Points[i].Time, start);
         if (t <= 0 || t > end)
             continue;
         // Both run in time order: the sample at this record's time, or the first after it.
@@ -45,20 +36,17 @@ TSlip_Colouring Slip_Colouring(const TTrack& reference, std::uint32_t start, con
     return colouring;
 }
 
-QColor Slip_Step_QColor(int step, double scale) {
-    TRgb rgb;
+TRgb Slip_Step_Rgb(int step, double scale) {
     if (step == TSlip_Colouring::Uncertain)
-        rgb = Uncertain_Colour;
-    else if (step == TSlip_Colouring::Outside)
-        rgb = Section_Colours[0];
-    else
-        rgb = Slip_Step_Colour(scale * step / Slip_Steps, scale);
-    return QColor(rgb.R, rgb.G, rgb.B);
+        return Uncertain_Colour;
+    if (step == TSlip_Colouring::Outside)
+        return Section_Colours[0];
+    return Slip_Step_Colour(scale * step / Slip_Steps, scale);
 }
 
 std::optional<double> Point_Distance(const TTime_Delta& delta, std::uint32_t start,
                                      const TTrack_Point& point) {
-    const double t = Compared_Time(point.Time, start);
+    const double t = Seconds_Since(point.Time, start);
     if (delta.Sample_Count() == 0 || t < 0 || t > delta.Sample(delta.Sample_Count() - 1).Reference_Time)
         return std::nullopt;
     return delta.Distance_At(t);

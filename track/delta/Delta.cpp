@@ -1,0 +1,250 @@
+#include "Delta.h"
+
+#include "Compared_Range.h"
+#include "Delta_Model.h"
+#include "Ideal_Laps.h"
+#include "Losses.h"
+#include "Other_Match.h"
+#include "Reference_Path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace trailscope {
+
+namespace {
+
+void Check_Options(const TDelta_Options& o) {
+    const auto lap_range = [](int lap, TDelta_Role role) {
+        if (lap < 0 || lap > 3)
+            throw TDelta_Error(role, std::string("lap ") + std::to_string(lap) + " of the " +
+                                         Role_Name(role) +
+                                         " ghost is out of range: 1 to 3, or 0 for the whole race");
+    };
+    lap_range(o.Lap, TDelta_Role::Reference);
+    lap_range(o.Other_Lap, TDelta_Role::Other);
+    if (o.Lap == 0 && o.Other_Lap != 0)
+        throw TDelta_Error(TDelta_Role::Other,
+                           "a lap of the other ghost is compared with a lap of the reference, "
+                           "not with the whole race");
+    if (o.Mini_Sectors < 1 || o.Mini_Sectors > 1000)
+        throw TDelta_Error(std::nullopt, "mini-sectors: 1 to 1000 a lap");
+    for (const double distance :
+         {o.Off_Line, o.Search_Ahead, o.Back_Tolerance, o.Slip_Smoothing, o.Loss_Hysteresis})
+        if (!(distance > 0) || !std::isfinite(distance))
+            throw TDelta_Error(std::nullopt, "the delta's thresholds must be above 0");
+    if (!(o.Stall_Ratio >= 0 && o.Stall_Ratio < 1))
+        throw TDelta_Error(std::nullopt, "the stall ratio lies from 0 to under 1");
+}
+
+void Compute(const TTrack& reference, const TGhost_Race& reference_race, const TTrack& other,
+             const TGhost_Race& other_race, const TDelta_Options& options, TDelta_Model& m,
+             TTime_Delta& result) {
+    Check_Options(options);
+    Check_Records(reference, TDelta_Role::Reference);
+    Check_Records(other, TDelta_Role::Other);
+    const bool race = options.Lap == 0;
+    const int other_lap = options.Other_Lap != 0 ? options.Other_Lap : options.Lap;
+    const TCompared_Range reference_range =
+        Compared_Range(reference_race, options.Lap, TDelta_Role::Reference);
+    const TCompared_Range other_range = Compared_Range(other_race, other_lap, TDelta_Role::Other);
+    if (race && reference_range.Laps != other_range.Laps)
+        throw TDelta_Error(TDelta_Role::Other,
+                           "the reference ghost's race has " + std::to_string(reference_range.Laps.size()) +
+                               (reference_range.Laps.size() == 1 ? " lap" : " laps") +
+                               " with times, the other's " + std::to_string(other_range.Laps.size()) +
+                               ": compare them lap by lap");
+
+    m.Line = Make_Reference_Path(reference, reference_range);
+    m.Other = Match_Other(m.Line, other, other_range, race, options);
+    m.Mini_Sectors = options.Mini_Sectors;
+    m.Slip_Smoothing = options.Slip_Smoothing;
+    const TReference_Path& line = m.Line;
+    const TMatched_Other& f = m.Other;
+    Lay_Out(m);
+
+    result.Reference_Lap = options.Lap;
+    result.Other_Lap = race ? 0 : other_lap;
+    result.Length = line.Length;
+
+    // The anchors.
+    const std::vector<TTiming_Line>& marks = line.Range.Timing_Lines;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        if (!f.Timing_Line_Of[k])
+            continue;
+        TDelta_Anchor a{
+            .Lap = marks[k].Lap, .Sector = marks[k].Ends_Sector, .Distance = line.Timing_Line_S[k]};
+        a.Reference_Time = Seconds_Since(marks[k].Time, line.Range.Start);
+        a.Other_Time = Seconds_Since(f.Range.Timing_Lines[*f.Timing_Line_Of[k]].Time, f.Range.Start);
+        a.Delta = a.Other_Time - a.Reference_Time;
+        if (f.Timing_Line_Progress[k])
+            a.Match_Offset = *f.Timing_Line_Progress[k] - line.Timing_Line_S[k];
+        result.Anchors.push_back(a);
+    }
+
+    // The samples: the start, each record inside, each line, the end; Delta at each.
+    const double end_time = Seconds_Since(line.Range.End, line.Range.Start);
+    std::size_t hint = 0;
+    const auto add_sample = [&](std::uint32_t of, double s, double t) {
+        m.Sample_Of.push_back(of);
+        m.Sample_Delta.push_back(f.Time_At(s, line, hint) - t);
+    };
+    m.Sample_Of.reserve(line.Count + marks.size() + 1);
+    m.Sample_Delta.reserve(line.Count + marks.size() + 1);
+    add_sample(TDelta_Model::Start_Sample, 0, 0);
+    std::size_t next_mark = 0;
+    while (next_mark < marks.size() && marks[next_mark].Time <= line.Range.Start)
+        ++next_mark;
+    for (std::size_t i = 0; i < line.Count; ++i) {
+        const double t = line.Time.Y(i);
+        if (t <= 0)
+            continue;
+        while (next_mark < marks.size() && Seconds_Since(marks[next_mark].Time, line.Range.Start) <= t) {
+            add_sample(TDelta_Model::Timing_Line_Sample | static_cast<std::uint32_t>(next_mark),
+                       line.Timing_Line_S[next_mark], Seconds_Since(marks[next_mark].Time, line.Range.Start));
+            ++next_mark;
+        }
+        if (t >= end_time)
+            break;
+        if (t == m.Sample_Time(m.Sample_Of.size() - 1))
+            continue;
+        add_sample(static_cast<std::uint32_t>(i), line.S(i), t);
+    }
+
+    m.Smooth();
+
+    // Mini-sectors of each lap.
+    for (const TLap_Span& lap : m.Laps) {
+        std::size_t hint_other = 0, hint_reference = 0;
+        double s0 = lap.From, t_ref0 = line.Time.Value(s0, hint_reference),
+               t_oth0 = f.Time_At(s0, line, hint_other);
+        for (int i = 1; i <= options.Mini_Sectors; ++i) {
+            const double s1 = lap.From + (lap.To - lap.From) * i / options.Mini_Sectors;
+            const double t_ref1 = line.Time.Value(s1, hint_reference),
+                         t_oth1 = f.Time_At(s1, line, hint_other);
+            TMini_Sector piece{.Lap = lap.Lap, .Index = i, .From = s0, .To = s1};
+            piece.Reference_Time = t_ref1 - t_ref0;
+            piece.Other_Time = t_oth1 - t_oth0;
+            piece.Loss = piece.Other_Time - piece.Reference_Time;
+            for (const TUncertain_Stretch& u : f.Uncertain)
+                piece.Uncertain = piece.Uncertain || (u.From < s1 && u.To > s0);
+            result.Mini_Sectors.push_back(piece);
+            s0 = s1, t_ref0 = t_ref1, t_oth0 = t_oth1;
+        }
+    }
+
+    // Ideal laps across one lap of the line: the compared lap, or the reference's fastest in a
+    // race (by its header, the first of equals).
+    const TLap_Span* ideal_line = &m.Laps.front();
+    if (race) {
+        std::uint32_t fastest = 0xFFFFFFFFu;
+        for (const TLap_Span& lap : m.Laps) {
+            const TCompared_Range r = Compared_Range(reference_race, lap.Lap, TDelta_Role::Reference);
+            if (r.End - r.Start < fastest) {
+                fastest = r.End - r.Start;
+                ideal_line = &lap;
+            }
+        }
+    }
+    result.Ideal_Line_Lap = ideal_line->Lap;
+    result.Ideal_Laps = Ideal_Laps(line, ideal_line->From, ideal_line->To, reference, reference_race, other,
+                                   other_race, options.Mini_Sectors, options.Off_Line);
+
+    result.Losses = Find_Losses(m, options.Loss_Hysteresis);
+    for (const TUncertain_Stretch& u : f.Uncertain)
+        result.Uncertain.push_back({u.From, u.To});
+
+    m.Line.Vertices = {};
+}
+
+} // namespace
+
+TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,
+                          std::shared_ptr<const TTrack> other, const TGhost_Race& other_race,
+                          const TDelta_Options& options) {
+    auto model = std::make_shared<TDelta_Model>();
+    model->Reference_Track = std::move(reference);
+    model->Other_Track = std::move(other);
+    TTime_Delta result;
+    Compute(*model->Reference_Track, reference_race, *model->Other_Track, other_race, options, *model,
+            result);
+    result.model_ = std::move(model);
+    return result;
+}
+
+TTime_Delta Compute_Delta(const TGhost_Source& reference, const TGhost_Source& other,
+                          const TDelta_Options& options) {
+    return Compute_Delta(std::make_shared<const TTrack>(Build_Track(reference)), reference.Race(),
+                         std::make_shared<const TTrack>(Build_Track(other)), other.Race(), options);
+}
+
+std::size_t TTime_Delta::Sample_Count() const {
+    return model_->Sample_Of.size();
+}
+
+TDelta_Sample TTime_Delta::Sample(std::size_t index) const {
+    const TDelta_Model& m = *model_;
+    const std::uint32_t of = m.Sample_Of[index];
+    TDelta_Sample x{.Distance = m.Sample_S(index), .Reference_Time = m.Sample_Time(index)};
+    const TSection_Start& section = m.Section_At(x.Distance);
+    x.Lap = section.Lap;
+    x.Sector = section.Sector;
+    x.Mini_Sector = m.Mini_Sector_At(x.Distance);
+    x.Delta = m.Sample_Delta[index];
+    x.Other_Time = x.Reference_Time + x.Delta;
+    x.Slip_Rate = m.Slip_Rate(index);
+    x.Smoothed_Slip = m.Sample_Smoothed[index];
+    x.Uncertain = m.Other.Stretch_At(x.Distance) != nullptr;
+    x.At_Timing_Line = of & TDelta_Model::Timing_Line_Sample
+                           ? of != TDelta_Model::Start_Sample || m.Line.Range.Start_Is_Timing_Line
+                           : false;
+    x.Reference_Place =
+        Array_Of(of & TDelta_Model::Timing_Line_Sample ? m.Line.Place_At(x.Distance) : m.Line.Place(of));
+    std::size_t hint = 0;
+    x.Other_Place = Array_Of(m.Other.Place(x.Other_Time, hint));
+    return x;
+}
+
+std::vector<TDelta_Sample> TTime_Delta::Samples() const {
+    std::vector<TDelta_Sample> all;
+    all.reserve(Sample_Count());
+    for (std::size_t i = 0; i < Sample_Count(); ++i)
+        all.push_back(Sample(i));
+    return all;
+}
+
+TDelta_Sample TTime_Delta::At(double distance) const {
+    const TDelta_Model& m = *model_;
+    const double s = std::clamp(distance, 0.0, Length);
+    TDelta_Sample x{.Distance = s};
+    const TSection_Start& section = m.Section_At(s);
+    x.Lap = section.Lap;
+    x.Sector = section.Sector;
+    x.Mini_Sector = m.Mini_Sector_At(s);
+    x.Reference_Time = m.Line.Time.Value(s);
+    std::size_t hint = 0;
+    x.Other_Time = m.Other.Time_At(s, m.Line, hint);
+    x.Delta = x.Other_Time - x.Reference_Time;
+    x.Uncertain = m.Other.Stretch_At(s) != nullptr;
+    x.Reference_Place = Array_Of(m.Line.Place_At(s));
+    hint = 0;
+    x.Other_Place = Array_Of(m.Other.Place(x.Other_Time, hint));
+    // The slip rate between the samples around, as they give it.
+    const std::size_t n = m.Sample_Of.size();
+    const std::size_t j = Last_Not_Above(n, s, [&](std::size_t i) { return m.Sample_S(i); });
+    if (j == n || j + 1 == n || m.Sample_S(j) == s) {
+        x.Slip_Rate = m.Slip_Rate(j == n ? 0 : j);
+    } else {
+        const double u = (s - m.Sample_S(j)) / (m.Sample_S(j + 1) - m.Sample_S(j));
+        x.Slip_Rate = m.Slip_Rate(j) + (m.Slip_Rate(j + 1) - m.Slip_Rate(j)) * u;
+    }
+    x.Smoothed_Slip = m.Smoothed_Slip(s);
+    return x;
+}
+
+double TTime_Delta::Distance_At(double reference_time) const {
+    return std::clamp(model_->Line.Time.Inverse(reference_time), 0.0, Length);
+}
+
+} // namespace trailscope

@@ -1,0 +1,38 @@
+#include "Delta_Text.h"
+
+#include "Ghost_Compare.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace trailscope {
+
+std::string Seconds_Delta_Text(double seconds) {
+    // Deltas from the headers are whole 1/65536 s, exactly as compare rounds them.
+    return Delta_Text(std::llround(seconds * 65536));
+}
+
+std::string Loss_Text(const TDelta_Loss& loss) {
+    char sectors[64];
+    if (loss.To_Lap != loss.Lap)
+        std::snprintf(sectors, sizeof sectors, "S%d to lap %d S%d", loss.Sector, loss.To_Lap, loss.To_Sector);
+    else if (loss.To_Sector != loss.Sector)
+        std::snprintf(sectors, sizeof sectors, "S%d\u2013S%d", loss.Sector, loss.To_Sector);
+    else
+        std::snprintf(sectors, sizeof sectors, "S%d", loss.Sector);
+    char text[160];
+    std::snprintf(text, sizeof text, "Lap %d, %s, %.0f\u2013%.0f: ", loss.Lap, sectors, loss.Lap_From,
+                  loss.Lap_To);
+    return text + Seconds_Delta_Text(loss.Loss) + " s"; // rounded as every delta shown
+}
+
+std::string Compared_Text(const TTime_Delta& delta, TCompared_Wording wording) {
+    const bool full = wording == TCompared_Wording::Full, title = wording == TCompared_Wording::Title;
+    if (delta.Reference_Lap == 0)
+        return title ? "Whole race" : full ? "the whole race, start line to finish" : "the whole race";
+    return (title ? "Lap " : "lap ") + std::to_string(delta.Reference_Lap) +
+           (full ? " of the reference" : "") + " against lap " + std::to_string(delta.Other_Lap) +
+           (full ? " of the other" : "");
+}
+
+} // namespace trailscope

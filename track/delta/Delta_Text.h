@@ -1,0 +1,24 @@
+#pragma once
+
+// The delta in words, as every output shows it: a delta in seconds, a loss, what is compared.
+
+#include "Delta.h"
+
+#include <string>
+
+namespace trailscope {
+
+// "+0.37": a delta in seconds as the comparison writes it (hundredths, half away from zero).
+std::string Seconds_Delta_Text(double seconds);
+
+// "Lap 2, S1, 310–420: +0.21 s" (UTF-8 dash; distances within the lap, rounded to units); one
+// that runs on past a line names both ends' sectors, "Lap 1, S1–S2, 29–1154: +0.30 s".
+std::string Loss_Text(const TDelta_Loss& loss);
+
+// What a delta compares. Brief: "the whole race", "lap 2 against lap 3"; full: "the whole race,
+// start line to finish", "lap 2 of the reference against lap 3 of the other"; a title: "Whole
+// race", "Lap 2 against lap 3".
+enum class TCompared_Wording { Brief, Full, Title };
+std::string Compared_Text(const TTime_Delta& delta, TCompared_Wording wording);
+
+} // namespace trailscope
