@@ -52,31 +52,18 @@ void TDelta_Plot_View::Set_Delta(std::shared_ptr<const TTime_Delta> delta,
     plot_to_ = image_to_ = -1;
     cursor_.reset();
     dragged_from_.reset();
-    from_ = 0;
-    to_ = delta_ ? std::max(delta_->Length, Min_Span) : 1;
+    span_.Set_Length(delta_ ? delta_->Length : 1);
     update();
 }
 
 void TDelta_Plot_View::Set_Range(double from, double to) {
-    if (!delta_ || !std::isfinite(from) || !std::isfinite(to))
-        return;
-    const double length = std::max(delta_->Length, Min_Span);
-    if (to < from)
-        std::swap(from, to);
-    const double span = std::clamp(to - from, std::min(Min_Span, length), length);
-    // A range beyond an end slides back inside, keeping its span.
-    const double centre = (from + to) / 2;
-    from = std::clamp(centre - span / 2, 0.0, length - span);
-    if (from == from_ && from + span == to_)
-        return;
-    from_ = from;
-    to_ = from + span;
-    update();
+    if (delta_ && span_.Set(from, to))
+        update();
 }
 
 void TDelta_Plot_View::Fit() {
-    if (delta_)
-        Set_Range(0, delta_->Length);
+    if (delta_ && span_.Fit())
+        update();
 }
 
 void TDelta_Plot_View::Set_Cursor(std::optional<double> distance) {
@@ -95,12 +82,12 @@ QRectF TDelta_Plot_View::Plot_Area(QSizeF size) {
 
 double TDelta_Plot_View::X_Of(QSizeF size, double distance) const {
     const QRectF area = Plot_Area(size);
-    return area.left() + (distance - from_) / (to_ - from_) * area.width();
+    return area.left() + span_.Fraction_Of(distance) * area.width();
 }
 
 double TDelta_Plot_View::Distance_Of(QSizeF size, double x) const {
     const QRectF area = Plot_Area(size);
-    return from_ + (x - area.left()) / area.width() * (to_ - from_);
+    return span_.At_Fraction((x - area.left()) / area.width());
 }
 
 double TDelta_Plot_View::Y_Of(QSizeF size, double delta) const {
@@ -112,10 +99,10 @@ double TDelta_Plot_View::Y_Of(QSizeF size, double delta) const {
 const TPlot& TDelta_Plot_View::Plot(QSizeF size) const {
     // A column a pixel: Delta_Plot keeps each column's first, lowest, highest and last points.
     const auto columns = static_cast<std::size_t>(std::max(Plot_Area(size).width(), 1.0));
-    if (delta_ && (plot_from_ != from_ || plot_to_ != to_ || plot_columns_ != columns)) {
-        plot_ = Delta_Plot(*delta_, *curve_, from_, to_, columns);
-        plot_from_ = from_;
-        plot_to_ = to_;
+    if (delta_ && (plot_from_ != span_.From() || plot_to_ != span_.To() || plot_columns_ != columns)) {
+        plot_ = Delta_Plot(*delta_, *curve_, span_.From(), span_.To(), columns);
+        plot_from_ = span_.From();
+        plot_to_ = span_.To();
         plot_columns_ = columns;
     } else if (!delta_) {
         plot_ = {};
@@ -230,7 +217,7 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
 }
 
 void TDelta_Plot_View::Paint_Cursor(QPainter& painter, QSizeF size) const {
-    if (!delta_ || !cursor_ || *cursor_ < from_ || *cursor_ > to_)
+    if (!delta_ || !cursor_ || *cursor_ < span_.From() || *cursor_ > span_.To())
         return;
     painter.save();
     const QRectF area = Plot_Area(size);
@@ -261,14 +248,14 @@ void TDelta_Plot_View::paintEvent(QPaintEvent*) {
     // The plot changes with its range and size only; the cursor is drawn over its image.
     const double ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (image_.size() != pixels || image_from_ != from_ || image_to_ != to_ ||
+    if (image_.size() != pixels || image_from_ != span_.From() || image_to_ != span_.To() ||
         image_.devicePixelRatio() != ratio) {
         image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         image_.setDevicePixelRatio(ratio);
         QPainter painter(&image_);
         Paint_Plot(painter, size());
-        image_from_ = from_;
-        image_to_ = to_;
+        image_from_ = span_.From();
+        image_to_ = span_.To();
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), image_);
@@ -276,7 +263,8 @@ void TDelta_Plot_View::paintEvent(QPaintEvent*) {
 }
 
 void TDelta_Plot_View::Changed_By_User() {
-    emit Range_Changed(from_, to_);
+    update();
+    emit Range_Changed(span_.From(), span_.To());
 }
 
 void TDelta_Plot_View::wheelEvent(QWheelEvent* event) {
@@ -284,10 +272,7 @@ void TDelta_Plot_View::wheelEvent(QWheelEvent* event) {
         return;
     const QRectF area = Plot_Area(size());
     const double held = Distance_Of(size(), std::clamp(event->position().x(), area.left(), area.right()));
-    const double factor = std::pow(Wheel_Factor, event->angleDelta().y() / 120.0);
-    const double before_from = from_, before_to = to_;
-    Set_Range(held - (held - from_) / factor, held + (to_ - held) / factor);
-    if (from_ != before_from || to_ != before_to)
+    if (span_.Zoom(held, std::pow(Wheel_Factor, event->angleDelta().y() / 120.0)))
         Changed_By_User();
     event->accept();
 }
@@ -300,11 +285,9 @@ void TDelta_Plot_View::mousePressEvent(QMouseEvent* event) {
 void TDelta_Plot_View::mouseMoveEvent(QMouseEvent* event) {
     if (dragged_from_ && (event->buttons() & Qt::LeftButton) && delta_) {
         const double shift =
-            (event->position().x() - dragged_from_->x()) / Plot_Area(size()).width() * (to_ - from_);
+            (event->position().x() - dragged_from_->x()) / Plot_Area(size()).width() * span_.Width();
         dragged_from_ = event->position();
-        const double before_from = from_;
-        Set_Range(from_ - shift, to_ - shift);
-        if (from_ != before_from)
+        if (span_.Pan(-shift))
             Changed_By_User();
     }
     Hover(event->position());
@@ -318,13 +301,13 @@ void TDelta_Plot_View::mouseReleaseEvent(QMouseEvent* event) {
 void TDelta_Plot_View::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !delta_)
         return;
-    Fit();
+    span_.Fit();
     Changed_By_User();
 }
 
 void TDelta_Plot_View::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F && delta_) {
-        Fit();
+        span_.Fit();
         Changed_By_User();
         return;
     }
@@ -342,7 +325,7 @@ void TDelta_Plot_View::Hover(QPointF at) {
         Clear_Hover();
         return;
     }
-    const double distance = std::clamp(Distance_Of(size(), at.x()), from_, to_);
+    const double distance = std::clamp(Distance_Of(size(), at.x()), span_.From(), span_.To());
     Set_Cursor(distance);
     emit Cursor_Moved(distance);
 }

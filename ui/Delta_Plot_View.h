@@ -1,11 +1,12 @@
 #pragma once
 
-// The delta against the distance on the screen: the plot that the SVG draws (track/Delta_Plot),
-// with a cursor at a distance that the map and the plot share, and a distance range of its own
-// that the wheel, a drag and a double-click change.
+// The delta against the distance on the screen: the plot that the SVG draws (Delta_Plot in
+// track/Delta_Drawing), with a cursor at a distance that the map and the plot share, and a span
+// of distance of its own (TDistance_Span) that the wheel, a drag and a double-click change.
 
 #include "Delta.h"
 #include "Delta_Drawing.h"
+#include "Distance_Span.h"
 #include "Plot.h"
 
 #include <QImage>
@@ -21,8 +22,6 @@ class TDelta_Plot_View final : public QWidget {
 
   public:
     static constexpr double Wheel_Factor = 1.25; // a notch of the wheel
-    // The narrowest range the wheel reaches, in units: a few records of a fast car.
-    static constexpr double Min_Span = 1;
 
     explicit TDelta_Plot_View(QWidget* parent = nullptr);
 
@@ -36,8 +35,8 @@ class TDelta_Plot_View final : public QWidget {
     // Range_Changed, so that two views can follow each other without echoing.
     void Set_Range(double from, double to);
     void Fit();
-    double From() const { return from_; }
-    double To() const { return to_; }
+    double From() const { return span_.From(); }
+    double To() const { return span_.To(); }
 
     // A vertical line at a distance; none hides it. Sends nothing.
     void Set_Cursor(std::optional<double> distance);
@@ -83,7 +82,7 @@ class TDelta_Plot_View final : public QWidget {
 
     std::shared_ptr<const TTime_Delta> delta_;
     std::shared_ptr<const TDelta_Curve> curve_;
-    double from_ = 0, to_ = 1;
+    TDistance_Span span_;
     std::optional<double> cursor_;
     std::optional<QPointF> dragged_from_;
     // The plot for one range and width, and its picture without the cursor: a moving cursor

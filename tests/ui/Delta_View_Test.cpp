@@ -5,6 +5,7 @@
 #include "Mini_Sector_Model.h"
 #include "Qt_Palette.h"
 #include "Slip_Colouring.h"
+#include "Test_Registry.h"
 #include "Test_Support.h"
 
 #include <QApplication>
@@ -340,5 +341,5 @@ class Delta_View_Test : public QObject {
     }
 };
 
-QTEST_MAIN(Delta_View_Test)
+TRAILSCOPE_REGISTER_TEST(Delta_View_Test)
 #include "Delta_View_Test.moc"

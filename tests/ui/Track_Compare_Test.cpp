@@ -167,6 +167,6 @@ class Track_Compare_Test : public TTrack_Fixture {
     }
 };
 
-TRAILSCOPE_TRACK_TEST_MAIN(Track_Compare_Test)
+TRAILSCOPE_REGISTER_TEST(Track_Compare_Test)
 
 #include "Track_Compare_Test.moc"

@@ -287,5 +287,5 @@ class Track_Delta_Test : public TTrack_Fixture {
     }
 };
 
-TRAILSCOPE_TRACK_TEST_MAIN(Track_Delta_Test)
+TRAILSCOPE_REGISTER_TEST(Track_Delta_Test)
 #include "Track_Delta_Test.moc"

@@ -9,6 +9,7 @@
 #include "Ghost_Builder.h"
 #include "Ghost_File.h"
 #include "Qt_Text.h"
+#include "Test_Registry.h"
 #include "Test_Support.h"
 #include "Track_Window.h"
 
@@ -159,9 +160,9 @@ class TTrack_Fixture : public QObject {
 
 } // namespace trailscope::test
 
-// The test program of a track view test class: the application object, the answering seam and
+// The program of the track view's test classes: the application object, the answering seam and
 // a settings file of its own.
-#define TRAILSCOPE_TRACK_TEST_MAIN(Test_Class)                                                               \
+#define TRAILSCOPE_TRACK_TEST_PROGRAM()                                                                      \
     int main(int argc, char** argv) {                                                                        \
         QStandardPaths::setTestModeEnabled(true);                                                            \
         trailscope::test::TFake_Interaction interaction;                                                     \
@@ -170,6 +171,5 @@ class TTrack_Fixture : public QObject {
         trailscope::test::TTemp_Dir config;                                                                  \
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,                                    \
                            trailscope::Path_To_QString(config.Path()));                                      \
-        Test_Class test;                                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                              \
+        return trailscope::test::Run_Named_Test(argc, argv);                                                 \
     }

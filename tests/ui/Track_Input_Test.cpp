@@ -198,6 +198,6 @@ class Track_Input_Test : public TTrack_Fixture {
     }
 };
 
-TRAILSCOPE_TRACK_TEST_MAIN(Track_Input_Test)
+TRAILSCOPE_REGISTER_TEST(Track_Input_Test)
 
 #include "Track_Input_Test.moc"

@@ -134,6 +134,6 @@ class Track_Loading_Test : public TTrack_Fixture {
     }
 };
 
-TRAILSCOPE_TRACK_TEST_MAIN(Track_Loading_Test)
+TRAILSCOPE_REGISTER_TEST(Track_Loading_Test)
 
 #include "Track_Loading_Test.moc"

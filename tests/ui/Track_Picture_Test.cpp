@@ -370,6 +370,6 @@ class Track_Picture_Test : public TTrack_Fixture {
     }
 };
 
-TRAILSCOPE_TRACK_TEST_MAIN(Track_Picture_Test)
+TRAILSCOPE_REGISTER_TEST(Track_Picture_Test)
 
 #include "Track_Picture_Test.moc"

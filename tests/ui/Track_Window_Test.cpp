@@ -160,6 +160,6 @@ class Track_Window_Test : public TTrack_Fixture {
     }
 };
 
-TRAILSCOPE_TRACK_TEST_MAIN(Track_Window_Test)
+TRAILSCOPE_REGISTER_TEST(Track_Window_Test)
 
 #include "Track_Window_Test.moc"

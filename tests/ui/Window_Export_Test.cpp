@@ -206,6 +206,6 @@ class Window_Export_Test : public TWindow_Fixture {
     }
 };
 
-TRAILSCOPE_WINDOW_TEST_MAIN(Window_Export_Test)
+TRAILSCOPE_REGISTER_TEST(Window_Export_Test)
 
 #include "Window_Export_Test.moc"

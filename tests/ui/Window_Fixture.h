@@ -7,6 +7,7 @@
 #include "Fake_Interaction.h"
 #include "Ghost_Builder.h"
 #include "Qt_Text.h"
+#include "Test_Registry.h"
 #include "Test_Support.h"
 #include "Window_Main.h"
 
@@ -128,13 +129,12 @@ class TWindow_Fixture : public QObject {
 
 } // namespace trailscope::test
 
-// The test program of a window test class: the application object and the answering seam.
-#define TRAILSCOPE_WINDOW_TEST_MAIN(Test_Class)                                                              \
+// The program of the main window's test classes: the application object and the answering seam.
+#define TRAILSCOPE_WINDOW_TEST_PROGRAM()                                                                     \
     int main(int argc, char** argv) {                                                                        \
         QStandardPaths::setTestModeEnabled(true);                                                            \
         trailscope::test::TFake_Interaction interaction;                                                     \
         trailscope::test::fake = &interaction;                                                               \
         trailscope::TTrailscope_Application app(argc, argv, interaction);                                    \
-        Test_Class test;                                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                              \
+        return trailscope::test::Run_Named_Test(argc, argv);                                                 \
     }

@@ -272,6 +272,6 @@ class Window_Form_Test : public TWindow_Fixture {
     }
 };
 
-TRAILSCOPE_WINDOW_TEST_MAIN(Window_Form_Test)
+TRAILSCOPE_REGISTER_TEST(Window_Form_Test)
 
 #include "Window_Form_Test.moc"

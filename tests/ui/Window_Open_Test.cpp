@@ -400,6 +400,6 @@ class Window_Open_Test : public TWindow_Fixture {
     }
 };
 
-TRAILSCOPE_WINDOW_TEST_MAIN(Window_Open_Test)
+TRAILSCOPE_REGISTER_TEST(Window_Open_Test)
 
 #include "Window_Open_Test.moc"
