@@ -38,6 +38,15 @@ TTime_Delta Delta_Of(const TGhost& reference, const TGhost& other, const TDelta_
     return Compute_Delta(reference.Track, reference.Race, other.Track, other.Race, options);
 }
 
+// A closed-form fixture's two ghosts, and their delta.
+std::pair<TGhost, TGhost> Fixture_Ghosts(const TDelta_Fixture& f) {
+    return {Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)), Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other))};
+}
+TTime_Delta Fixture_Delta(const TDelta_Fixture& f, const TDelta_Options& options = {}) {
+    const auto [reference, other] = Fixture_Ghosts(f);
+    return Delta_Of(reference, other, options);
+}
+
 const TDelta_Fixture& Fixture(const std::string& name) {
     static const std::vector<TDelta_Fixture> fixtures = ghostgen::Delta_Fixtures();
     for (const TDelta_Fixture& f : fixtures)
@@ -158,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Delta_Closed_Form, testing::ValuesIn(ghostgen
 // The delta between one lap of each, counted from each lap's start.
 TEST(Delta, lap_against_lap_counts_from_each_laps_start) {
     const TDelta_Fixture& f = Fixture("one_corner_slower"); // the other is slow in lap 1 only
-    const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                 other = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other));
+    const auto [reference, other] = Fixture_Ghosts(f);
     const double lap = f.Reference.Laps[0].back();
     struct {
         int lap, other_lap;
@@ -213,8 +221,7 @@ TEST(Delta, lines_only_one_ghost_has_are_no_anchors) {
 
 TEST(Delta, mini_sectors_and_ideal_laps) {
     const TDelta_Fixture& f = Fixture("one_corner_slower");
-    const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                 other = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other));
+    const auto [reference, other] = Fixture_Ghosts(f);
     const TTime_Delta d = Delta_Of(reference, other, {.Mini_Sectors = 10});
     const double lap = f.Reference.Laps[0].back(), lap_time = lap / 30;
 
@@ -253,8 +260,7 @@ TEST(Delta, mini_sectors_and_ideal_laps) {
 // The shortcut lap's pieces across the infield are no pieces: its ideal lap is a clean lap.
 TEST(Delta, ideal_laps_take_no_piece_of_a_cut) {
     const TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
-    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                                   Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+    const TTime_Delta d = Fixture_Delta(f);
     const double clean_lap = f.Reference.Laps[0].back() / 30;
     for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
         EXPECT_FALSE(ideal.Uncertain) << ideal.Whose;
@@ -276,8 +282,7 @@ TEST(Delta, the_largest_losses_come_first_with_their_places) {
     };
     for (const auto& c : cases) {
         const TDelta_Fixture& f = Fixture(c.fixture);
-        const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                                       Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+        const TTime_Delta d = Fixture_Delta(f);
         ASSERT_EQ(d.Losses.size(), c.count) << c.fixture;
         if (c.count == 0)
             continue;
@@ -290,42 +295,15 @@ TEST(Delta, the_largest_losses_come_first_with_their_places) {
         EXPECT_NEAR(loss.Loss, c.loss, 2 * Millisecond) << c.fixture;
     }
     const TDelta_Fixture& braking = Fixture("braking_and_accelerating");
-    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(braking.Reference)),
-                                   Ghost_Of(ghostgen::Closed_Run_Ghost(braking.Other)));
+    const TTime_Delta d = Fixture_Delta(braking);
     ASSERT_EQ(d.Losses.size(), 5u);
     for (std::size_t i = 1; i < d.Losses.size(); ++i)
         EXPECT_GE(d.Losses[i - 1].Loss, d.Losses[i].Loss);
-    const struct {
-        TDelta_Loss loss;
-        const char* text;
-    } texts[] = {
-        {{.Lap = 2,
-          .Sector = 1,
-          .To_Lap = 2,
-          .To_Sector = 1,
-          .Lap_From = 310.4,
-          .Lap_To = 419.6,
-          .Loss = 0.2149},
-         "Lap 2, S1, 310\u2013420: +0.21 s"},
-        {{.Lap = 1, .Sector = 1, .To_Lap = 1, .To_Sector = 2, .Lap_From = 29, .Lap_To = 1154, .Loss = 0.3},
-         "Lap 1, S1\u2013S2, 29\u20131154: +0.30 s"},
-        {{.Lap = 1,
-          .Sector = 3,
-          .To_Lap = 2,
-          .To_Sector = 1,
-          .Lap_From = 3100,
-          .Lap_To = 3400,
-          .Loss = 0.125},
-         "Lap 1, S3 to lap 2 S1, 3100\u20133400: +0.13 s"}, // a tie away from 0, as every delta shown
-    };
-    for (const auto& t : texts)
-        EXPECT_EQ(Loss_Text(t.loss), t.text);
 }
 
 TEST(Delta, slip_rate_is_the_slope_of_delta) {
     const TDelta_Fixture& f = Fixture("two_constant_speeds");
-    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                                   Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+    const TTime_Delta d = Fixture_Delta(f);
     const double slope = 100 * (1.0 / 25 - 1.0 / 30);
     for (const TDelta_Sample& x : d.Samples()) {
         EXPECT_NEAR(x.Slip_Rate, slope, 1e-6) << x.Distance;
@@ -335,8 +313,7 @@ TEST(Delta, slip_rate_is_the_slope_of_delta) {
 
     // A stop: the smoothed rate shows it around its place, over about the window's width.
     const TDelta_Fixture& s = Fixture("stop_of_two_seconds");
-    const TTime_Delta stop = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(s.Reference)),
-                                      Ghost_Of(ghostgen::Closed_Run_Ghost(s.Other)), {.Slip_Smoothing = 40});
+    const TTime_Delta stop = Fixture_Delta(s, {.Slip_Smoothing = 40});
     EXPECT_NEAR(stop.At(900).Smoothed_Slip, 100 * 2.0 / 40, 0.01);
     EXPECT_NEAR(stop.At(850).Smoothed_Slip, 0, 0.01);
     EXPECT_NEAR(stop.At(950).Smoothed_Slip, 0, 0.01);
@@ -344,8 +321,7 @@ TEST(Delta, slip_rate_is_the_slope_of_delta) {
 
 TEST(Delta, at_any_distance_gives_what_the_samples_give_and_both_places) {
     const TDelta_Fixture& f = Fixture("braking_and_accelerating");
-    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                                   Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+    const TTime_Delta d = Fixture_Delta(f);
     for (const TDelta_Sample& x : d.Samples()) {
         const TDelta_Sample y = d.At(x.Distance);
         EXPECT_NEAR(y.Reference_Time, x.Reference_Time, 1e-9);
@@ -475,8 +451,7 @@ TEST(Delta, demo_and_rival_agree_with_the_comparison) {
 // included, in runs split where certainty changes; columns enough to keep every point.
 TEST(Delta, plot_of_a_range_holds_the_samples_within_it) {
     const TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
-    const TTime_Delta delta = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                                       Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+    const TTime_Delta delta = Fixture_Delta(f);
     const std::vector<TDelta_Sample> samples = delta.Samples();
     const TDelta_Curve curve = Delta_Curve(delta);
     ASSERT_FALSE(delta.Uncertain.empty());

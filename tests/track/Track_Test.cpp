@@ -1,4 +1,5 @@
 #include "Point_Index.h"
+#include "Prepared_Track.h"
 #include "Test_Support.h"
 #include "Track.h"
 
@@ -100,6 +101,36 @@ TEST(Track, decimation_keeps_each_sections_ends_and_what_a_pixel_can_show) {
             EXPECT_LE(std::hypot(track.Points[i].X() - track.Points[coarse[k - 1]].X(),
                                  track.Points[i].Y() - track.Points[coarse[k - 1]].Y()),
                       50);
+}
+
+// What a view draws: a fitted view the coarse list; zoomed in, every point in view stands within
+// a pixel of the last one drawn before it, whichever list or walk served it.
+TEST(Track, a_view_draws_every_place_it_shows_to_a_pixel) {
+    const std::shared_ptr<const TPrepared_Track> prepared =
+        Prepare_Track(Track_Of(ghostgen::Demo_Ghost()), false);
+    const TTrack& track = prepared->Track;
+    TDrawn_Points drawn;
+    TViewport view;
+    view.Set_Size(800, 600);
+    view.Fit({track.Min_X, track.Max_X, track.Min_Y, track.Max_Y}, 24);
+    EXPECT_EQ(drawn.For_View(*prepared, view), prepared->Coarse);
+    for (const double zoom : {3.0, 40.0, 2000.0, 40.0}) {
+        TViewport zoomed = view;
+        zoomed.Zoom({400, 300}, zoom);
+        const std::vector<std::uint32_t>& points = drawn.For_View(*prepared, zoomed);
+        ASSERT_TRUE(std::is_sorted(points.begin(), points.end()));
+        const TBox seen = zoomed.Visible();
+        const double pixel = 1 / zoomed.Scale();
+        for (std::size_t k = 1; k < points.size(); ++k)
+            for (std::uint32_t i = points[k - 1] + 1; i < points[k]; ++i) {
+                const TTrack_Point &p = track.Points[i], &last = track.Points[points[k - 1]];
+                if (!seen.Contains({p.X(), p.Y()}))
+                    continue;
+                EXPECT_LE(std::hypot(p.X() - last.X(), p.Y() - last.Y()), pixel)
+                    << "zoom " << zoom << " record " << i;
+            }
+        EXPECT_LT(points.size(), track.Points.size()) << "zoom " << zoom;
+    }
 }
 
 TEST(Track, the_nearest_point_is_the_one_a_scan_of_every_point_finds) {

@@ -1,3 +1,4 @@
+#include "Distance_Span.h"
 #include "Drawing.h"
 #include "Plot.h"
 #include "Test_Support.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace trailscope {
@@ -200,6 +202,48 @@ TEST(Plot, columns_keep_every_peak_and_the_order) {
     EXPECT_EQ(kept.front(), points.front());
     EXPECT_EQ(kept.back(), points.back());
     EXPECT_TRUE(Reduce_To_Columns(points, 2000, 3000, 10).empty()) << "nothing in range";
+}
+
+} // namespace
+} // namespace trailscope
+
+namespace trailscope {
+namespace {
+
+// A plot's span along a line of 1000 units: each change stays within the line and says whether
+// anything changed.
+TEST(Distance_Span, stays_within_the_line_and_says_when_it_changed) {
+    const struct {
+        const char* what;
+        std::function<bool(TDistance_Span&)> change;
+        bool changed;
+        double from, to;
+    } rows[] = {
+        {"a range inside", [](TDistance_Span& s) { return s.Set(100, 300); }, true, 100, 300},
+        {"given backwards", [](TDistance_Span& s) { return s.Set(300, 100); }, true, 100, 300},
+        {"beyond the end slides back", [](TDistance_Span& s) { return s.Set(900, 1200); }, true, 700, 1000},
+        {"before the start slides on", [](TDistance_Span& s) { return s.Set(-50, 50); }, true, 0, 100},
+        {"wider than the line", [](TDistance_Span& s) { return s.Set(-10, 5000); }, false, 0, 1000},
+        {"narrower than the least", [](TDistance_Span& s) { return s.Set(500, 500.2); }, true, 499.6, 500.6},
+        {"not a number", [](TDistance_Span& s) { return s.Set(NAN, 10); }, false, 0, 1000},
+        {"the whole line again", [](TDistance_Span& s) { return s.Fit(); }, false, 0, 1000},
+        {"zoomed in about 250", [](TDistance_Span& s) { return s.Zoom(250, 2); }, true, 125, 625},
+        {"zoomed out at the whole", [](TDistance_Span& s) { return s.Zoom(250, 0.5); }, false, 0, 1000},
+        {"moved at the end", [](TDistance_Span& s) { return s.Pan(10); }, false, 0, 1000},
+    };
+    for (const auto& row : rows) {
+        TDistance_Span span;
+        span.Set_Length(1000);
+        EXPECT_EQ(row.change(span), row.changed) << row.what;
+        EXPECT_NEAR(span.From(), row.from, 1e-9) << row.what;
+        EXPECT_NEAR(span.To(), row.to, 1e-9) << row.what;
+    }
+    TDistance_Span span;
+    span.Set_Length(1000);
+    span.Set(100, 300);
+    EXPECT_TRUE(span.Pan(50));
+    EXPECT_EQ(span.From(), 150);
+    EXPECT_DOUBLE_EQ(span.At_Fraction(span.Fraction_Of(222)), 222);
 }
 
 } // namespace
