@@ -100,8 +100,8 @@ std::string Help_Text() {
     }
     return help +
            "\nExit status: 0 done; 1, 3, 10 a ghost could not be read (that code); 64 usage;\n"
-           "74 a file or standard output could not be read or written. With several ghosts, the status\n"
-           "of the first that failed.\n";
+           "65 two ghosts that delta cannot compare as asked; 74 a file or standard output could not be\n"
+           "read or written. With several ghosts, the status of the first that failed.\n";
 }
 
 int Usage_Error(const std::string& message, const TCommand* command = nullptr) {
