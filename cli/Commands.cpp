@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -196,6 +197,17 @@ std::filesystem::path::string_type Path_Key(const std::string& path) {
     return (real.empty() ? absolute.lexically_normal() : real).native();
 }
 
+// 0, or Exit_Io with its message when the output is one of the command's own ghosts: writing it
+// would lose the ghost, whatever name or link leads there. On Windows this also says why, where
+// replacing an open ghost would only be "Permission denied".
+int Refuse_Own_Ghost(std::initializer_list<const TLoaded_Ghost*> ghosts, const std::string& output) {
+    for (const TLoaded_Ghost* ghost : ghosts)
+        if (sys::Same_File(ghost->File_Name, output))
+            return Io_Error("\"" + Readable_Text(ghost->File_Name) + "\" and \"" + Readable_Text(output) +
+                            "\" are the same file; not written");
+    return 0;
+}
+
 int Run_Export(const TArguments& arguments, TStandard_Output& out) {
     const TCommand& command = Command_Named("export");
     const TExport_Format* format = Find_Export_Format(arguments.Value("format", "scr"));
@@ -228,10 +240,8 @@ int Run_Export(const TArguments& arguments, TStandard_Output& out) {
             return out.Error() == 0 ? 0 : Exit_Io;
         }
         const std::string path = arguments.Value("output", Export_File_Path(*format, options, folder));
-        // Its own ghost would be lost for the export of it, whatever name or link leads there.
-        if (sys::Same_File(ghost.File_Name, path))
-            return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" and \"" + Readable_Text(path) +
-                            "\" are the same file; not written");
+        if (const int refused = Refuse_Own_Ghost({&ghost}, path))
+            return refused;
         const auto [earlier, first] = written.emplace(Path_Key(path), ghost.File_Name);
         if (!first)
             return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" would write \"" +
@@ -304,6 +314,9 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
     for (std::size_t i = 0; i < 2; ++i)
         if (const int code = Load(arguments.Operands[i], ghosts[i]); code != 0)
             return code;
+    if (arguments.Has("output") && arguments.Value("output") != "-")
+        if (const int refused = Refuse_Own_Ghost({&ghosts[0], &ghosts[1]}, arguments.Value("output")))
+            return refused;
     TTime_Delta delta;
     try {
         delta = Compute_Delta(*ghosts[0].Source, *ghosts[1].Source, options);

@@ -79,10 +79,13 @@ echo old >shared.Scr && chmod 640 shared.Scr
 expect 0 "" "$cli" export "$data/LAP7.SEQ" --output shared.Scr
 [ "$(stat -c %a shared.Scr)" = 640 ] || fail "the replaced file lost its permission bits"
 
-# Links: one to the ghost itself is refused, as a hard link is; one to nothing is not replaced.
+# Links: one to the ghost itself is refused, as a hard link is, by every command that writes a
+# file; one to nothing is not replaced.
 cp "$data/LAP7.SEQ" own.SEQ && ln -s own.SEQ soft.Scr && ln own.SEQ hard.Scr
-expect 74 '"own.SEQ" and "soft.Scr" are the same file; not written' "$cli" export own.SEQ --output soft.Scr
-expect 74 '"own.SEQ" and "hard.Scr" are the same file; not written' "$cli" export own.SEQ --output hard.Scr
+for link in soft.Scr hard.Scr; do
+  expect 74 "\"own.SEQ\" and \"$link\" are the same file; not written" "$cli" export own.SEQ --output $link
+  expect 74 "\"own.SEQ\" and \"$link\" are the same file; not written" "$cli" delta "$data/RIVAL.SEQ" own.SEQ --output $link
+done
 cmp -s own.SEQ "$data/LAP7.SEQ" || fail "the ghost was written over"
 ln -s nowhere.Scr dangling.Scr
 expect 74 'Cannot save file "dangling.Scr": not writing through dangling symlink' "$cli" export own.SEQ --output dangling.Scr
