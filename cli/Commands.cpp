@@ -309,14 +309,22 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
     const std::string format = arguments.Value("format", "text");
     if (format != "text" && format != "csv" && format != "json" && format != "svg")
         return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json|svg)", &command);
+    // Refused rather than ignored: the user asked for rows that these formats do not have.
+    if (arguments.Has("step") && (format == "text" || format == "svg"))
+        return Usage_Error("--step has no effect on " + format + "; it gives the rows of csv and json",
+                           &command);
 
     std::array<TLoaded_Ghost, 2> ghosts;
     for (std::size_t i = 0; i < 2; ++i)
         if (const int code = Load(arguments.Operands[i], ghosts[i]); code != 0)
             return code;
-    if (arguments.Has("output") && arguments.Value("output") != "-")
+    // The output is checked before the delta is made, which may take long on large ghosts.
+    std::optional<TAtomic_File> file;
+    if (arguments.Has("output") && arguments.Value("output") != "-") {
         if (const int refused = Refuse_Own_Ghost({&ghosts[0], &ghosts[1]}, arguments.Value("output")))
             return refused;
+        file.emplace(arguments.Value("output"));
+    }
     TTime_Delta delta;
     try {
         delta = Compute_Delta(*ghosts[0].Source, *ghosts[1].Source, options);
@@ -327,32 +335,44 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
         std::cerr << "trailscope-cli: " << who << error.what() << "\n";
         return Exit_Data;
     }
+    if (step > 0 && Delta_Row_Count(delta.Length, step) > double(Max_Delta_Rows)) {
+        char length[48];
+        std::snprintf(length, sizeof length, "%.1f", delta.Length);
+        return Usage_Error("--step " + Readable_Text(arguments.Value("step")) + " makes more than " +
+                               std::to_string(Max_Delta_Rows) + " rows over these ghosts' " + length +
+                               " units; the smallest step allowed is " +
+                               Shortest_Decimal(Smallest_Delta_Step(delta.Length)),
+                           &command);
+    }
 
     const auto name = [&](std::size_t i) {
         return out.Is_Terminal() && !arguments.Has("output") ? Readable_Text(ghosts[i].File_Name)
                                                              : ghosts[i].File_Name;
     };
-    std::optional<TAtomic_File> file;
-    if (arguments.Has("output") && arguments.Value("output") != "-")
-        file.emplace(arguments.Value("output"));
+    // Standard output that fails ends the run at once: the rows of a fine step take long to make.
+    struct TOutput_Failed {};
     const auto write = [&](std::string_view bytes) {
         if (file)
             file->Write(bytes);
-        else
-            out.Write(bytes);
+        else if (!out.Write(bytes))
+            throw TOutput_Failed{};
     };
-    if (format == "json") {
-        Write_Delta_Json(delta, ghosts[0].File_Name, ghosts[1].File_Name, step, write);
-    } else if (format == "text") {
-        write(Delta_Report(delta, name(0), name(1)));
-    } else {
-        TText_List list(write);
-        if (format == "csv")
-            Delta_To_Csv(delta, step, list);
-        else
-            Delta_To_Svg(delta, Cp1252_To_Utf8(File_Part(ghosts[0].File_Name)),
-                         Cp1252_To_Utf8(File_Part(ghosts[1].File_Name)), list);
-        list.Flush();
+    try {
+        if (format == "json") {
+            Write_Delta_Json(delta, ghosts[0].File_Name, ghosts[1].File_Name, step, write);
+        } else if (format == "text") {
+            write(Delta_Report(delta, name(0), name(1)));
+        } else {
+            TText_List list(write);
+            if (format == "csv")
+                Delta_To_Csv(delta, step, list);
+            else
+                Delta_To_Svg(delta, Cp1252_To_Utf8(File_Part(ghosts[0].File_Name)),
+                             Cp1252_To_Utf8(File_Part(ghosts[1].File_Name)), list);
+            list.Flush();
+        }
+    } catch (const TOutput_Failed&) {
+        return Exit_Io; // Run says why
     }
     if (file)
         file->Commit();

@@ -3,6 +3,7 @@
 # output, special files as ghosts and as targets. Usage: user_cases.sh CLI DATA_DIR WORK_DIR
 set -uo pipefail
 cli=$1 data=$2 work=$3
+samples=$(cd "$data/../../samples" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
@@ -33,10 +34,12 @@ if command -v script >/dev/null; then
 fi
 "$cli" info "$data/ODD.SEQ" | grep -qF $'A\x1b[2J\rB' || fail "a pipe does not get the name's bytes"
 
-# Standard output that fails is reported by every command.
+# Standard output that fails is reported by every command, and ends it at once: a delta of
+# millions of fine steps stops at its first chunk.
 for command in "info $data/LAP7.SEQ" "info $data/LAP7.SEQ --json" "report $data/LAP7.SEQ" \
   "compare $data/LAP7.SEQ $data/RIVAL.SEQ" "compare $data/LAP7.SEQ $data/RIVAL.SEQ --json" \
-  "export $data/LAP7.SEQ --output -" "--help" "--version" "export --help"; do
+  "export $data/LAP7.SEQ --output -" "--help" "--version" "export --help" \
+  "delta $samples/Demo_Loop.SEQ $samples/Demo_Rival.SEQ --format csv --step 0.001"; do
   # shellcheck disable=SC2086
   timeout 20 "$cli" $command >/dev/full 2>err.txt
   status=$?
