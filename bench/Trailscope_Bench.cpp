@@ -3,6 +3,7 @@
 
 #include "Coordinate_Text.h"
 #include "Delta.h"
+#include "Delta_Export.h"
 #include "Export_Command.h"
 #include "Ghost_Builder.h"
 #include "Memory_IO.h"
@@ -187,6 +188,20 @@ void BM_Delta_Samples(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(delta.Sample_Count()));
 }
 
+// Rows a unit apart over the race (some 40,000 of a million records), as delta --step 1 writes
+// them: each row costs a search of the curves, not a walk from their start; against the samples.
+void BM_Delta_Stepped_Rows(benchmark::State& state) {
+    const auto& [reference, other] = Delta_Ghosts();
+    const TImage_Source a(reference.Image, TGhost_Kind::Seq), b(other.Image, TGhost_Kind::Seq);
+    const TTime_Delta delta = Compute_Delta(reference.Track, a.Race(), other.Track, b.Race());
+    for (auto _ : state) {
+        TText_List rows([](std::string_view chunk) { benchmark::DoNotOptimize(chunk.data()); });
+        Delta_To_Csv(delta, 1, rows);
+        rows.Flush();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(Delta_Row_Count(delta.Length, 1)));
+}
+
 // The baseline: the two tracks that the delta is made from, read from the ghosts.
 void BM_Delta_Baseline_Build_Tracks(benchmark::State& state) {
     const auto& [reference, other] = Delta_Ghosts();
@@ -199,6 +214,7 @@ void BM_Delta_Baseline_Build_Tracks(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Delta, race, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Delta, lap_2, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Delta_Samples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delta_Stepped_Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Delta_Baseline_Build_Tracks)->Unit(benchmark::kMillisecond);
 
 void Register() {

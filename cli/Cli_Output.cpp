@@ -30,7 +30,7 @@ json Compare_Row_Json(const TCompare_Row& row, bool full_time) {
         {"sector", number_or_null(row.Sector)},
         {"reference", Time_Json(row.Reference, full_time)},
         {"other", Time_Json(row.Other, full_time)},
-        {"delta", {{"raw", delta ? json(*delta) : json(nullptr)}, {"text", delta ? Delta_Text(*delta) : ""}}},
+        {"delta", {{"raw", delta ? json(*delta) : json(nullptr)}, {"text", Shown_Delta_Text(row)}}},
     };
 }
 

@@ -40,7 +40,7 @@ nlohmann::json Compare_Json(const std::string& reference, const std::string& oth
 // losses and the uncertain stretches. Names as given.
 std::string Delta_Report(const TTime_Delta& delta, const std::string& reference, const std::string& other);
 
-// The same as JSON, with a row per place (Delta_Rows) as the CSV has them, streamed to write:
+// The same as JSON, with a row per place as the CSV has them (Delta_To_Csv), streamed to write:
 // a million rows need not sit in memory twice.
 void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, const std::string& other,
                       double step, const std::function<void(std::string_view)>& write);

@@ -32,6 +32,11 @@ bool Parse_Arguments(const TCommand& command, std::span<const std::string> argum
             error = "unknown option '" + argument.substr(0, equals) + "'";
             return false;
         }
+        // A second value would silently win over the first: ask which was meant.
+        if (parsed.Has(name)) {
+            error = "option '--" + name + "' given twice";
+            return false;
+        }
         if (option->Value_Name.empty()) {
             if (equals != std::string::npos) {
                 error = "option '--" + name + "' takes no value";

@@ -40,8 +40,8 @@ struct TCommand {
 };
 
 // Parses the arguments after the command's name: "--name", "--name VALUE", "--name=VALUE",
-// one dash as well as two, "--" before operands that begin with a dash. Returns false with the
-// message when they do not fit the command.
+// one dash as well as two, "--" before operands that begin with a dash; each option at most
+// once. Returns false with the message when they do not fit the command.
 bool Parse_Arguments(const TCommand& command, std::span<const std::string> arguments, TArguments& parsed,
                      std::string& error);
 

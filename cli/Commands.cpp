@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -100,8 +101,8 @@ std::string Help_Text() {
     }
     return help +
            "\nExit status: 0 done; 1, 3, 10 a ghost could not be read (that code); 64 usage;\n"
-           "74 a file or standard output could not be read or written. With several ghosts, the status\n"
-           "of the first that failed.\n";
+           "65 two ghosts that delta cannot compare as asked; 74 a file or standard output could not be\n"
+           "read or written. With several ghosts, the status of the first that failed.\n";
 }
 
 int Usage_Error(const std::string& message, const TCommand* command = nullptr) {
@@ -196,6 +197,17 @@ std::filesystem::path::string_type Path_Key(const std::string& path) {
     return (real.empty() ? absolute.lexically_normal() : real).native();
 }
 
+// 0, or Exit_Io with its message when the output is one of the command's own ghosts: writing it
+// would lose the ghost, whatever name or link leads there. On Windows this also says why, where
+// replacing an open ghost would only be "Permission denied".
+int Refuse_Own_Ghost(std::initializer_list<const TLoaded_Ghost*> ghosts, const std::string& output) {
+    for (const TLoaded_Ghost* ghost : ghosts)
+        if (sys::Same_File(ghost->File_Name, output))
+            return Io_Error("\"" + Readable_Text(ghost->File_Name) + "\" and \"" + Readable_Text(output) +
+                            "\" are the same file; not written");
+    return 0;
+}
+
 int Run_Export(const TArguments& arguments, TStandard_Output& out) {
     const TCommand& command = Command_Named("export");
     const TExport_Format* format = Find_Export_Format(arguments.Value("format", "scr"));
@@ -228,10 +240,8 @@ int Run_Export(const TArguments& arguments, TStandard_Output& out) {
             return out.Error() == 0 ? 0 : Exit_Io;
         }
         const std::string path = arguments.Value("output", Export_File_Path(*format, options, folder));
-        // Its own ghost would be lost for the export of it, whatever name or link leads there.
-        if (sys::Same_File(ghost.File_Name, path))
-            return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" and \"" + Readable_Text(path) +
-                            "\" are the same file; not written");
+        if (const int refused = Refuse_Own_Ghost({&ghost}, path))
+            return refused;
         const auto [earlier, first] = written.emplace(Path_Key(path), ghost.File_Name);
         if (!first)
             return Io_Error("\"" + Readable_Text(ghost.File_Name) + "\" would write \"" +
@@ -299,11 +309,22 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
     const std::string format = arguments.Value("format", "text");
     if (format != "text" && format != "csv" && format != "json" && format != "svg")
         return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json|svg)", &command);
+    // Refused rather than ignored: the user asked for rows that these formats do not have.
+    if (arguments.Has("step") && (format == "text" || format == "svg"))
+        return Usage_Error("--step has no effect on " + format + "; it gives the rows of csv and json",
+                           &command);
 
     std::array<TLoaded_Ghost, 2> ghosts;
     for (std::size_t i = 0; i < 2; ++i)
         if (const int code = Load(arguments.Operands[i], ghosts[i]); code != 0)
             return code;
+    // The output is checked before the delta is made, which may take long on large ghosts.
+    std::optional<TAtomic_File> file;
+    if (arguments.Has("output") && arguments.Value("output") != "-") {
+        if (const int refused = Refuse_Own_Ghost({&ghosts[0], &ghosts[1]}, arguments.Value("output")))
+            return refused;
+        file.emplace(arguments.Value("output"));
+    }
     TTime_Delta delta;
     try {
         delta = Compute_Delta(*ghosts[0].Source, *ghosts[1].Source, options);
@@ -314,32 +335,44 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
         std::cerr << "trailscope-cli: " << who << error.what() << "\n";
         return Exit_Data;
     }
+    if (step > 0 && Delta_Row_Count(delta.Length, step) > double(Max_Delta_Rows)) {
+        char length[48];
+        std::snprintf(length, sizeof length, "%.1f", delta.Length);
+        return Usage_Error("--step " + Readable_Text(arguments.Value("step")) + " makes more than " +
+                               std::to_string(Max_Delta_Rows) + " rows over these ghosts' " + length +
+                               " units; the smallest step allowed is " +
+                               Shortest_Decimal(Smallest_Delta_Step(delta.Length)),
+                           &command);
+    }
 
     const auto name = [&](std::size_t i) {
         return out.Is_Terminal() && !arguments.Has("output") ? Readable_Text(ghosts[i].File_Name)
                                                              : ghosts[i].File_Name;
     };
-    std::optional<TAtomic_File> file;
-    if (arguments.Has("output") && arguments.Value("output") != "-")
-        file.emplace(arguments.Value("output"));
+    // Standard output that fails ends the run at once: the rows of a fine step take long to make.
+    struct TOutput_Failed {};
     const auto write = [&](std::string_view bytes) {
         if (file)
             file->Write(bytes);
-        else
-            out.Write(bytes);
+        else if (!out.Write(bytes))
+            throw TOutput_Failed{};
     };
-    if (format == "json") {
-        Write_Delta_Json(delta, ghosts[0].File_Name, ghosts[1].File_Name, step, write);
-    } else if (format == "text") {
-        write(Delta_Report(delta, name(0), name(1)));
-    } else {
-        TText_List list(write);
-        if (format == "csv")
-            Delta_To_Csv(delta, step, list);
-        else
-            Delta_To_Svg(delta, Cp1252_To_Utf8(File_Part(ghosts[0].File_Name)),
-                         Cp1252_To_Utf8(File_Part(ghosts[1].File_Name)), list);
-        list.Flush();
+    try {
+        if (format == "json") {
+            Write_Delta_Json(delta, ghosts[0].File_Name, ghosts[1].File_Name, step, write);
+        } else if (format == "text") {
+            write(Delta_Report(delta, name(0), name(1)));
+        } else {
+            TText_List list(write);
+            if (format == "csv")
+                Delta_To_Csv(delta, step, list);
+            else
+                Delta_To_Svg(delta, Cp1252_To_Utf8(File_Part(ghosts[0].File_Name)),
+                             Cp1252_To_Utf8(File_Part(ghosts[1].File_Name)), list);
+            list.Flush();
+        }
+    } catch (const TOutput_Failed&) {
+        return Exit_Io; // Run says why
     }
     if (file)
         file->Commit();

@@ -38,21 +38,22 @@ std::string Ghost_Time_To_String(std::uint32_t value, bool full) {
     return Long_Time_To_String(value, full);
 }
 
-std::string Long_Time_To_String(std::uint64_t value, bool full) {
-    if (value == 0)
-        return {};
-    std::uint64_t seconds = value >> 16;
-    // Hundredths = fraction * 100 / 65536 rounded to nearest, exact halves to even.
+std::uint64_t Shown_Hundredths(std::uint64_t value) {
+    // Hundredths = fraction * 100 / 65536 rounded to nearest, exact halves to even; 100 of them
+    // carry into the seconds: 00' 02" 00, never 00' 01" 100.
     const auto scaled = static_cast<std::uint32_t>(value & 0xFFFFu) * 100u;
     std::uint32_t hundredths = scaled >> 16;
     const std::uint32_t rest = scaled & 0xFFFFu;
     if (rest > 0x8000u || (rest == 0x8000u && (hundredths & 1u)))
         ++hundredths;
-    // 100 hundredths are one more second: 00' 02" 00, never 00' 01" 100.
-    if (hundredths == 100) {
-        hundredths = 0;
-        ++seconds;
-    }
+    return (value >> 16) * 100 + hundredths;
+}
+
+std::string Long_Time_To_String(std::uint64_t value, bool full) {
+    if (value == 0)
+        return {};
+    const std::uint64_t shown = Shown_Hundredths(value);
+    const std::uint64_t seconds = shown / 100, hundredths = shown % 100;
     std::string text;
     text.reserve(full ? 32 : 16);
     Append_Two_Digits(text, seconds / 60);

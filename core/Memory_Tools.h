@@ -33,4 +33,7 @@ std::string Ghost_Time_To_String(std::uint32_t value, bool full);
 // The same for a sum of ghost times, which may pass 2^32 (minutes then grow past 1092).
 std::string Long_Time_To_String(std::uint64_t value, bool full);
 
+// The time in whole hundredths of a second as the texts above show it (halves to even).
+std::uint64_t Shown_Hundredths(std::uint64_t value);
+
 } // namespace trailscope

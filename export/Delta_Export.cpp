@@ -30,24 +30,26 @@ std::string Shortest_Decimal(double value) {
     return std::string(text, Append_Shortest(text, value));
 }
 
-std::vector<TDelta_Sample> Delta_Rows(const TTime_Delta& delta, double step) {
-    std::vector<TDelta_Sample> rows;
-    for (std::uint64_t k = 0; step > 0; ++k) {
-        const double at = static_cast<double>(k) * step;
-        rows.push_back(delta.At(std::min(at, delta.Length)));
-        if (at >= delta.Length)
-            break;
-    }
-    return rows;
+double Delta_Row_Count(double length, double step) {
+    // Rows at 0, step, 2 step ... and the first place at or beyond the length, which is the end.
+    return length > 0 ? std::ceil(length / step) + 1 : 1;
+}
+
+double Smallest_Delta_Step(double length) {
+    if (!(length > 0))
+        return 0;
+    const double least = length / double(Max_Delta_Rows - 1);
+    const double unit = std::pow(10.0, std::floor(std::log10(least)) - 1);
+    double step = std::ceil(least / unit) * unit;
+    while (Delta_Row_Count(length, step) > double(Max_Delta_Rows)) // rounding may leave it a hair short
+        step += unit;
+    return step;
 }
 
 void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
     list.Clear();
     list.Add(Delta_Csv_Header);
-    const std::vector<TDelta_Sample> stepped = Delta_Rows(delta, step);
-    const std::size_t count = step > 0 ? stepped.size() : delta.Sample_Count();
-    for (std::size_t i = 0; i < count; ++i) {
-        const TDelta_Sample s = step > 0 ? stepped[i] : delta.Sample(i);
+    const auto add = [&](const TDelta_Sample& s) {
         list.Add_In_Place(12 * 25 + 3 * 12 + 2, [&](char* out) {
             out = Append_Shortest(out, s.Distance);
             for (const int whole : {s.Lap, s.Sector, s.Mini_Sector}) {
@@ -67,6 +69,17 @@ void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
                 }
             return out;
         });
+    };
+    if (!(step > 0)) {
+        for (std::size_t i = 0; i < delta.Sample_Count(); ++i)
+            add(delta.Sample(i));
+        return;
+    }
+    for (std::uint64_t k = 0;; ++k) {
+        const double at = static_cast<double>(k) * step;
+        add(delta.At(std::min(at, delta.Length)));
+        if (at >= delta.Length)
+            break;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Delta.h"
 #include "Text_List.h"
 
+#include <cstdint>
 #include <string>
 
 namespace trailscope {
@@ -15,11 +16,19 @@ inline constexpr const char* Delta_Csv_Header =
     "distance,lap,sector,mini_sector,t_ref,t_other,delta,slip_rate,"
     "uncertain,x_ref,y_ref,z_ref,x_other,y_other,z_other";
 
-// Every step units from 0, and the end; none for a step of 0, where the rows are the delta's own
-// samples (each reference record, each line, both ends).
-std::vector<TDelta_Sample> Delta_Rows(const TTime_Delta& delta, double step);
+// The most rows a step may ask for: some 15 GB of CSV, more than a reader of it takes in.
+inline constexpr std::uint64_t Max_Delta_Rows = 100'000'000;
 
-// A row per place, numbers in the shortest form that reads back to the same double.
+// The rows that a step of step units makes over length units (a double: it may pass any integer).
+double Delta_Row_Count(double length, double step);
+
+// The smallest step, in two significant digits, whose rows stay within Max_Delta_Rows.
+double Smallest_Delta_Step(double length);
+
+// A row per place, numbers in the shortest form that reads back to the same double: every step
+// units from 0, and the end; for a step of 0 the delta's own samples (each reference record, each
+// line, both ends). Each row is made as the walk reaches it and passed on to the list, so that
+// none waits for the others.
 void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list);
 
 // The picture, titled with the two ghosts' names (UTF-8).

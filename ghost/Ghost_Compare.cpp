@@ -46,25 +46,48 @@ std::optional<std::int64_t> Delta(const TCompare_Row& row) {
     return static_cast<std::int64_t>(row.Other) - static_cast<std::int64_t>(row.Reference);
 }
 
-std::string Delta_Text(std::int64_t units) {
-    const std::uint64_t magnitude =
-        units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-    const std::uint64_t hundredths = (magnitude * 100 + 32768) >> 16;
-    std::string fraction = std::to_string(hundredths % 100);
+std::optional<std::int64_t> Shown_Delta(const TCompare_Row& row) {
+    if (row.Reference == 0 || row.Other == 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(Shown_Hundredths(row.Other)) -
+           static_cast<std::int64_t>(Shown_Hundredths(row.Reference));
+}
+
+namespace {
+
+std::uint64_t Magnitude(std::int64_t n) {
+    return n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+}
+
+} // namespace
+
+std::string Hundredths_Text(std::int64_t hundredths) {
+    const std::uint64_t magnitude = Magnitude(hundredths);
+    std::string fraction = std::to_string(magnitude % 100);
     if (fraction.size() < 2)
         fraction.insert(0, "0");
-    return (units < 0 ? "-" : "+") + std::to_string(hundredths / 100) + "." + fraction;
+    // A zero has no side: "+0.00" would claim a loss the times do not show.
+    const char* sign = hundredths < 0 ? "-" : hundredths > 0 ? "+" : "";
+    return sign + std::to_string(magnitude / 100) + "." + fraction;
+}
+
+std::string Delta_Text(std::int64_t units) {
+    const auto hundredths = static_cast<std::int64_t>((Magnitude(units) * 100 + 32768) >> 16);
+    return Hundredths_Text(units < 0 ? -hundredths : hundredths);
+}
+
+std::string Shown_Delta_Text(const TCompare_Row& row) {
+    const auto delta = Shown_Delta(row);
+    return delta ? Hundredths_Text(*delta) : std::string();
 }
 
 std::string Comparison_Table(const TGhost_Comparison& comparison, bool full_time) {
     std::vector<std::array<std::string, 4>> cells = {{"", "Reference", "Other", "Delta"}};
     std::vector<TCompare_Row> rows = comparison.Rows;
     rows.push_back(comparison.Ideal_Lap);
-    for (const TCompare_Row& row : rows) {
-        const auto delta = Delta(row);
+    for (const TCompare_Row& row : rows)
         cells.push_back({row.Label, Long_Time_To_String(row.Reference, full_time),
-                         Long_Time_To_String(row.Other, full_time), delta ? Delta_Text(*delta) : ""});
-    }
+                         Long_Time_To_String(row.Other, full_time), Shown_Delta_Text(row)});
     std::array<std::size_t, 4> width{};
     for (const auto& line : cells)
         for (std::size_t i = 0; i < 4; ++i)

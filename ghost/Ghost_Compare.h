@@ -37,8 +37,18 @@ TGhost_Comparison Compare_Ghosts(const TGhost_Times& reference, const TGhost_Tim
 // other - reference in 1/65536 s, or nothing when either time is absent.
 std::optional<std::int64_t> Delta(const TCompare_Row& row);
 
-// A delta in seconds with its sign and hundredths, rounded half away from zero: +0.37, -1.05.
+// other - reference as the two times are shown (each rounded to hundredths first), in
+// hundredths, so that a reader who subtracts the shown times gets the shown delta.
+std::optional<std::int64_t> Shown_Delta(const TCompare_Row& row);
+
+// Hundredths of a second with their sign: +0.37, -1.05, and 0.00 without one.
+std::string Hundredths_Text(std::int64_t hundredths);
+
+// A delta in seconds as Hundredths_Text shows it, rounded half away from zero.
 std::string Delta_Text(std::int64_t units);
+
+// The row's delta as shown beside its times (Shown_Delta); empty when either is absent.
+std::string Shown_Delta_Text(const TCompare_Row& row);
 
 // The comparison as a table for people, a line per row, "\n" after each.
 std::string Comparison_Table(const TGhost_Comparison& comparison, bool full_time);

@@ -16,6 +16,7 @@ packages=(
   desktop-file-utils shared-mime-info  # the desktop entry and the ghost MIME type, checked after install
   clang libclang-rt-14-dev     # the fuzzer
   valgrind                     # reads of values never set, in the text decoding's test
+  xvfb xauth                   # the window's keyboard tests on an X server, as a desktop has them
   python3 python3-ezdxf librecad librsvg2-bin libxml2-utils poppler-utils  # real readers of our formats
   "$@"
 )

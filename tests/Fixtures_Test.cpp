@@ -27,5 +27,26 @@ TEST(Fixtures, committed_ghosts_come_from_the_generator) {
     }
 }
 
+// Beyond 1.31 million records at 20 a second the 16.16 clock would pass 65536 s and wrap: the
+// times rise to the end, and the header holds them, for the ghost and its slower rival alike.
+TEST(Fixtures, large_ghosts_keep_their_times_within_the_clock) {
+    for (const std::size_t records : {std::size_t(1000), std::size_t(2'000'000)}) {
+        for (const ghostgen::TGhost_Plan& plan :
+             {ghostgen::Large_Ghost(records), ghostgen::Large_Rival(records)}) {
+            ASSERT_EQ(plan.Records.size(), records);
+            std::size_t falls = 0;
+            for (std::size_t i = 1; i < records; ++i)
+                falls += plan.Records[i].Time <= plan.Records[i - 1].Time;
+            EXPECT_EQ(falls, 0u) << records << " " << plan.Pilot;
+            EXPECT_GE(plan.Total_Ghost, plan.Records.back().Time) << records << " " << plan.Pilot;
+            EXPECT_GT(plan.Before_Race + plan.Total_Race, plan.Before_Race) << records << " " << plan.Pilot;
+            EXPECT_LT(plan.Before_Race + plan.Total_Race, plan.Records.back().Time)
+                << records << " " << plan.Pilot;
+        }
+    }
+    // Records closer than a tick would share their times: refused before any is made.
+    EXPECT_THROW(ghostgen::Large_Ghost(4'000'000'000), std::length_error);
+}
+
 } // namespace
 } // namespace trailscope

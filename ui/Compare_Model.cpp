@@ -50,7 +50,7 @@ QVariant TCompare_Model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const TCompare_Row& row = rows_[static_cast<std::size_t>(index.row())];
-    const std::optional<std::int64_t> delta = Delta(row);
+    const std::optional<std::int64_t> delta = Shown_Delta(row); // what subtracting the shown times gives
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
@@ -61,7 +61,7 @@ QVariant TCompare_Model::data(const QModelIndex& index, int role) const {
         case Other_Column:
             return Time_Text(row.Other);
         case Delta_Column:
-            return delta ? Utf8_To_QString(Delta_Text(*delta)) : QString();
+            return delta ? Utf8_To_QString(Hundredths_Text(*delta)) : QString();
         default:
             return {};
         }

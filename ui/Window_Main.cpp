@@ -46,6 +46,7 @@ namespace {
 const QString Show_Export_Caption = QStringLiteral("Show E&xport >>");
 const QString Hide_Export_Caption = QStringLiteral("<< Hide E&xport");
 const QString Open_Filter = QStringLiteral("Ghost Files|*.SEQ;*.GHT|SEQ Files|*.SEQ|GHT Files|*.GHT");
+constexpr QKeyCombination Export_Key = Qt::CTRL | Qt::Key_E;
 
 // The one ghost file a drag carries, or nothing: several files or another kind are refused.
 std::optional<TFile_Name> Dragged_Ghost(const QMimeData* mime) {
@@ -90,7 +91,7 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     shortcut(QKeySequence::Open, SEQ_Source_File_Open, SEQ_Source_File_Open);
     shortcut(QKeySequence::Copy, Copy_Clipboard_Btn, Copy_Clipboard_Btn);
     // The export runs with the settings as they stand, shown or not; the status line says where.
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), Show_Export_BitBtn, Export_Ghost_BitBtn);
+    shortcut(QKeySequence(Export_Key), Show_Export_BitBtn, Export_Ghost_BitBtn);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), Track_View_Btn, Track_View_Btn);
 
     const auto on = [this](auto* control, auto signal, void (TSEQ_Reader::*handler)(QObject*)) {
@@ -293,11 +294,15 @@ bool TSEQ_Reader::eventFilter(QObject* watched, QEvent* event) {
     if (edit == nullptr)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // A field with nothing selected lets Ctrl+C through to the report.
-        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) && !edit->hasSelectedText())
+    case QEvent::ShortcutOverride: {
+        // A field with nothing selected lets Ctrl+C through to the report. Ctrl+E exports from
+        // every field, though on X11 a field would take it as the end of its line.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->matches(QKeySequence::Copy) && !edit->hasSelectedText()) ||
+            key->keyCombination() == Export_Key)
             return true;
         break;
+    }
     case QEvent::KeyPress:
         if (edit == SEQ_Source_File_Edit) {
             const auto* key = static_cast<QKeyEvent*>(event);

@@ -3,6 +3,7 @@
 # output, special files as ghosts and as targets. Usage: user_cases.sh CLI DATA_DIR WORK_DIR
 set -uo pipefail
 cli=$1 data=$2 work=$3
+samples=$(cd "$data/../../samples" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
@@ -33,10 +34,12 @@ if command -v script >/dev/null; then
 fi
 "$cli" info "$data/ODD.SEQ" | grep -qF $'A\x1b[2J\rB' || fail "a pipe does not get the name's bytes"
 
-# Standard output that fails is reported by every command.
+# Standard output that fails is reported by every command, and ends it at once: a delta of
+# millions of fine steps stops at its first chunk.
 for command in "info $data/LAP7.SEQ" "info $data/LAP7.SEQ --json" "report $data/LAP7.SEQ" \
   "compare $data/LAP7.SEQ $data/RIVAL.SEQ" "compare $data/LAP7.SEQ $data/RIVAL.SEQ --json" \
-  "export $data/LAP7.SEQ --output -" "--help" "--version" "export --help"; do
+  "export $data/LAP7.SEQ --output -" "--help" "--version" "export --help" \
+  "delta $samples/Demo_Loop.SEQ $samples/Demo_Rival.SEQ --format csv --step 0.001"; do
   # shellcheck disable=SC2086
   timeout 20 "$cli" $command >/dev/full 2>err.txt
   status=$?
@@ -79,10 +82,13 @@ echo old >shared.Scr && chmod 640 shared.Scr
 expect 0 "" "$cli" export "$data/LAP7.SEQ" --output shared.Scr
 [ "$(stat -c %a shared.Scr)" = 640 ] || fail "the replaced file lost its permission bits"
 
-# Links: one to the ghost itself is refused, as a hard link is; one to nothing is not replaced.
+# Links: one to the ghost itself is refused, as a hard link is, by every command that writes a
+# file; one to nothing is not replaced.
 cp "$data/LAP7.SEQ" own.SEQ && ln -s own.SEQ soft.Scr && ln own.SEQ hard.Scr
-expect 74 '"own.SEQ" and "soft.Scr" are the same file; not written' "$cli" export own.SEQ --output soft.Scr
-expect 74 '"own.SEQ" and "hard.Scr" are the same file; not written' "$cli" export own.SEQ --output hard.Scr
+for link in soft.Scr hard.Scr; do
+  expect 74 "\"own.SEQ\" and \"$link\" are the same file; not written" "$cli" export own.SEQ --output $link
+  expect 74 "\"own.SEQ\" and \"$link\" are the same file; not written" "$cli" delta "$data/RIVAL.SEQ" own.SEQ --output $link
+done
 cmp -s own.SEQ "$data/LAP7.SEQ" || fail "the ghost was written over"
 ln -s nowhere.Scr dangling.Scr
 expect 74 'Cannot save file "dangling.Scr": not writing through dangling symlink' "$cli" export own.SEQ --output dangling.Scr

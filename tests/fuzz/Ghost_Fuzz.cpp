@@ -16,6 +16,7 @@
 #include "Ghost_Source.h"
 #include "Ghost_Summary.h"
 #include "Memory_IO.h"
+#include "Memory_Tools.h"
 #include "Output_Checks.h"
 #include "Point_Index.h"
 #include "Single_Byte_Text.h"
@@ -141,22 +142,36 @@ void Check_Default_Base_Name(std::string_view base) {
     REQUIRE(base.find('/') == std::string_view::npos && base != "." && base != "..");
 }
 
-// Signed hundredths of a second, rounded half away from zero.
+// Signed hundredths of a second, rounded half away from zero; a zero has no sign.
 void Check_Delta_Text(std::int64_t units) {
     const std::string text = Delta_Text(units);
-    REQUIRE(text.size() >= 5 && text[0] == (units < 0 ? '-' : '+') && text[text.size() - 3] == '.');
+    const std::size_t digits = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    REQUIRE(text.size() >= 4 + digits && text[text.size() - 3] == '.');
     std::uint64_t hundredths = 0;
-    for (std::size_t i = 1; i < text.size(); ++i) {
+    for (std::size_t i = digits; i < text.size(); ++i) {
         if (i == text.size() - 3)
             continue;
         REQUIRE(text[i] >= '0' && text[i] <= '9');
         hundredths = hundredths * 10 + static_cast<std::uint64_t>(text[i] - '0');
     }
+    REQUIRE(digits == (hundredths != 0 ? 1u : 0u) && (hundredths == 0 || text[0] == (units < 0 ? '-' : '+')));
     const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : std::uint64_t(units);
     // hundredths / 100 against magnitude / 65536, in integers: within half a hundredth, halves up.
     const std::int64_t error =
         static_cast<std::int64_t>(hundredths * 65536) - static_cast<std::int64_t>(magnitude * 100);
     REQUIRE(error > -32768 && error <= 32768);
+}
+
+// The hundredths a time's text shows ("01' 23\" 45" is 8345), read back from the text.
+std::int64_t Hundredths_Shown(const std::string& time) {
+    std::int64_t minutes = 0, rest = 0;
+    std::size_t i = 0;
+    for (; time[i] != '\''; ++i)
+        minutes = minutes * 10 + (time[i] - '0');
+    for (; i < time.size() && time[i] != '('; ++i)
+        if (time[i] >= '0' && time[i] <= '9')
+            rest = rest * 10 + (time[i] - '0');
+    return minutes * 6000 + rest;
 }
 
 void Check_Comparison(const TGhost_Times& reference, const TGhost_Times& other, bool full_time) {
@@ -190,7 +205,11 @@ void Check_Comparison(const TGhost_Times& reference, const TGhost_Times& other, 
         REQUIRE(line < row_of_line.size() && !text.ends_with(' '));
         if (const auto delta = row_of_line[line] ? Delta(*row_of_line[line]) : std::nullopt) {
             Check_Delta_Text(*delta);
-            REQUIRE(text.ends_with(" " + Delta_Text(*delta)));
+            // The delta shown is what a reader gets by subtracting the two times shown.
+            const TCompare_Row& row = *row_of_line[line];
+            const std::int64_t shown = Hundredths_Shown(Long_Time_To_String(row.Other, false)) -
+                                       Hundredths_Shown(Long_Time_To_String(row.Reference, false));
+            REQUIRE(text.ends_with(" " + Hundredths_Text(shown)));
         }
         line_start = end + 1;
         ++line;

@@ -53,9 +53,9 @@ class Track_Compare_Test : public TTrack_Fixture {
         };
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             const TCompare_Row& row = rows[static_cast<std::size_t>(r)];
-            const std::optional<std::int64_t> delta = Delta(row);
+            const std::optional<std::int64_t> delta = Shown_Delta(row);
             QCOMPARE(Row(r), (QStringList{Utf8_To_QString(row.Label), time(row.Reference), time(row.Other),
-                                          delta ? Utf8_To_QString(Delta_Text(*delta)) : QString()}));
+                                          Utf8_To_QString(Shown_Delta_Text(row))}));
             const QColor shown = window->Compare_Model->index(r, 3).data(Qt::ForegroundRole).value<QColor>();
             if (delta && *delta < 0)
                 QCOMPARE(shown, QColor(0, 130, 0));
@@ -107,8 +107,9 @@ class Track_Compare_Test : public TTrack_Fixture {
         QCOMPARE(window->Compare_Table->isVisible(), comparing);
     }
 
-    // What the table shows, cell by cell, for ghosts made to show it: deltas rounded half away
-    // from zero, and an ideal lap past 2^32 units of time, whole.
+    // What the table shows, cell by cell, for ghosts made to show it: each delta the difference
+    // of the two times shown (2.00 against 2.125, shown 2.12, is +0.12 though the raw values
+    // differ by 0.125), and an ideal lap past 2^32 units of time, whole.
     void compare_table_shows_data() {
         QTest::addColumn<QList<std::uint32_t>>("reference"); // lap 1's sectors 1 to 3, stored
         QTest::addColumn<QList<std::uint32_t>>("other");
@@ -119,7 +120,7 @@ class Track_Compare_Test : public TTrack_Fixture {
             << QList<std::uint32_t>{two, two, two} << QList<std::uint32_t>{ghostgen::Seconds(2.125), two, two}
             << "  Sector 1"
             << QStringList{QStringLiteral("00' 02\" 00"), QStringLiteral("00' 02\" 12"),
-                           QStringLiteral("+0.13")};
+                           QStringLiteral("+0.12")};
         QTest::newRow("half a hundredth down, below zero")
             << QList<std::uint32_t>{two, two, two} << QList<std::uint32_t>{two, ghostgen::Seconds(1.625), two}
             << "  Sector 2"

@@ -186,13 +186,16 @@ class Window_Form_Test : public TWindow_Fixture {
     }
 
     // Each key acts through the control it names: the control's own signal must fire.
+    // Also run on an X server (xcb), whose fields take keys that offscreen ones do not.
     void keys_press_their_controls_data() {
         QTest::addColumn<QKeyCombination>("key");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("panel_shown");
         const auto row = [](const char* name, QKeyCombination key, const char* control,
-                            const char* focus = "") {
-            QTest::newRow(name) << key << QString::fromLatin1(focus) << QString::fromLatin1(control);
+                            const char* focus = "", bool panel_shown = true) {
+            QTest::newRow(name) << key << QString::fromLatin1(focus) << QString::fromLatin1(control)
+                                << panel_shown;
         };
         row("Alt+B", Qt::ALT | Qt::Key_B, "SEQ_Source_File_Open");
         row("Alt+C", Qt::ALT | Qt::Key_C, "Copy_Clipboard_Btn");
@@ -211,6 +214,10 @@ class Window_Form_Test : public TWindow_Fixture {
         row("Ctrl+C in a field with nothing selected", Qt::CTRL | Qt::Key_C, "Copy_Clipboard_Btn",
             "Total_Race_Time_Edit");
         row("Ctrl+E", Qt::CTRL | Qt::Key_E, "Export_Ghost_BitBtn", "Base_Layer_Name_MEdit");
+        row("Ctrl+E in the path field", Qt::CTRL | Qt::Key_E, "Export_Ghost_BitBtn", "SEQ_Source_File_Edit");
+        row("Ctrl+E in a value field", Qt::CTRL | Qt::Key_E, "Export_Ghost_BitBtn", "Total_Race_Time_Edit");
+        row("Ctrl+E with the export panel closed", Qt::CTRL | Qt::Key_E, "Export_Ghost_BitBtn",
+            "SEQ_Source_File_Edit", false);
         row("Return on Browse", Qt::Key_Return, "SEQ_Source_File_Open", "SEQ_Source_File_Open");
         row("Return on Send Clipboard", Qt::Key_Return, "Copy_Clipboard_Btn", "Copy_Clipboard_Btn");
         row("Return on the toggle", Qt::Key_Return, "Show_Export_BitBtn", "Show_Export_BitBtn");
@@ -221,10 +228,14 @@ class Window_Form_Test : public TWindow_Fixture {
         QFETCH(QKeyCombination, key);
         QFETCH(QString, focus);
         QFETCH(QString, control);
+        QFETCH(bool, panel_shown);
         Open(lap7);
-        QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
-        QTest::mouseClick(w->Max_Ms_RadioBtn, Qt::LeftButton);
-        QTest::mouseClick(w->Section_RadioBtn, Qt::LeftButton);
+        if (panel_shown) {
+            QTest::mouseClick(w->Show_Export_BitBtn, Qt::LeftButton);
+            QTest::mouseClick(w->Max_Ms_RadioBtn, Qt::LeftButton);
+            QTest::mouseClick(w->Section_RadioBtn, Qt::LeftButton);
+        }
+        QCOMPARE(Shown(w->Exportation_GroupBox), panel_shown);
         Activate();
         QWidget* focused = focus.isEmpty() ? w->SEQ_Source_File_Edit : w->findChild<QWidget*>(focus);
         focused->setFocus();

@@ -312,9 +312,15 @@ TGhost_Plan Large_Ghost(std::size_t records) {
     TGhost_Plan g;
     g.Car = "Bench";
     g.Pilot = "Bot";
-    // 20 records a second; three laps between a second after the first record and a second before
-    // the last, so that the records hold the whole race.
-    const double lap = std::max(records / 20.0 - 2, 0.0) / 3;
+    // 20 records a second, or more where that many would run the 16.16 clock past its 65536 s:
+    // the whole ghost spans at most Large_Span, so that its rival's, one per cent slower, fits too.
+    const double rate = std::max(20.0, double(std::max<std::size_t>(records, 1)) / Large_Span);
+    if (rate > 65536)
+        throw std::length_error("more than " + std::to_string(std::llround(Large_Span * 65536)) +
+                                " records would share their times");
+    // Three laps between a second after the first record and a second before the last, so that
+    // the records hold the whole race.
+    const double lap = std::max(double(records) / rate - 2, 0.0) / 3;
     g.Before_Race = Seconds(1);
     for (std::size_t l = 0; l < 3; ++l) {
         g.Laps[l] = Seconds(lap);
@@ -322,11 +328,11 @@ TGhost_Plan Large_Ghost(std::size_t records) {
             g.Sectors[l][s] = Seconds(lap / 4);
     }
     g.Total_Race = Seconds(3 * lap);
-    g.Total_Ghost = Seconds(records / 20.0);
+    g.Total_Ghost = Seconds(double(records) / rate);
     g.Records.reserve(records);
     for (std::size_t i = 0; i < records; ++i) {
         const double a = 2 * std::numbers::pi * 3 * double(i) / double(records);
-        g.Records.push_back({Seconds(i / 20.0), Units(2500 * std::cos(a) + 31.7 * std::sin(17 * a)),
+        g.Records.push_back({Seconds(double(i) / rate), Units(2500 * std::cos(a) + 31.7 * std::sin(17 * a)),
                              Units(1800 * std::sin(a)), Units(40 + 8 * std::cos(5 * a))});
     }
     return g;

@@ -61,7 +61,13 @@ TGhost_Plan Demo_Ghost();
 // Another driver on the demo circuit: slower in some sectors, faster in others.
 TGhost_Plan Demo_Rival();
 
-// A long ghost for benchmarks: records on a winding line, four sectors a lap.
+// The most seconds a large ghost spans: its rival's times, one per cent later, stay below the
+// 65536 s that a ghost time can hold.
+inline constexpr double Large_Span = 60000;
+
+// A long ghost for benchmarks: records on a winding line, four sectors a lap, 20 a second up to
+// 1.2 million records and spread over Large_Span beyond. Throws std::length_error where records
+// would be closer than a tick of the clock.
 TGhost_Plan Large_Ghost(std::size_t records);
 // The same line a little to the side, one per cent slower: a rival for benchmarks of the delta.
 TGhost_Plan Large_Rival(std::size_t records);

@@ -134,9 +134,11 @@ double TTime_Curve::Value(double x, std::size_t& hint) const {
         return Y(n - 1) + (x - x_[n - 1]) * End_Slope(false);
     if (hint + 1 >= n || x_[hint] > x)
         hint = static_cast<std::size_t>(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin()) - 1;
-    else
-        while (x_[hint + 1] <= x)
-            ++hint;
+    else if (x_[hint + 1] <= x && x_[++hint + 1] <= x)
+        // Beyond the next knot (a fresh hint of 0, a step over many records): a search from there
+        // rather than a walk, so that no call costs the whole curve. x < x_[n - 1] keeps it inside.
+        hint =
+            static_cast<std::size_t>(std::upper_bound(x_.begin() + hint + 1, x_.end(), x) - x_.begin()) - 1;
     return Interval_Value(hint, x);
 }
 
