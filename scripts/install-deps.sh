@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev     # the fuzzer
   valgrind                     # reads of values never set, in the text decoding's test
   python3 python3-ezdxf librecad librsvg2-bin libxml2-utils poppler-utils  # real readers of our formats
+  man-db groff-base            # the manual pages, rendered as man shows them
+  bash-completion zsh fish     # the shell completions, run by their shells
   "$@"
 )
 
