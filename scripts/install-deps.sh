@@ -16,7 +16,8 @@ packages=(
   desktop-file-utils shared-mime-info  # the desktop entry and the ghost MIME type, checked after install
   clang libclang-rt-14-dev     # the fuzzer
   valgrind                     # reads of values never set, in the text decoding's test
-  python3 python3-ezdxf librecad librsvg2-bin libxml2-utils poppler-utils  # real readers of our formats
+  librsvg2-bin                 # the icon's sizes drawn from its SVG; a reader of our SVGs too
+  python3 python3-ezdxf librecad libxml2-utils poppler-utils  # real readers of our formats
   man-db groff-base            # the manual pages, rendered as man shows them
   bash-completion zsh fish     # the shell completions, run by their shells
   "$@"
