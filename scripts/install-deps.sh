@@ -18,6 +18,7 @@ packages=(
   valgrind                     # reads of values never set, in the text decoding's test
   librsvg2-bin                 # the icon's sizes drawn from its SVG; a reader of our SVGs too
   python3 python3-ezdxf librecad libxml2-utils poppler-utils  # real readers of our formats
+  dpkg-dev fakeroot lintian    # the Debian package: shlibdeps, a throw-away install, its checks
   man-db groff-base            # the manual pages, rendered as man shows them
   bash-completion zsh fish     # the shell completions, run by their shells
   "$@"

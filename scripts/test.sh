@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the Linux build, then the command line
-# and the core's tests built for Windows and run under Wine.
+# Installs what is missing, builds, and runs every test: the Linux build and its Debian package
+# (scripts/package-deb.sh), then the command line and the core's tests built for Windows and run
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+scripts/package-deb.sh
+TRAILSCOPE_DEB="$PWD/$(ls build-deb/trailscope_*.deb)" ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 scripts/build-windows.sh
 # A prefix of its own, made on the first run (about 10 s) and kept for the next.
