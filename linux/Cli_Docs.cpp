@@ -573,6 +573,12 @@ std::string Fish_Cli() {
                     std::string values;
                     for (const std::string& choice : kind.Choices) {
                         const std::string help = Choice_Help(option, choice);
+                        // Inside printf's format inside a quoted substitution: these would need
+                        // escapes at three levels, so a text with them stops the build instead.
+                        if ((choice + help).find_first_of("'\"\\%$") != std::string::npos)
+                            throw std::runtime_error("fish: a value or its help holds a quote, backslash, "
+                                                     "% or $: " +
+                                                     choice + " " + help);
                         values += (values.empty() ? "" : "\\n") + choice + (help.empty() ? "" : "\\t" + help);
                     }
                     text += " -x -a \"(printf '" + values + "\\n')\"";
