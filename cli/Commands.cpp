@@ -47,8 +47,6 @@ bool TStandard_Output::Is_Terminal() const {
 
 namespace {
 
-const std::vector<TCommand>& Commands();
-
 const TCommand& Command_Named(std::string_view name) {
     return *std::find_if(Commands().begin(), Commands().end(),
                          [&](const TCommand& c) { return c.Name == name; });
@@ -83,12 +81,11 @@ std::string Usage_Text() {
     return usage + "  trailscope-cli COMMAND --help | --help | --version\n";
 }
 
+} // namespace
+
 std::string Help_Text() {
-    std::string help =
-        Usage_Text() +
-        "\nReads racing-game ghosts (.SEQ or .GHT): prints their summary or timing report, exports the\n"
-        "car's line (AutoCAD .Scr, 3ds Max .Ms, DXF, SVG, CSV or OBJ), or compares two ghosts.\n\n"
-        "Commands (each ghost is handled on its own; one that fails does not stop the others):\n";
+    std::string help = Usage_Text() + "\n" + std::string(Program_About) + "\nCommands (" +
+                       std::string(Commands_About) + "):\n";
     for (const TCommand& command : Commands()) {
         std::string name(command.Name);
         name.resize(9, ' ');
@@ -104,6 +101,8 @@ std::string Help_Text() {
            "65 two ghosts that delta cannot compare as asked; 74 a file or standard output could not be\n"
            "read or written. With several ghosts, the status of the first that failed.\n";
 }
+
+namespace {
 
 int Usage_Error(const std::string& message, const TCommand* command = nullptr) {
     std::cerr << "trailscope-cli: " << message << "\n";
@@ -379,6 +378,8 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
     return out.Error() == 0 ? 0 : Exit_Io;
 }
 
+} // namespace
+
 const std::vector<TCommand>& Commands() {
     static const std::string formats = Formats_List(), formats_help = Formats_Help();
     static const TOption full_time{"full-time", "", "times with their raw values"};
@@ -421,6 +422,29 @@ const std::vector<TCommand>& Commands() {
     };
     return commands;
 }
+
+const std::vector<TExit_Status>& Exit_Statuses() {
+    const auto unread = [](TLoad_Result code) {
+        return TExit_Status{
+            code, std::string("a ghost could not be read: ") + Load_Result_Reason(code) +
+                      " (the message \"Erreur lecture du fichier. Code : " + std::to_string(code) + "\")"};
+    };
+    static const std::vector<TExit_Status> statuses = {
+        {0, "done"},
+        unread(Load_No_Such_File),
+        unread(Load_Short_Block),
+        unread(Load_Bad_Extension),
+        {Exit_Usage, "wrong usage: an unknown command or option, a value it does not take, too few or too "
+                     "many ghosts"},
+        {Exit_Data, "delta: two ghosts that cannot be compared as asked (no records, a lap without a time in "
+                    "its header, records that end before the race does); the message names the ghost"},
+        {Exit_Io, "a file or standard output could not be read or written; the message names it and gives "
+                  "the system's reason"},
+    };
+    return statuses;
+}
+
+namespace {
 
 int Run_Command(const std::vector<std::string>& arguments, TStandard_Output& out) {
     if (arguments.empty())

@@ -17,7 +17,11 @@ packages=(
   clang libclang-rt-14-dev     # the fuzzer
   valgrind                     # reads of values never set, in the text decoding's test
   xvfb xauth                   # the window's keyboard tests on an X server, as a desktop has them
-  python3 python3-ezdxf librecad librsvg2-bin libxml2-utils poppler-utils  # real readers of our formats
+  librsvg2-bin                 # the icon's sizes drawn from its SVG; a reader of our SVGs too
+  python3 python3-ezdxf librecad libxml2-utils poppler-utils  # real readers of our formats
+  dpkg-dev fakeroot lintian    # the Debian package: shlibdeps, a throw-away install, its checks
+  man-db groff-base            # the manual pages, rendered as man shows them
+  bash-completion zsh fish     # the shell completions, run by their shells
   "$@"
 )
 

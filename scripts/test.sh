@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the Linux build, then the command line
-# and the core's tests built for Windows and run under Wine.
+# and the core's tests built for Windows and run under Wine. The Debian package, a release build
+# of its own, is made and checked by scripts/test-package.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh

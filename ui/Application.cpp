@@ -32,7 +32,7 @@ TTrailscope_Application::TTrailscope_Application(int& argc, char** argv, TUser_I
     // Not the display name: Qt would append that to every window caption.
     setApplicationName(Application_Title);
     setDesktopFileName(QStringLiteral("trailscope"));
-    setWindowIcon(QIcon(QStringLiteral(":/trailscope/trailscope.xpm")));
+    setWindowIcon(QIcon(QStringLiteral(":/trailscope/trailscope.svg")));
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Metrics close to the 8-point sans serif that the window's pixel layout was drawn for.
     QFont font(QStringLiteral("Liberation Sans"));

@@ -22,6 +22,9 @@ class Window_Form_Test : public TWindow_Fixture {
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Trailscope V3.1"));
         QVERIFY2(QGuiApplication::applicationDisplayName() == QGuiApplication::applicationName(),
                  "a display name of its own would be appended to the caption");
+        // Drawn from the SVG by Qt's SVG icon engine: a wrong resource or a missing engine leaves none.
+        for (const int size : {16, 256})
+            QCOMPARE(w->windowIcon().pixmap(size).size(), QSize(size, size));
         QCOMPARE(w->width(), 600);
         QCOMPARE(w->minimumSize(), w->maximumSize());
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));

@@ -14,7 +14,10 @@ rm -rf "$stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 share=$stage/usr/share
 [ -x "$stage/usr/bin/trailscope" ] || fail "no usr/bin/trailscope"
-[ -f "$share/icons/hicolor/32x32/apps/trailscope.xpm" ] || fail "no icon"
+[ -f "$share/icons/hicolor/scalable/apps/trailscope.svg" ] || fail "no scalable icon"
+for size in 16 32 48 64 128 256; do
+  [ -f "$share/icons/hicolor/${size}x$size/apps/trailscope.png" ] || fail "no ${size}x$size icon"
+done
 
 entry=$share/applications/trailscope.desktop
 # Hints count too: they name what a menu or file manager would get wrong.
