@@ -166,20 +166,20 @@ void Bench_Hover_Link() {
     std::printf("window: both ghosts read and their delta made in %.0f ms\n", Ms(made));
     window.Colouring_Box->setCurrentIndex(window.Colouring_Box->findText(QStringLiteral("Delta")));
     window.View->repaint();
-    window.Delta_Plot->repaint();
+    window.Delta_Panel->Plot->repaint();
     const auto move = [](QWidget* widget, QPointF at) {
         QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                           Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
     };
     std::vector<double> from_plot, from_map;
-    const QSizeF plot = window.Delta_Plot->size();
+    const QSizeF plot = window.Delta_Panel->Plot->size();
     for (int step = 0; step < 300; ++step) {
         const double distance = window.Delta()->Delta->Length * (step + 0.5) / 300;
         QElapsedTimer timer;
         timer.start();
-        move(window.Delta_Plot, {window.Delta_Plot->X_Of(plot, distance), plot.height() / 2});
-        window.Delta_Plot->repaint();
+        move(window.Delta_Panel->Plot, {window.Delta_Panel->Plot->X_Of(plot, distance), plot.height() / 2});
+        window.Delta_Panel->Plot->repaint();
         window.View->repaint();
         from_plot.push_back(Ms(timer));
     }
@@ -192,7 +192,7 @@ void Bench_Hover_Link() {
         timer.start();
         move(window.View, at);
         window.View->repaint();
-        window.Delta_Plot->repaint();
+        window.Delta_Panel->Plot->repaint();
         from_map.push_back(Ms(timer));
     }
     Report("hover on the plot: cars on the map", from_plot);

@@ -14,13 +14,6 @@ void TLoss_Model::Set_Delta(std::shared_ptr<const TTime_Delta> delta) {
     endResetModel();
 }
 
-std::optional<TDistance_Range> TLoss_Model::Range(int row) const {
-    if (row < 0 || row >= rowCount())
-        return std::nullopt;
-    const TDelta_Loss& loss = delta_->Losses[static_cast<std::size_t>(row)];
-    return TDistance_Range{loss.From, loss.To};
-}
-
 int TLoss_Model::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !delta_ ? 0 : static_cast<int>(delta_->Losses.size());
 }

@@ -21,7 +21,6 @@ class TLoss_Model final : public QAbstractTableModel {
 
     // Null empties the table.
     void Set_Delta(std::shared_ptr<const TTime_Delta> delta);
-    std::optional<TDistance_Range> Range(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -34,13 +34,6 @@ void TMini_Sector_Model::Set_Delta(std::shared_ptr<const TTime_Delta> delta) {
     endResetModel();
 }
 
-std::optional<TDistance_Range> TMini_Sector_Model::Range(int row) const {
-    if (row < 0 || row >= rowCount())
-        return std::nullopt;
-    const TMini_Sector& mini = delta_->Mini_Sectors[static_cast<std::size_t>(row)];
-    return TDistance_Range{mini.From, mini.To};
-}
-
 int TMini_Sector_Model::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !delta_ ? 0 : static_cast<int>(delta_->Mini_Sectors.size());
 }

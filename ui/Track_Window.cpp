@@ -1,29 +1,24 @@
 #include "Track_Window.h"
 
 #include "Application.h"
-#include "Atomic_File.h"
 #include "Compare_Model.h"
 #include "Delta_Drawing.h"
-#include "Delta_Maker.h"
+#include "Delta_Panel.h"
 #include "Delta_Plot_View.h"
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
-#include "Loss_Model.h"
 #include "Memory_Tools.h"
-#include "Mini_Sector_Model.h"
+#include "Picture_File.h"
 #include "Qt_Palette.h"
 #include "Qt_Text.h"
 #include "Track_Loader.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -32,7 +27,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QSvgGenerator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,25 +35,8 @@ namespace trailscope {
 namespace {
 
 const QString Open_Filter = QStringLiteral("Ghost Files (*.SEQ *.GHT)");
-const QString Png_Filter = QStringLiteral("PNG image (*.png)");
-const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
-const QString Jpeg_Filter = QStringLiteral("JPEG image (*.jpg *.jpeg)");
 const QString No_Ghost_Text = QStringLiteral("No ghost to draw");
 const QString Delta_Item = QStringLiteral("Delta");
-
-QTableView* Delta_Table(QAbstractItemModel* model, const QString& name, QWidget* parent) {
-    auto* table = new QTableView(parent);
-    table->setObjectName(name);
-    table->setModel(model);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
-    return table;
-}
 
 } // namespace
 
@@ -136,42 +113,8 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Compare_Table->setSelectionMode(QAbstractItemView::NoSelection);
     Compare_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    // The delta under the map: which laps, its state, whether the map follows the plot, the plot.
-    Delta_Panel = new QWidget(this);
-    Delta_Panel->setObjectName(QStringLiteral("Delta_Panel"));
-    auto* delta_row = new QHBoxLayout;
-    Delta_Status = new QLabel(Delta_Panel);
-    Delta_Status->setObjectName(QStringLiteral("Delta_Status"));
-    Delta_Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long message does not widen the window: it goes on in a second line (and whole in the
-    // tooltip).
-    Delta_Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Delta_Status->setWordWrap(true);
-    const QStringList laps{QStringLiteral("Whole race"), QStringLiteral("Lap 1"), QStringLiteral("Lap 2"),
-                           QStringLiteral("Lap 3")};
-    Reference_Lap_Box = new QComboBox(Delta_Panel);
-    Reference_Lap_Box->setObjectName(QStringLiteral("Reference_Lap_Box"));
-    Reference_Lap_Box->addItems(laps);
-    Other_Lap_Box = new QComboBox(Delta_Panel);
-    Other_Lap_Box->setObjectName(QStringLiteral("Other_Lap_Box"));
-    Other_Lap_Box->addItems(laps);
-    Map_Follows_Box = new QCheckBox(QStringLiteral("&Map follows the plot"), Delta_Panel);
-    Map_Follows_Box->setToolTip(
-        QStringLiteral("Zooming or dragging the plot shows the same stretch of the line on the map"));
-    delta_row->addWidget(new QLabel(QStringLiteral("Delta of"), Delta_Panel));
-    delta_row->addWidget(Reference_Lap_Box);
-    delta_row->addWidget(new QLabel(QStringLiteral("against the other's"), Delta_Panel));
-    delta_row->addWidget(Other_Lap_Box);
-    delta_row->addSpacing(12);
-    delta_row->addWidget(Map_Follows_Box);
-    delta_row->addStretch(1);
-    Delta_Plot = new TDelta_Plot_View(Delta_Panel);
-    Delta_Plot->setObjectName(QStringLiteral("Delta_Plot"));
-    auto* delta_layout = new QVBoxLayout(Delta_Panel);
-    delta_layout->setContentsMargins(0, 0, 0, 0);
-    delta_layout->addLayout(delta_row);
-    delta_layout->addWidget(Delta_Status); // a row of its own: the choices leave no room beside them
-    delta_layout->addWidget(Delta_Plot, 1);
+    // The delta under the map, its tables beside.
+    Delta_Panel = new TDelta_Panel(this);
     Delta_Panel->hide();
     Map_Splitter = new QSplitter(Qt::Vertical, this);
     Map_Splitter->addWidget(View);
@@ -181,16 +124,10 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Map_Splitter->setCollapsible(0, false);
 
     // Beside them: the two ghosts' times, the largest losses, the mini-sectors.
-    Loss_Model = new TLoss_Model(this);
-    Loss_Table = Delta_Table(Loss_Model, QStringLiteral("Loss_Table"), this);
-    Mini_Sector_Model = new TMini_Sector_Model(this);
-    Mini_Sector_Table = Delta_Table(Mini_Sector_Model, QStringLiteral("Mini_Sector_Table"), this);
-    Loss_Table->hide();
-    Mini_Sector_Table->hide();
     Side_Splitter = new QSplitter(Qt::Vertical, this);
     Side_Splitter->addWidget(Compare_Table);
-    Side_Splitter->addWidget(Loss_Table);
-    Side_Splitter->addWidget(Mini_Sector_Table);
+    Side_Splitter->addWidget(Delta_Panel->Loss_Table);
+    Side_Splitter->addWidget(Delta_Panel->Mini_Sector_Table);
     Side_Splitter->setStretchFactor(2, 1);
     Side_Splitter->setMinimumWidth(380); // the mini-sectors' six columns
     Side_Splitter->hide();
@@ -201,16 +138,16 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Splitter->setStretchFactor(0, 1);
     Splitter->setCollapsible(0, false);
 
-    Hover_Line = new QLabel(this);
-    Hover_Line->setObjectName(QStringLiteral("Hover_Line"));
-    Hover_Line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Hover_Line->setText(QStringLiteral("Wheel: zoom · drag: move · double-click or F: fit"));
+    Info_Line = new QLabel(this);
+    Info_Line->setObjectName(QStringLiteral("Info_Line"));
+    Info_Line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Info_Line->setText(QStringLiteral("Wheel: zoom · drag: move · double-click or F: fit"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addLayout(actions);
     layout->addWidget(Splitter, 1);
-    layout->addWidget(Hover_Line);
+    layout->addWidget(Info_Line);
 
     Compare_Dialog = new QFileDialog(this);
     Compare_Dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -220,7 +157,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Save_Dialog = new QFileDialog(this);
     Save_Dialog->setOption(QFileDialog::DontUseNativeDialog);
     Save_Dialog->setAcceptMode(QFileDialog::AcceptSave);
-    Save_Dialog->setNameFilters({Png_Filter, Jpeg_Filter, Svg_Filter});
+    Offer_Picture_Formats(*Save_Dialog);
 
     connect(Colouring_Box, &QComboBox::currentIndexChanged, this, [this](int index) {
         View->Picture.Colouring = index == 2   ? TColouring::Delta
@@ -234,9 +171,9 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Save_Button, &QPushButton::clicked, this, &TTrack_Window::Save_Picture);
     connect(View, &TTrack_View::Hover_Changed, this, [this] {
         // The record under the pointer is a place along the reference: the plot's cursor goes there.
-        if (delta_) {
+        if (Delta()) {
             const std::optional<double> distance = Hovered_Distance();
-            Delta_Plot->Set_Cursor(distance);
+            Delta_Panel->Plot->Set_Cursor(distance);
             Show_Cars(distance);
         }
         Update_Hover();
@@ -275,7 +212,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Other_Loader, &TTrack_Loader::Cancelled, this, [this] {
         const QString other = other_name_;
         Clear_Comparison();
-        Hover_Line->setText(QStringLiteral("Reading the records of %1 was cancelled.").arg(other));
+        Info_Line->setText(QStringLiteral("Reading the records of %1 was cancelled.").arg(other));
     });
     connect(Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
         View->Picture.Empty_Text = QStringLiteral("The records could not be read");
@@ -290,24 +227,22 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         interaction_.Show_Error(this, Application_Title, message);
     });
 
-    Delta_Maker = new TDelta_Maker(this);
-    connect(Delta_Maker, &TDelta_Maker::Made, this, &TTrack_Window::Show_Delta);
-    connect(Delta_Maker, &TDelta_Maker::Failed, this, [this](const QString& message) {
-        Clear_Delta(QStringLiteral("No delta: ") + message);
-        Delta_Status->setStyleSheet(QStringLiteral("color: %1").arg(Qt_Colour(Slower_Colour).name()));
+    connect(Delta_Panel, &TDelta_Panel::Delta_Changed, this, [this] {
+        View->Picture.Set_Slip(Delta() ? Delta()->Slip : nullptr);
+        if (!Delta())
+            View->Picture.Cars.reset();
+        Prefer_Plot_Range();
+        View->update();
     });
-    connect(Reference_Lap_Box, &QComboBox::currentIndexChanged, this,
-            [this] { Sync_Laps(Reference_Lap_Box); });
-    connect(Other_Lap_Box, &QComboBox::currentIndexChanged, this, [this] { Sync_Laps(Other_Lap_Box); });
     // The plot and the map point at one place: the pointer over either marks it on both.
-    connect(Delta_Plot, &TDelta_Plot_View::Cursor_Moved, this, [this](double distance) {
+    connect(Delta_Panel, &TDelta_Panel::Cursor_Moved, this, [this](double distance) {
         Show_Cars(distance);
-        if (!delta_)
+        if (!Delta())
             return;
-        const TDelta_Sample at = delta_->Delta->At(distance);
+        const TDelta_Sample at = Delta()->Delta->At(distance);
         // The times count from each one's start of what is compared, not from the recording's
         // start as the records' own times on the map do: said so.
-        Hover_Line->setText(
+        Info_Line->setText(
             QStringLiteral("At %1 (Lap %2 · S%3): delta %4 s%5 · the reference %6 s into %8, the other %7 s")
                 .arg(at.Distance, 0, 'f', 0)
                 .arg(at.Lap)
@@ -316,34 +251,24 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
                 .arg(at.Uncertain ? QStringLiteral(" (uncertain)") : QString())
                 .arg(at.Reference_Time, 0, 'f', 3)
                 .arg(at.Other_Time, 0, 'f', 3)
-                .arg(delta_->Delta->Reference_Lap == 0 ? QStringLiteral("the race")
-                                                       : QStringLiteral("its lap")));
+                .arg(Delta()->Delta->Reference_Lap == 0 ? QStringLiteral("the race")
+                                                        : QStringLiteral("its lap")));
     });
-    connect(Delta_Plot, &TDelta_Plot_View::Cursor_Left, this, [this] {
+    connect(Delta_Panel, &TDelta_Panel::Cursor_Left, this, [this] {
         Show_Cars(std::nullopt);
         Update_Hover();
     });
-    connect(Delta_Plot, &TDelta_Plot_View::Range_Changed, this, [this](double from, double to) {
-        Prefer_Plot_Range();
-        if (Map_Follows_Box->isChecked())
-            Fit_Map_To(from, to);
-    });
-    connect(Map_Follows_Box, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            Fit_Map_To(Delta_Plot->From(), Delta_Plot->To());
-    });
-    for (QTableView* table : {Loss_Table, Mini_Sector_Table})
-        connect(table, &QTableView::clicked, this, [this, table](const QModelIndex& index) {
-            // One row marked: the stretch on show.
-            (table == Loss_Table ? Mini_Sector_Table : Loss_Table)->clearSelection();
-            const QPointF range = index.data(Distance_Range_Role).toPointF();
-            Show_Stretch(range.x(), range.y());
-        });
+    connect(Delta_Panel, &TDelta_Panel::Range_Changed, this, &TTrack_Window::Prefer_Plot_Range);
+    connect(Delta_Panel, &TDelta_Panel::Stretch_Wanted, this, &TTrack_Window::Fit_Map_To);
     resize(1180, 820);
 }
 
 bool TTrack_Window::Computing_Delta() const {
-    return Delta_Maker->Running();
+    return Delta_Panel->Computing();
+}
+
+const std::shared_ptr<const TPrepared_Delta>& TTrack_Window::Delta() const {
+    return Delta_Panel->Delta();
 }
 
 void TTrack_Window::Update_Colouring_Choices() {
@@ -360,79 +285,22 @@ void TTrack_Window::Update_Colouring_Choices() {
     }
 }
 
-void TTrack_Window::Sync_Laps(QComboBox* changed) {
-    if (syncing_laps_)
-        return;
-    // A race is compared with a race and a lap with a lap.
-    QComboBox* other = changed == Reference_Lap_Box ? Other_Lap_Box : Reference_Lap_Box;
-    syncing_laps_ = true;
-    if (changed->currentIndex() == 0)
-        other->setCurrentIndex(0);
-    else if (other->currentIndex() == 0)
-        other->setCurrentIndex(changed->currentIndex());
-    syncing_laps_ = false;
-    Start_Delta();
-}
-
 void TTrack_Window::Start_Delta() {
-    Delta_Maker->Stop();
-    if (!has_ghost_ || !View->Picture.Has_Other() || !reference_track_ || !other_track_) {
-        Clear_Delta(QString());
-        return;
-    }
-    Clear_Delta(QStringLiteral("Making the delta\u2026"));
-    const TDelta_Options options{.Lap = Reference_Lap_Box->currentIndex(),
-                                 .Other_Lap = Other_Lap_Box->currentIndex()};
-    // The tracks stay shared with the picture: no copy of a million records.
-    Delta_Maker->Start(std::shared_ptr<const TTrack>(reference_track_, &reference_track_->Track), race_,
-                       std::shared_ptr<const TTrack>(other_track_, &other_track_->Track), other_race_,
-                       options);
-}
-
-void TTrack_Window::Show_Delta(std::shared_ptr<const TPrepared_Delta> made) {
-    delta_ = std::move(made);
-    const TTime_Delta& delta = *delta_->Delta;
-    Delta_Plot->Set_Delta(delta_->Delta, delta_->Curve);
-    Loss_Model->Set_Delta(delta_->Delta);
-    Mini_Sector_Model->Set_Delta(delta_->Delta);
-    Loss_Table->setVisible(true);
-    Mini_Sector_Table->setVisible(true);
-    View->Picture.Set_Slip(delta_->Slip);
-    View->update();
-    const double end = delta.Sample_Count() > 0 ? delta.Sample(delta.Sample_Count() - 1).Delta : 0;
-    const QString what = Utf8_To_QString(Compared_Text(delta, TCompared_Wording::Title));
-    Delta_Status->setStyleSheet(QString());
-    Delta_Status->setText(
-        QStringLiteral("%1: %2 s at the end").arg(what, Utf8_To_QString(Seconds_Delta_Text(end))));
-    Delta_Status->setToolTip(Delta_Status->text());
-    Prefer_Plot_Range();
-}
-
-void TTrack_Window::Clear_Delta(const QString& status) {
-    delta_.reset();
-    Delta_Plot->Set_Delta(nullptr);
-    Loss_Model->Set_Delta(nullptr);
-    Mini_Sector_Model->Set_Delta(nullptr);
-    Loss_Table->setVisible(false);
-    Mini_Sector_Table->setVisible(false);
-    View->Picture.Set_Slip(nullptr);
-    View->Picture.Cars.reset();
-    Prefer_Plot_Range();
-    View->update();
-    Delta_Status->setStyleSheet(QString());
-    Delta_Status->setText(status);
-    Delta_Status->setToolTip(status);
+    if (has_ghost_ && View->Picture.Has_Other() && reference_track_ && other_track_)
+        Delta_Panel->Set_Ghosts(reference_track_, race_, other_track_, other_race_);
+    else
+        Delta_Panel->Clear();
 }
 
 void TTrack_Window::Show_Cars(std::optional<double> distance) {
-    if (!delta_ || !distance) {
+    if (!Delta() || !distance) {
         if (View->Picture.Cars) {
             View->Picture.Cars.reset();
             View->update();
         }
         return;
     }
-    const TDelta_Sample at = delta_->Delta->At(*distance);
+    const TDelta_Sample at = Delta()->Delta->At(*distance);
     View->Picture.Cars = TTrack_Picture::TCars{{at.Reference_Place[0], at.Reference_Place[1]},
                                                {at.Other_Place[0], at.Other_Place[1]}};
     View->update();
@@ -440,24 +308,24 @@ void TTrack_Window::Show_Cars(std::optional<double> distance) {
 
 std::optional<double> TTrack_Window::Hovered_Distance() const {
     const TTrack& track = View->Picture.Track();
-    if (!delta_ || !View->Picture.Hovered || *View->Picture.Hovered >= track.Points.size())
+    if (!Delta() || !View->Picture.Hovered || *View->Picture.Hovered >= track.Points.size())
         return std::nullopt;
-    return Point_Distance(*delta_->Delta, delta_->Start, track.Points[*View->Picture.Hovered]);
+    return Point_Distance(*Delta()->Delta, Delta()->Start, track.Points[*View->Picture.Hovered]);
 }
 
 void TTrack_Window::Show_Stretch(double from, double to) {
-    if (!delta_)
+    if (!Delta())
         return;
-    Delta_Plot->Set_Range(from, to);
+    Delta_Panel->Plot->Set_Range(from, to);
     Prefer_Plot_Range();
     Fit_Map_To(from, to);
 }
 
 void TTrack_Window::Fit_Map_To(double from, double to) {
-    if (!delta_)
+    if (!Delta())
         return;
     // The reference's records between the times it passed both ends, and the ends themselves.
-    const TTime_Delta& delta = *delta_->Delta;
+    const TTime_Delta& delta = *Delta()->Delta;
     const TDelta_Sample a = delta.At(std::min(from, to)), b = delta.At(std::max(from, to));
     TBox box{std::min(a.Reference_Place[0], b.Reference_Place[0]),
              std::max(a.Reference_Place[0], b.Reference_Place[0]),
@@ -475,19 +343,19 @@ void TTrack_Window::Fit_Map_To(double from, double to) {
 }
 
 std::pair<double, double> TTrack_Window::Reference_Times(double from, double to) const {
-    const TTime_Delta& delta = *delta_->Delta;
+    const TTime_Delta& delta = *Delta()->Delta;
     const auto ghost_time = [&](double distance) {
-        return static_cast<double>(delta_->Start) + delta.At(distance).Reference_Time * 65536;
+        return static_cast<double>(Delta()->Start) + delta.At(distance).Reference_Time / Ghost_Tick;
     };
     return {ghost_time(std::min(from, to)), ghost_time(std::max(from, to))};
 }
 
 void TTrack_Window::Prefer_Plot_Range() {
-    if (!delta_) {
+    if (!Delta()) {
         View->Picture.Preferred_Times.reset();
         return;
     }
-    const auto [from, to] = Reference_Times(Delta_Plot->From(), Delta_Plot->To());
+    const auto [from, to] = Reference_Times(Delta_Panel->Plot->From(), Delta_Panel->Plot->To());
     View->Picture.Preferred_Times = TTrack_Picture::TTime_Span{from, to};
 }
 
@@ -642,7 +510,7 @@ void TTrack_Window::Update_Hover() {
     const TTrack& track = View->Picture.Track();
     const std::optional<double> distance = Hovered_Distance();
     if (!View->Picture.Hovered || *View->Picture.Hovered >= track.Points.size()) {
-        Hover_Line->setText(track.Points.empty() ? empty_note_ : QString());
+        Info_Line->setText(track.Points.empty() ? empty_note_ : QString());
         return;
     }
     const std::size_t index = *View->Picture.Hovered;
@@ -666,9 +534,9 @@ void TTrack_Window::Update_Hover() {
                        .arg(p.Z(), 0, 'f', 2);
     if (distance)
         text += QStringLiteral(" · delta %1 s at %2")
-                    .arg(Utf8_To_QString(Seconds_Delta_Text(delta_->Delta->At(*distance).Delta)))
+                    .arg(Utf8_To_QString(Seconds_Delta_Text(Delta()->Delta->At(*distance).Delta)))
                     .arg(*distance, 0, 'f', 0);
-    Hover_Line->setText(text);
+    Info_Line->setText(text);
 }
 
 void TTrack_Window::Save_Picture() {
@@ -679,73 +547,28 @@ void TTrack_Window::Save_Picture() {
         offered.Bytes.resize(offered.Bytes.size() - std::min<std::size_t>(4, offered.Bytes.size()));
         folder.Show_In(*Save_Dialog, TFile_Name::From_Bytes(offered.Bytes + "_Track"));
     }
-    if (const std::optional<QString> chosen = interaction_.Choose_File(*Save_Dialog)) {
-        TFile_Name file = folder.Chosen(*chosen);
-        if (QFileInfo(file.Shown).suffix().isEmpty()) {
-            const QString filter = Save_Dialog->selectedNameFilter();
-            file = file + TFile_Name::From_Bytes(filter == Svg_Filter    ? ".svg"
-                                                 : filter == Jpeg_Filter ? ".jpg"
-                                                                         : ".png");
-        }
-        Save_Picture_To(file);
-    }
+    if (const std::optional<QString> chosen = interaction_.Choose_File(*Save_Dialog))
+        Save_Picture_To(With_Chosen_Format(folder.Chosen(*chosen), *Save_Dialog));
 }
 
 void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
-    const auto refuse = [&](const QString& reason) {
-        interaction_.Show_Error(this, QStringLiteral("Error"), QStringLiteral("The picture was not saved."),
-                                reason);
-    };
-    // The format the name asks for: SVG, or any that Qt writes (PNG, JPEG, BMP ...).
-    const QByteArray suffix = QFileInfo(file.Shown).suffix().toLower().toLatin1();
-    const bool svg = suffix == "svg";
-    if (!svg && !QImageWriter::supportedImageFormats().contains(suffix)) {
-        refuse(QStringLiteral("%1: no picture can be written as \"%2\"; name it .png, .jpg or .svg.")
-                   .arg(file.Shown, QString::fromLatin1(suffix)));
-        return;
-    }
     // The map, and with a delta its plot under it as wide: one drawing for the file and the screen.
     const QSize map = View->size();
-    const QSize plot(map.width(), delta_ && Delta_Panel->isVisible() ? Delta_Plot->height() : 0);
-    const QSize size(map.width(), map.height() + plot.height());
+    const QSize plot(map.width(), Delta() && Delta_Panel->isVisible() ? Delta_Panel->Plot->height() : 0);
     const auto paint = [&](QPainter& painter) {
         View->Picture.Paint(painter, map);
         if (plot.isEmpty())
             return;
         painter.translate(0, map.height());
-        Delta_Plot->Paint(painter, plot);
+        Delta_Panel->Plot->Paint(painter, plot);
     };
-    QBuffer bytes;
-    bytes.open(QIODevice::WriteOnly);
-    if (svg) {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&bytes);
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(windowTitle());
-        QPainter painter(&generator);
-        paint(painter);
-    } else {
-        QImage image(size, QImage::Format_RGB32);
-        QPainter painter(&image);
-        paint(painter);
-        painter.end();
-        QImageWriter writer(&bytes, suffix);
-        if (!writer.write(image)) {
-            refuse(file.Shown + QStringLiteral(": ") + writer.errorString());
-            return;
-        }
-    }
-    // Saved as the exports are: whole or not at all, a failure leaving what was there.
-    try {
-        TAtomic_File saved(file.Bytes);
-        saved.Write(std::string_view(bytes.data().constData(), static_cast<std::size_t>(bytes.size())));
-        saved.Commit();
-    } catch (const TIo_Error& error) {
-        refuse(QString::fromUtf8(error.what()));
+    if (const std::optional<QString> failure =
+            Save_Picture_File(file, QSize(map.width(), map.height() + plot.height()), windowTitle(), paint)) {
+        interaction_.Show_Error(this, QStringLiteral("Error"), QStringLiteral("The picture was not saved."),
+                                *failure);
         return;
     }
-    Hover_Line->setText(QStringLiteral("Saved: ") + file.Shown);
+    Info_Line->setText(QStringLiteral("Saved: ") + file.Shown);
 }
 
 } // namespace trailscope

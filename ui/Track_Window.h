@@ -6,6 +6,7 @@
 // map, its mini-sectors and largest losses.
 
 #include "Base_Structure.h"
+#include "Delta_Panel.h"
 #include "File_Name.h"
 #include "Ghost_Compare.h"
 #include "Ghost_Source.h"
@@ -31,10 +32,7 @@ class QTableView;
 namespace trailscope {
 
 class TCompare_Model;
-class TDelta_Maker;
-class TDelta_Plot_View;
-class TLoss_Model;
-class TMini_Sector_Model;
+
 class TTrack_Loader;
 struct TPrepared_Delta;
 
@@ -63,7 +61,7 @@ class TTrack_Window final : public QWidget {
     void Save_Picture_To(const TFile_Name& file);
     // The delta being made off the window's thread, and the one shown (null without).
     bool Computing_Delta() const;
-    const std::shared_ptr<const TPrepared_Delta>& Delta() const { return delta_; }
+    const std::shared_ptr<const TPrepared_Delta>& Delta() const;
     // A stretch of the reference's line (distances along it) in the plot and fitted on the map.
     void Show_Stretch(double from, double to);
 
@@ -75,7 +73,8 @@ class TTrack_Window final : public QWidget {
     TCompare_Model* Compare_Model;
     QTableView* Compare_Table;
     QSplitter* Splitter;
-    QLabel* Hover_Line;
+    // What the pointer is over, what was saved, why the view is empty.
+    QLabel* Info_Line;
     QFileDialog* Compare_Dialog;
     QFileDialog* Save_Dialog;
     QLabel* Progress_Label;
@@ -84,15 +83,7 @@ class TTrack_Window final : public QWidget {
     TTrack_Loader *Loader, *Other_Loader;
     // The delta, with a comparison: the plot and its controls under the map, the tables beside.
     QSplitter *Map_Splitter, *Side_Splitter;
-    QWidget* Delta_Panel;
-    QLabel* Delta_Status;
-    QComboBox *Reference_Lap_Box, *Other_Lap_Box; // "Whole race", "Lap 1" ... "Lap 3"
-    QCheckBox* Map_Follows_Box;                   // the map fits to the plot's range
-    TDelta_Plot_View* Delta_Plot;
-    TLoss_Model* Loss_Model;
-    TMini_Sector_Model* Mini_Sector_Model;
-    QTableView *Loss_Table, *Mini_Sector_Table;
-    TDelta_Maker* Delta_Maker;
+    TDelta_Panel* Delta_Panel;
 
   private:
     void Update_Layers();
@@ -101,9 +92,6 @@ class TTrack_Window final : public QWidget {
     void Update_Progress();
     void Update_Colouring_Choices();
     void Start_Delta();
-    void Show_Delta(std::shared_ptr<const TPrepared_Delta> made);
-    void Clear_Delta(const QString& status);
-    void Sync_Laps(QComboBox* changed);
     // Both cars at that distance on the map, or none.
     void Show_Cars(std::optional<double> distance);
     // The distance along the reference of the record under the pointer on the map.
@@ -119,8 +107,6 @@ class TTrack_Window final : public QWidget {
     TGhost_Times other_times_{};
     TGhost_Race race_, other_race_;
     std::shared_ptr<const TPrepared_Track> reference_track_, other_track_;
-    std::shared_ptr<const TPrepared_Delta> delta_;
-    bool syncing_laps_ = false;
     TFile_Name file_name_;
     QString other_name_;
     bool has_ghost_ = false;

@@ -388,7 +388,7 @@ void TSEQ_Reader::Export_Ghost_BitBtnClick(QObject*) {
     const QString base_name = Base_Layer_Name_MEdit->text();
     options.Base_Name =
         base_name == Utf8_To_QString(default_base_name_) ? default_base_name_ : QString_To_Utf8(base_name);
-    // A relative name lands beside the ghost shown, as the file dialog's folder once did.
+    // A relative name lands beside the ghost shown, whatever the working folder.
     const std::string path = Export_File_Path(*format, options, Ghost_File.Folder().Bytes);
     const bool replaced = Save_Export(*Ghost_Data, *format, options, path);
     Show_Done((replaced ? QStringLiteral("Exported, replaced: ") : QStringLiteral("Exported: ")) +

@@ -1,6 +1,6 @@
 #pragma once
 
-// The one window, TSEQ_Reader: its controls at their pixel positions (made in Window_Form.cpp),
+// The main window, TSEQ_Reader: its controls at their pixel positions (made in Window_Form.cpp),
 // its state and its handlers (Window_Main.cpp).
 
 #include "Base_Structure.h"
@@ -30,7 +30,8 @@ namespace trailscope {
 class TStatus_Line;
 class TTrack_Window;
 
-// The one window: open a ghost, see its summary, copy the timing report, export the trajectory.
+// The main window: open a ghost, see its summary, copy the timing report, export the trajectory,
+// open the track view.
 class TSEQ_Reader : public QWidget {
     Q_OBJECT
 

@@ -255,11 +255,10 @@ class Delta_View_Test : public QObject {
             some_bold_other = some_bold_other || mini.Other_Time < mini.Reference_Time;
             some_bold_reference = some_bold_reference || mini.Reference_Time < mini.Other_Time;
             QCOMPARE(minis.index(row, 0).data(Distance_Range_Role).toPointF(), QPointF(mini.From, mini.To));
-            QCOMPARE(minis.Range(row)->From, mini.From);
         }
         // The rival is slower in sector 1 and faster later: both kinds of rows are there.
         QVERIFY(some_bold_other && some_bold_reference);
-        QVERIFY(!minis.Range(minis.rowCount()));
+        QVERIFY(!minis.index(minis.rowCount(), 0).isValid());
 
         TLoss_Model losses;
         losses.Set_Delta(delta);

@@ -62,13 +62,13 @@ class Track_Delta_Test : public TTrack_Fixture {
         QVERIFY(!window->Delta_Panel->isVisible());
         Open_Other(rival);
         QVERIFY(window->Delta());
-        QVERIFY(window->Delta_Panel->isVisible() && window->Mini_Sector_Table->isVisible());
+        QVERIFY(window->Delta_Panel->isVisible() && window->Delta_Panel->Mini_Sector_Table->isVisible());
         QCOMPARE(Made().Reference_Lap, 0);
         // The whole race ends where the comparison's total says.
-        QCOMPARE(window->Delta_Status->text(), QStringLiteral("Whole race: +0.12 s at the end"));
-        QCOMPARE(window->Mini_Sector_Model->rowCount(), int(Made().Mini_Sectors.size()));
-        QCOMPARE(window->Loss_Model->rowCount(), int(Made().Losses.size()));
-        QCOMPARE(window->Delta_Plot->Delta(), window->Delta()->Delta);
+        QCOMPARE(window->Delta_Panel->Status->text(), QStringLiteral("Whole race: +0.12 s at the end"));
+        QCOMPARE(window->Delta_Panel->Mini_Sector_Model->rowCount(), int(Made().Mini_Sectors.size()));
+        QCOMPARE(window->Delta_Panel->Loss_Model->rowCount(), int(Made().Losses.size()));
+        QCOMPARE(window->Delta_Panel->Plot->Delta(), window->Delta()->Delta);
         window->Colouring_Box->setCurrentIndex(window->Colouring_Box->findText(QStringLiteral("Delta")));
         QCOMPARE(window->View->Picture.Colouring, TColouring::Delta);
         QCOMPARE(window->View->Picture.Slip(), window->Delta()->Slip);
@@ -78,8 +78,8 @@ class Track_Delta_Test : public TTrack_Fixture {
         QCOMPARE(window->Colouring_Box->findText(QStringLiteral("Delta")), -1);
         QCOMPARE(window->View->Picture.Colouring, TColouring::Sector);
         QVERIFY(!window->Delta_Panel->isVisible());
-        QCOMPARE(window->Mini_Sector_Model->rowCount(), 0);
-        QVERIFY(!window->Delta_Plot->Delta());
+        QCOMPARE(window->Delta_Panel->Mini_Sector_Model->rowCount(), 0);
+        QVERIFY(!window->Delta_Panel->Plot->Delta());
     }
 
     // Lap 2's records in the colour of their slip step, the compared line under them.
@@ -105,23 +105,23 @@ class Track_Delta_Test : public TTrack_Fixture {
 
     void the_plots_cursor_and_the_map_point_at_one_place() {
         Compare_Demo();
-        const QSizeF plot = window->Delta_Plot->size();
+        const QSizeF plot = window->Delta_Panel->Plot->size();
         // On the plot in sector 1: both cars marked on the map where the delta puts them.
-        Move_Over(window->Delta_Plot, {window->Delta_Plot->X_Of(plot, 600), plot.height() / 2});
-        QVERIFY(window->Delta_Plot->Cursor());
-        const TDelta_Sample at = Made().At(*window->Delta_Plot->Cursor());
+        Move_Over(window->Delta_Panel->Plot, {window->Delta_Panel->Plot->X_Of(plot, 600), plot.height() / 2});
+        QVERIFY(window->Delta_Panel->Plot->Cursor());
+        const TDelta_Sample at = Made().At(*window->Delta_Panel->Plot->Cursor());
         QVERIFY(window->View->Picture.Cars);
         QVERIFY(Same_Place(window->View->Picture.Cars->Reference, at.Reference_Place));
         QVERIFY(Same_Place(window->View->Picture.Cars->Other, at.Other_Place));
-        QVERIFY(window->Hover_Line->text().startsWith(QStringLiteral("At ")));
+        QVERIFY(window->Info_Line->text().startsWith(QStringLiteral("At ")));
         // its times from the race's start, as the delta counts them, and said so
-        QVERIFY(window->Hover_Line->text().contains(
+        QVERIFY(window->Info_Line->text().contains(
             QStringLiteral("the reference %1 s into the race").arg(at.Reference_Time, 0, 'f', 3)));
         const QPointF ring =
             window->View->Picture.To_Screen(View_Size(), at.Reference_Place[0], at.Reference_Place[1]);
         QVERIFY(Drawn_Near(window->View->grab().toImage(), ring + QPointF(8, 0), QColor(0x15, 0x65, 0xc0)));
-        Leave(window->Delta_Plot);
-        QVERIFY(!window->View->Picture.Cars && !window->Delta_Plot->Cursor());
+        Leave(window->Delta_Panel->Plot);
+        QVERIFY(!window->View->Picture.Cars && !window->Delta_Panel->Plot->Cursor());
 
         // On the map, a record of lap 2: the plot's cursor at its distance, and the cars there.
         const TTrack& track = window->View->Picture.Track();
@@ -134,52 +134,54 @@ class Track_Delta_Test : public TTrack_Fixture {
         const std::optional<double> distance =
             Point_Distance(Made(), window->Delta()->Start, track.Points[record]);
         QVERIFY(distance);
-        QCOMPARE(window->Delta_Plot->Cursor(), distance);
+        QCOMPARE(window->Delta_Panel->Plot->Cursor(), distance);
         QVERIFY(window->View->Picture.Cars);
         QVERIFY(Same_Place(window->View->Picture.Cars->Reference, Made().At(*distance).Reference_Place));
-        QVERIFY(window->Hover_Line->text().contains(QStringLiteral(" · delta +")));
+        QVERIFY(window->Info_Line->text().contains(QStringLiteral(" · delta +")));
         // Off the line: no place on the plot.
         Move_Over(window->View, {2, 2});
-        QVERIFY(!window->Delta_Plot->Cursor() && !window->View->Picture.Cars);
+        QVERIFY(!window->Delta_Panel->Plot->Cursor() && !window->View->Picture.Cars);
     }
 
     void laps_chosen_are_compared_and_what_cannot_be_says_why() {
         Compare_Demo();
-        Choose(window->Reference_Lap_Box, 2);
+        Choose(window->Delta_Panel->Reference_Lap_Box, 2);
         // A lap against a lap: the other's follows the reference's from the whole race.
-        QCOMPARE(window->Other_Lap_Box->currentIndex(), 2);
+        QCOMPARE(window->Delta_Panel->Other_Lap_Box->currentIndex(), 2);
         QCOMPARE(Made().Reference_Lap, 2);
         QCOMPARE(Made().Other_Lap, 2);
-        Choose(window->Other_Lap_Box, 3);
+        Choose(window->Delta_Panel->Other_Lap_Box, 3);
         QCOMPARE(Made().Reference_Lap, 2);
         QCOMPARE(Made().Other_Lap, 3);
-        QCOMPARE(window->Delta_Status->text().left(23), QStringLiteral("Lap 2 against lap 3: +0"));
+        QCOMPARE(window->Delta_Panel->Status->text().left(23), QStringLiteral("Lap 2 against lap 3: +0"));
         // In a narrow window the status still shows whole, the delta at its end included.
         window->resize(900, window->height());
         QTRY_COMPARE(window->width(), 900);
-        const QRect room = window->Delta_Status->contentsRect();
-        QVERIFY(room.contains(window->Delta_Status->fontMetrics().boundingRect(
-            room, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, window->Delta_Status->text())));
-        QCOMPARE(window->Mini_Sector_Model->index(0, TMini_Sector_Model::Lap_Column).data().toInt(), 2);
-        Choose(window->Other_Lap_Box, 0);
-        QCOMPARE(window->Reference_Lap_Box->currentIndex(), 0);
+        const QRect room = window->Delta_Panel->Status->contentsRect();
+        QVERIFY(room.contains(window->Delta_Panel->Status->fontMetrics().boundingRect(
+            room, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, window->Delta_Panel->Status->text())));
+        QCOMPARE(
+            window->Delta_Panel->Mini_Sector_Model->index(0, TMini_Sector_Model::Lap_Column).data().toInt(),
+            2);
+        Choose(window->Delta_Panel->Other_Lap_Box, 0);
+        QCOMPARE(window->Delta_Panel->Reference_Lap_Box->currentIndex(), 0);
         QCOMPARE(Made().Reference_Lap, 0);
 
         // A rival without a time for its third lap: said under the map, no box, nothing drawn.
         ghostgen::TGhost_Plan two_laps = ghostgen::Demo_Rival();
         two_laps.Sectors[2] = {};
         ghostgen::Write_File((*dir / "two_laps.SEQ").string(), ghostgen::Build_Ghost(two_laps));
-        Choose(window->Reference_Lap_Box, 1);
+        Choose(window->Delta_Panel->Reference_Lap_Box, 1);
         Open_Other(*dir / "two_laps.SEQ");
         QVERIFY(window->Delta());
-        Choose(window->Other_Lap_Box, 3);
+        Choose(window->Delta_Panel->Other_Lap_Box, 3);
         QVERIFY(!window->Delta());
-        QCOMPARE(window->Delta_Status->text(),
+        QCOMPARE(window->Delta_Panel->Status->text(),
                  QStringLiteral("No delta: the other ghost's header has no time for lap 3"));
         QVERIFY(fake->Errors.isEmpty());
-        QVERIFY(!window->Delta_Plot->Delta() && !window->View->Picture.Slip());
-        QCOMPARE(window->Mini_Sector_Model->rowCount(), 0);
-        Choose(window->Other_Lap_Box, 2);
+        QVERIFY(!window->Delta_Panel->Plot->Delta() && !window->View->Picture.Slip());
+        QCOMPARE(window->Delta_Panel->Mini_Sector_Model->rowCount(), 0);
+        Choose(window->Delta_Panel->Other_Lap_Box, 2);
         QVERIFY(window->Delta());
     }
 
@@ -188,13 +190,13 @@ class Track_Delta_Test : public TTrack_Fixture {
     void a_row_shows_its_stretch_and_the_map_can_follow_the_plot() {
         Compare_Demo();
         const double fitted = window->View->Picture.Scale();
-        const QModelIndex row = window->Mini_Sector_Model->index(30, 0);
-        window->Mini_Sector_Table->scrollTo(row);
-        QTest::mouseClick(window->Mini_Sector_Table->viewport(), Qt::LeftButton, {},
-                          window->Mini_Sector_Table->visualRect(row).center());
+        const QModelIndex row = window->Delta_Panel->Mini_Sector_Model->index(30, 0);
+        window->Delta_Panel->Mini_Sector_Table->scrollTo(row);
+        QTest::mouseClick(window->Delta_Panel->Mini_Sector_Table->viewport(), Qt::LeftButton, {},
+                          window->Delta_Panel->Mini_Sector_Table->visualRect(row).center());
         const TMini_Sector& mini = Made().Mini_Sectors[30];
-        QCOMPARE(window->Delta_Plot->From(), mini.From);
-        QCOMPARE(window->Delta_Plot->To(), mini.To);
+        QCOMPARE(window->Delta_Panel->Plot->From(), mini.From);
+        QCOMPARE(window->Delta_Panel->Plot->To(), mini.To);
         const auto shown = [&](double distance) {
             const TDelta_Sample at = Made().At(distance);
             const QPointF p =
@@ -207,30 +209,31 @@ class Track_Delta_Test : public TTrack_Fixture {
         QVERIFY(!shown(mini.From - 300) || !shown(mini.To + 300));
 
         // Following: a wheel notch out on the plot widens the map with it.
-        window->Map_Follows_Box->setChecked(true);
+        window->Delta_Panel->Map_Follows_Box->setChecked(true);
         const double zoomed = window->View->Picture.Scale();
-        const QPointF middle(window->Delta_Plot->X_Of(window->Delta_Plot->size(), (mini.From + mini.To) / 2),
-                             60);
-        QWheelEvent out(middle, window->Delta_Plot->mapToGlobal(middle), {}, {0, -120 * 6}, Qt::NoButton,
-                        Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(window->Delta_Plot, &out);
+        const QPointF middle(
+            window->Delta_Panel->Plot->X_Of(window->Delta_Panel->Plot->size(), (mini.From + mini.To) / 2),
+            60);
+        QWheelEvent out(middle, window->Delta_Panel->Plot->mapToGlobal(middle), {}, {0, -120 * 6},
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window->Delta_Panel->Plot, &out);
         QVERIFY(window->View->Picture.Scale() < zoomed);
-        QVERIFY(shown(window->Delta_Plot->From()) && shown(window->Delta_Plot->To()));
+        QVERIFY(shown(window->Delta_Panel->Plot->From()) && shown(window->Delta_Panel->Plot->To()));
         // Not following: the map stays.
-        window->Map_Follows_Box->setChecked(false);
+        window->Delta_Panel->Map_Follows_Box->setChecked(false);
         const double kept = window->View->Picture.Scale();
-        QApplication::sendEvent(window->Delta_Plot, &out);
+        QApplication::sendEvent(window->Delta_Panel->Plot, &out);
         QCOMPARE(window->View->Picture.Scale(), kept);
 
         // A loss's row likewise.
-        const QModelIndex loss = window->Loss_Model->index(0, 0);
-        QTest::mouseClick(window->Loss_Table->viewport(), Qt::LeftButton, {},
-                          window->Loss_Table->visualRect(loss).center());
-        QCOMPARE(window->Delta_Plot->From(), Made().Losses[0].From);
-        QCOMPARE(window->Delta_Plot->To(), Made().Losses[0].To);
+        const QModelIndex loss = window->Delta_Panel->Loss_Model->index(0, 0);
+        QTest::mouseClick(window->Delta_Panel->Loss_Table->viewport(), Qt::LeftButton, {},
+                          window->Delta_Panel->Loss_Table->visualRect(loss).center());
+        QCOMPARE(window->Delta_Panel->Plot->From(), Made().Losses[0].From);
+        QCOMPARE(window->Delta_Panel->Plot->To(), Made().Losses[0].To);
         // One row marked, the one shown.
-        QVERIFY(!window->Mini_Sector_Table->selectionModel()->hasSelection());
-        QVERIFY(window->Loss_Table->selectionModel()->isSelected(loss));
+        QVERIFY(!window->Delta_Panel->Mini_Sector_Table->selectionModel()->hasSelection());
+        QVERIFY(window->Delta_Panel->Loss_Table->selectionModel()->isSelected(loss));
     }
 
     // On the whole map the three laps lie within a pixel of one another: the pointer takes the
@@ -252,7 +255,7 @@ class Track_Delta_Test : public TTrack_Fixture {
                 QVERIFY2(window->View->Picture.Hovered, qPrintable(where));
                 QVERIFY2(window->View->Picture.Track().Points[*window->View->Picture.Hovered].Lap == lap,
                          qPrintable(where));
-                const std::optional<double> cursor = window->Delta_Plot->Cursor();
+                const std::optional<double> cursor = window->Delta_Panel->Plot->Cursor();
                 QVERIFY2(cursor && *cursor >= mini->From && *cursor <= mini->To, qPrintable(where));
             }
         }
@@ -272,7 +275,7 @@ class Track_Delta_Test : public TTrack_Fixture {
         const TFile_Name file = Name_Of(*dir / "delta.png");
         window->Save_Picture_To(file);
         const QImage saved(file.Shown);
-        const QSize map = window->View->size(), plot(map.width(), window->Delta_Plot->height());
+        const QSize map = window->View->size(), plot(map.width(), window->Delta_Panel->Plot->height());
         QCOMPARE(saved.size(), QSize(map.width(), map.height() + plot.height()));
         QCOMPARE(saved.copy(QRect(QPoint(0, 0), map)).convertToFormat(QImage::Format_RGB32),
                  window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
@@ -280,7 +283,7 @@ class Track_Delta_Test : public TTrack_Fixture {
         QImage alone(plot, QImage::Format_RGB32);
         {
             QPainter painter(&alone);
-            window->Delta_Plot->Paint(painter, plot);
+            window->Delta_Panel->Plot->Paint(painter, plot);
         }
         QCOMPARE(saved.copy(QRect(QPoint(0, map.height()), plot)).convertToFormat(QImage::Format_RGB32),
                  alone);

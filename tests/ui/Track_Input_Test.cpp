@@ -65,7 +65,7 @@ class Track_Input_Test : public TTrack_Fixture {
         QTest::mouseMove(window->View, at);
         QTRY_COMPARE(window->View->Picture.Hovered, std::optional<std::size_t>(index));
         const TTrack_Point& p = window->View->Picture.Track().Points[index];
-        const QString line = window->Hover_Line->text();
+        const QString line = window->Info_Line->text();
         // numbered as the CSV export numbers its rows, from 0: that row is this record
         QVERIFY2(line.startsWith(QStringLiteral("Record %1 · %2 · ").arg(record).arg(time)),
                  qPrintable(line));
@@ -146,7 +146,7 @@ class Track_Input_Test : public TTrack_Fixture {
         const std::optional<std::size_t> after = under(pointer);
         QVERIFY2(after != before, "the change must bring another record, or none, under the pointer");
         QCOMPARE(picture.Hovered, after);
-        const QString line = window->Hover_Line->text();
+        const QString line = window->Info_Line->text();
         if (after)
             QVERIFY2(line.startsWith(QStringLiteral("Record %1 ").arg(*after)), qPrintable(line));
         else

@@ -48,7 +48,7 @@ class Track_Loading_Test : public TTrack_Fixture {
         QVERIFY(window->Building());
         QVERIFY(Progress_Shown() && window->Cancel_Button->isVisibleTo(window.get()));
         QCOMPARE(window->Progress_Label->text(), QStringLiteral("Reading records\u2026 0 %"));
-        QCOMPARE(window->Hover_Line->text(), QString()); // no word of a ghost without records yet
+        QCOMPARE(window->Info_Line->text(), QString()); // no word of a ghost without records yet
         // the times are there at once, from the header
         QVERIFY(window->windowTitle().endsWith(QStringLiteral("gated.SEQ")));
         gate->release(2);
@@ -70,7 +70,7 @@ class Track_Loading_Test : public TTrack_Fixture {
         QVERIFY(!Progress_Shown());
         QVERIFY(window->View->Picture.Track().Points.empty());
         QCOMPARE(window->View->Picture.Empty_Text, QStringLiteral("Reading cancelled: nothing to draw"));
-        QCOMPARE(window->Hover_Line->text(),
+        QCOMPARE(window->Info_Line->text(),
                  QStringLiteral("Reading the records of gated.SEQ was cancelled."));
         // the build ends at its next block, and its points are not shown after all
         gate->release(3);
@@ -95,7 +95,7 @@ class Track_Loading_Test : public TTrack_Fixture {
         QVERIFY(!window->View->Picture.Has_Other());
         QVERIFY(!window->Compare_Table->isVisible());
         QCOMPARE(window->View->Picture.Track().Points.size(), points);
-        QCOMPARE(window->Hover_Line->text(),
+        QCOMPARE(window->Info_Line->text(),
                  QStringLiteral("Reading the records of gated.SEQ was cancelled."));
     }
 

@@ -362,7 +362,7 @@ class Track_Picture_Test : public TTrack_Fixture {
         }
         if (dots == 0) {
             QVERIFY(!picture.Point_At(View_Size(), QPointF(100, 100), 1000));
-            QCOMPARE(window->Hover_Line->text(), QStringLiteral("This ghost has no records"));
+            QCOMPARE(window->Info_Line->text(), QStringLiteral("This ghost has no records"));
         } else {
             const QPointF first = Screen_Of(picture, View_Size(), 0);
             QVERIFY(picture.Point_At(View_Size(), first, 2));

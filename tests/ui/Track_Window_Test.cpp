@@ -96,14 +96,14 @@ class Track_Window_Test : public TTrack_Fixture {
             QCOMPARE(format, QByteArray("png"));
             // The map on top; with a delta, its plot under it.
             const QImage saved(file);
-            const int plot = window->Delta() ? window->Delta_Plot->height() : 0;
+            const int plot = window->Delta() ? window->Delta_Panel->Plot->height() : 0;
             QCOMPARE(saved.size(), window->View->size() + QSize(0, plot));
             QCOMPARE(
                 saved.copy(QRect(QPoint(0, 0), window->View->size())).convertToFormat(QImage::Format_RGB32),
                 window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
         } else if (!written.endsWith(QLatin1String("svg"), Qt::CaseInsensitive)) {
             QCOMPARE(format, QByteArray("jpeg"));
-            const int plot = window->Delta() ? window->Delta_Plot->height() : 0;
+            const int plot = window->Delta() ? window->Delta_Panel->Plot->height() : 0;
             QCOMPARE(QImage(file).size(), window->View->size() + QSize(0, plot));
         } else {
             const std::string svg = test::Read_Whole(file.toStdString());

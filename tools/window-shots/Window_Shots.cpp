@@ -183,11 +183,11 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
     picture(window.View, "track-view-compare-demo-rival.png");
     // The delta: the line by slip, the pointer on the plot in sector 1 marking both cars.
     window.Colouring_Box->setCurrentIndex(window.Colouring_Box->findText(QStringLiteral("Delta")));
-    if (const auto& delta = window.Delta_Plot->Delta(); delta && !delta->Anchors.empty()) {
+    if (const auto& delta = window.Delta_Panel->Plot->Delta(); delta && !delta->Anchors.empty()) {
         const double distance = delta->Anchors.front().Distance * 0.6;
-        const QPoint at(int(window.Delta_Plot->X_Of(window.Delta_Plot->size(), distance)),
-                        window.Delta_Plot->height() / 2);
-        QTest::mouseMove(window.Delta_Plot, at);
+        const QPoint at(int(window.Delta_Panel->Plot->X_Of(window.Delta_Panel->Plot->size(), distance)),
+                        window.Delta_Panel->Plot->height() / 2);
+        QTest::mouseMove(window.Delta_Panel->Plot, at);
     }
     picture(&window, "track-view-delta.png");
     QTest::mouseMove(window.View, QPoint(1, 1));

@@ -1,0 +1,76 @@
+#pragma once
+
+// The delta between the track view's two ghosts as a panel under the map: the laps compared, its
+// state, whether the map follows the plot, the plot; and beside the map, the tables of the
+// largest losses and of the mini-sectors (the window places them). It makes the delta off the
+// window's thread and tells the window where the user points or what stretch is asked for.
+
+#include "Prepared_Delta.h"
+#include "Prepared_Track.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTableView;
+
+namespace trailscope {
+
+class TDelta_Maker;
+class TDelta_Plot_View;
+class TLoss_Model;
+class TMini_Sector_Model;
+
+class TDelta_Panel final : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TDelta_Panel(QWidget* parent);
+
+    // Makes the delta of these tracks anew with the laps chosen, the one before dropped; null
+    // tracks clear it.
+    void Set_Ghosts(std::shared_ptr<const TPrepared_Track> reference, const TGhost_Race& reference_race,
+                    std::shared_ptr<const TPrepared_Track> other, const TGhost_Race& other_race);
+    void Clear() { Set_Ghosts(nullptr, {}, nullptr, {}); }
+    // The delta shown (null without), and whether one is being made.
+    const std::shared_ptr<const TPrepared_Delta>& Delta() const { return delta_; }
+    bool Computing() const;
+
+    QLabel* Status;
+    QComboBox *Reference_Lap_Box, *Other_Lap_Box; // "Whole race", "Lap 1" ... "Lap 3"
+    QCheckBox* Map_Follows_Box;                   // the map fits to the plot's range
+    TDelta_Plot_View* Plot;
+    TLoss_Model* Loss_Model;
+    TMini_Sector_Model* Mini_Sector_Model;
+    QTableView *Loss_Table, *Mini_Sector_Table;
+
+  signals:
+    // A delta was made, or the one shown went.
+    void Delta_Changed();
+    // The plot's cursor, which the map marks too.
+    void Cursor_Moved(double distance);
+    void Cursor_Left();
+    // The user zoomed or moved the plot.
+    void Range_Changed(double from, double to);
+    // A stretch of the line the map should show: a table's row, or the plot's range while the
+    // map follows it.
+    void Stretch_Wanted(double from, double to);
+
+  private:
+    void Start();
+    void Show(std::shared_ptr<const TPrepared_Delta> made);
+    void Show_Nothing(const QString& status);
+    void Sync_Laps(QComboBox* changed);
+
+    TDelta_Maker* maker_;
+    std::shared_ptr<const TPrepared_Track> reference_, other_;
+    TGhost_Race reference_race_, other_race_;
+    std::shared_ptr<const TPrepared_Delta> delta_;
+    bool syncing_laps_ = false;
+};
+
+} // namespace trailscope

@@ -1,0 +1,72 @@
+#include "Picture_File.h"
+
+#include "Atomic_File.h"
+#include "Memory_IO.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSvgGenerator>
+
+namespace trailscope {
+
+namespace {
+
+const QString Png_Filter = QStringLiteral("PNG image (*.png)");
+const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
+const QString Jpeg_Filter = QStringLiteral("JPEG image (*.jpg *.jpeg)");
+
+} // namespace
+
+void Offer_Picture_Formats(QFileDialog& dialog) {
+    dialog.setNameFilters({Png_Filter, Jpeg_Filter, Svg_Filter});
+}
+
+TFile_Name With_Chosen_Format(const TFile_Name& chosen, const QFileDialog& dialog) {
+    if (!QFileInfo(chosen.Shown).suffix().isEmpty())
+        return chosen;
+    const QString filter = dialog.selectedNameFilter();
+    return chosen + TFile_Name::From_Bytes(filter == Svg_Filter    ? ".svg"
+                                           : filter == Jpeg_Filter ? ".jpg"
+                                                                   : ".png");
+}
+
+std::optional<QString> Save_Picture_File(const TFile_Name& file, QSize size, const QString& title,
+                                         const std::function<void(QPainter&)>& paint) {
+    const QByteArray suffix = QFileInfo(file.Shown).suffix().toLower().toLatin1();
+    const bool svg = suffix == "svg";
+    if (!svg && !QImageWriter::supportedImageFormats().contains(suffix))
+        return QStringLiteral("%1: no picture can be written as \"%2\"; name it .png, .jpg or .svg.")
+            .arg(file.Shown, QString::fromLatin1(suffix));
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    if (svg) {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&bytes);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(title);
+        QPainter painter(&generator);
+        paint(painter);
+    } else {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        paint(painter);
+        painter.end();
+        QImageWriter writer(&bytes, suffix);
+        if (!writer.write(image))
+            return file.Shown + QStringLiteral(": ") + writer.errorString();
+    }
+    try {
+        TAtomic_File saved(file.Bytes);
+        saved.Write(std::string_view(bytes.data().constData(), static_cast<std::size_t>(bytes.size())));
+        saved.Commit();
+    } catch (const TIo_Error& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
+}
+
+} // namespace trailscope
