@@ -84,19 +84,16 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
         list.Add("<polyline stroke=\"" + style.Colour.Hex() + dashes + "\" points=\"");
         open = true;
     };
-    // Where the car crosses the start line, and its next point for the direction of the line.
-    std::optional<TPoint> start, after_start;
+    // Where the car crosses the start line, and its next place for the direction of the line (as
+    // the window finds them, in stored units here: exact).
+    TStart_Finder start_finder(0);
     Walk_Records(
         ghost, options.Walk(), [&](std::uint32_t s, std::uint32_t) { begin_polyline(s); },
         [&](const TPoint& p) {
             if (!open)
                 begin_polyline(0);
-            if (!p.Inter_Section && kinds.size() > 1 && p.Time >= kinds[1].Start) {
-                if (!start)
-                    start = p;
-                else if (!after_start && (p.X != start->X || p.Y != start->Y))
-                    after_start = p;
-            }
+            if (!p.Inter_Section && kinds.size() > 1 && p.Time >= kinds[1].Start)
+                start_finder.Add({double(p.X), double(p.Y)});
             list.Add_In_Place(2 * Max_Exact_Digits + 1, [&](char* out) {
                 out = Append_Exact_Decimal(out, p.X);
                 *out++ = ',';
@@ -108,10 +105,11 @@ void Export_To_Svg(const TGhost_Source& ghost, TText_List& list, const TExport_O
     list.Add("</g>");
 
     list.Add("<g font-family=\"sans-serif\" font-size=\"" + Exact_Decimal(font) + "\">");
-    if (start && after_start) {
+    if (start_finder.Toward()) {
         // The start/finish line across the track, two and a half fonts long.
-        const std::int64_t sx = start->X, sy = start->Y;
-        const double dx = double(after_start->X) - double(sx), dy = double(after_start->Y) - double(sy);
+        const TPlane_Point start = *start_finder.Start(), toward = *start_finder.Toward();
+        const auto sx = static_cast<std::int64_t>(start.X), sy = static_cast<std::int64_t>(start.Y);
+        const double dx = toward.X - start.X, dy = toward.Y - start.Y;
         const double length = std::hypot(dx, dy);
         const auto half_x = static_cast<std::int64_t>(std::llround(-dy / length * double(font) * 5 / 4));
         const auto half_y = static_cast<std::int64_t>(std::llround(dx / length * double(font) * 5 / 4));

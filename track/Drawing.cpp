@@ -124,26 +124,40 @@ double Next_Round_Length(double round) {
     return Round_Length(round * 2.6);
 }
 
+bool TStart_Finder::Add(TPlane_Point p) {
+    if (settled_)
+        return false;
+    if (count_++ == 0) {
+        start_ = p;
+        return true;
+    }
+    const double d = std::hypot(p.X - start_.X, p.Y - start_.Y);
+    if (d > 0 && std::isfinite(d)) {
+        toward_ = p;
+        moved_ = true;
+    }
+    settled_ = d >= reach_ && moved_;
+    return !settled_;
+}
+
 std::optional<TStart_Marker> Start_Marker(const TTrack& track, double reach) {
     const auto lap1 = std::find_if(track.Sections.begin(), track.Sections.end(),
                                    [](const TTrack_Section& s) { return s.Lap == 1 && s.First < s.End; });
     if (lap1 == track.Sections.end())
         return std::nullopt;
-    const TTrack_Point& s = track.Points[lap1->First];
-    TStart_Marker marker{.At = {s.X(), s.Y()}};
+    TStart_Finder finder(reach);
     // A bounded look ahead: a car standing still for a million records has no direction worth it.
     const std::size_t end = std::min(track.Points.size(), lap1->First + 100000);
-    std::optional<TPlane_Point> along;
-    for (std::size_t i = lap1->First + 1; i < end; ++i) {
-        const TTrack_Point& p = track.Points[i];
-        const double dx = p.X() - s.X(), dy = p.Y() - s.Y(), d = std::hypot(dx, dy);
-        if (d > 0 && std::isfinite(d))
-            along = TPlane_Point{dx / d, dy / d};
-        if (d >= reach && along)
+    for (std::size_t i = lap1->First; i < end; ++i)
+        if (!finder.Add({track.Points[i].X(), track.Points[i].Y()}))
             break;
+    const TTrack_Point& start = track.Points[lap1->First];
+    TStart_Marker marker{.At = {start.X(), start.Y()}};
+    if (finder.Toward()) {
+        const TPlane_Point toward = finder.Toward().value();
+        const double dx = toward.X - marker.At.X, dy = toward.Y - marker.At.Y, d = std::hypot(dx, dy);
+        marker.Forward = {dx / d, dy / d};
     }
-    if (along)
-        marker.Forward = *along;
     return marker;
 }
 

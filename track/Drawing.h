@@ -103,6 +103,22 @@ struct TStart_Marker {
     TPlane_Point Forward{1, 0};
 };
 std::optional<TStart_Marker> Start_Marker(const TTrack& track, double reach);
+// The same rule over points given one by one from the start on, for a writer that streams the
+// records: the start, and the point the direction of travel points to.
+class TStart_Finder {
+  public:
+    explicit TStart_Finder(double reach) : reach_(reach) {}
+    // False once the direction is settled: no further point changes it.
+    bool Add(TPlane_Point p);
+    std::optional<TPlane_Point> Start() const { return count_ > 0 ? std::optional(start_) : std::nullopt; }
+    std::optional<TPlane_Point> Toward() const { return moved_ ? std::optional(toward_) : std::nullopt; }
+
+  private:
+    double reach_;
+    TPlane_Point start_, toward_;
+    std::size_t count_ = 0;
+    bool moved_ = false, settled_ = false;
+};
 
 // Where a legend's box of that size goes in a picture of that size (pixels, y down), so that it
 // hides the least of the drawn lines (polylines in pixels), a point closer than a few pixels to
