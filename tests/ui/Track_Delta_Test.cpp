@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include <cmath>
+
 using namespace trailscope;
 using namespace trailscope::test;
 
@@ -131,12 +133,22 @@ class Track_Delta_Test : public TTrack_Fixture {
         record += 40;
         Move_Over(window->View, Screen_Of(window->View->Picture, View_Size(), record));
         QCOMPARE(window->View->Picture.Hovered, record);
-        const std::optional<double> distance =
-            Point_Distance(Made(), window->Delta()->Start, track.Points[record]);
-        QVERIFY(distance);
-        QCOMPARE(window->Delta_Plot->Cursor(), distance);
+        // the distance the demo's plan drove from its record at the start to this one, in 3D
+        const ghostgen::TGhost_Plan plan = ghostgen::Demo_Ghost();
+        std::size_t at = 0;
+        while (plan.Records[at].Time != plan.Before_Race)
+            ++at;
+        double distance = 0;
+        for (; at < record; ++at) {
+            const ghostgen::TRecord &a = plan.Records[at], &b = plan.Records[at + 1];
+            distance += std::hypot(b.X - a.X, b.Y - a.Y, b.Z - a.Z) / 65536.0;
+        }
+        QVERIFY(window->Delta_Plot->Cursor());
+        QVERIFY2(std::abs(*window->Delta_Plot->Cursor() - distance) < 1e-6,
+                 qPrintable(QStringLiteral("%1 m, not %2").arg(*window->Delta_Plot->Cursor()).arg(distance)));
         QVERIFY(window->View->Picture.Cars);
-        QVERIFY(Same_Place(window->View->Picture.Cars->Reference, Made().At(*distance).Reference_Place));
+        QVERIFY(Same_Place(window->View->Picture.Cars->Reference,
+                           Made().At(*window->Delta_Plot->Cursor()).Reference_Place));
         QVERIFY(window->Hover_Line->text().contains(QStringLiteral(" · delta +")));
         // Off the line: no place on the plot.
         Move_Over(window->View, {2, 2});
