@@ -30,10 +30,9 @@ class Track_Compare_Test : public TTrack_Fixture {
         QTest::addColumn<QList<QStringList>>("rows");
         const auto t = [](const char* seconds) { return QStringLiteral("00' ") + QLatin1String(seconds); };
         const QString none;
-        const QString s1 = QStringLiteral("  Sector 1"), s2 = QStringLiteral("  Sector 2"),
-                      s3 = QStringLiteral("  Sector 3"), s4 = QStringLiteral("  Sector 4");
-        const auto row = [](const QString& label, const QString& a, const QString& b, const char* delta) {
-            return QStringList{label, a, b, QLatin1String(delta)};
+        const char *s1 = "  Sector 1", *s2 = "  Sector 2", *s3 = "  Sector 3", *s4 = "  Sector 4";
+        const auto row = [](const char* label, const QString& a, const QString& b, const char* delta) {
+            return QStringList{QLatin1String(label), a, b, QLatin1String(delta)};
         };
         QTest::newRow("LAP7 and its rival")
             << "LAP7.SEQ"

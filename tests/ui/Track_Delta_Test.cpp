@@ -135,12 +135,12 @@ class Track_Delta_Test : public TTrack_Fixture {
         QCOMPARE(window->View->Picture.Hovered, record);
         // the distance the demo's plan drove from its record at the start to this one, in 3D
         const ghostgen::TGhost_Plan plan = ghostgen::Demo_Ghost();
-        std::size_t at = 0;
-        while (plan.Records[at].Time != plan.Before_Race)
-            ++at;
+        std::size_t k = 0;
+        while (plan.Records[k].Time != plan.Before_Race)
+            ++k;
         double distance = 0;
-        for (; at < record; ++at) {
-            const ghostgen::TRecord &a = plan.Records[at], &b = plan.Records[at + 1];
+        for (; k < record; ++k) {
+            const ghostgen::TRecord &a = plan.Records[k], &b = plan.Records[k + 1];
             distance += std::hypot(b.X - a.X, b.Y - a.Y, b.Z - a.Z) / 65536.0;
         }
         QVERIFY(window->Delta_Plot->Cursor());
