@@ -1,7 +1,6 @@
 // A second ghost in the track view: the dashed line and the table of the two ghosts' times.
 
 #include "Compare_Model.h"
-#include "Memory_Tools.h"
 #include "Track_Fixture.h"
 
 #include <QFile>
@@ -20,20 +19,80 @@ class Track_Compare_Test : public TTrack_Fixture {
     Q_OBJECT
 
   private slots:
+    // Each row's label, the reference's time, the other's and the delta, as the ghosts' plans give
+    // them (tools/ghostgen): LAP7 has sectors of 2 s and laps of 6 s; its rival 1.5, 2.25 and 2 s
+    // in lap 1, a fourth sector of 0.5 s in lap 2 and 1.99 s in lap 3's sector 2, so 18.24 s in
+    // all; ODD is LAP7 without lap times for laps 1 and 3 and with a fourth sector of 0.25 s in
+    // lap 3. An ideal lap adds each sector's best; a row with a time missing has no delta.
     void compare_table_holds_the_comparisons_numbers_data() {
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("other");
-        QTest::newRow("LAP7 and its rival") << "LAP7.SEQ"
-                                            << "RIVAL.SEQ";
-        QTest::newRow("the rival first") << "RIVAL.SEQ"
-                                         << "LAP7.SEQ";
-        QTest::newRow("laps without times") << "ODD.SEQ"
-                                            << "LAP7.GHT";
+        QTest::addColumn<QList<QStringList>>("rows");
+        const auto t = [](const char* seconds) { return QStringLiteral("00' ") + QLatin1String(seconds); };
+        const QString none;
+        const char *s1 = "  Sector 1", *s2 = "  Sector 2", *s3 = "  Sector 3", *s4 = "  Sector 4";
+        const auto row = [](const char* label, const QString& a, const QString& b, const char* delta) {
+            return QStringList{QLatin1String(label), a, b, QLatin1String(delta)};
+        };
+        QTest::newRow("LAP7 and its rival")
+            << "LAP7.SEQ"
+            << "RIVAL.SEQ"
+            << QList<QStringList>{row("Total race", t("18\" 00"), t("18\" 24"), "+0.24"),
+                                  row("Lap 1", t("06\" 00"), t("05\" 75"), "-0.25"),
+                                  row(s1, t("02\" 00"), t("01\" 50"), "-0.50"),
+                                  row(s2, t("02\" 00"), t("02\" 25"), "+0.25"),
+                                  row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row("Lap 2", t("06\" 00"), t("06\" 50"), "+0.50"),
+                                  row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s4, none, t("00\" 50"), ""),
+                                  row("Lap 3", t("06\" 00"), t("05\" 99"), "-0.01"),
+                                  row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s2, t("02\" 00"), t("01\" 99"), "-0.01"),
+                                  row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row("Ideal lap", t("06\" 00"), t("05\" 99"), "-0.01")};
+        QTest::newRow("the rival first")
+            << "RIVAL.SEQ"
+            << "LAP7.SEQ"
+            << QList<QStringList>{row("Total race", t("18\" 24"), t("18\" 00"), "-0.24"),
+                                  row("Lap 1", t("05\" 75"), t("06\" 00"), "+0.25"),
+                                  row(s1, t("01\" 50"), t("02\" 00"), "+0.50"),
+                                  row(s2, t("02\" 25"), t("02\" 00"), "-0.25"),
+                                  row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row("Lap 2", t("06\" 50"), t("06\" 00"), "-0.50"),
+                                  row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s4, t("00\" 50"), none, ""),
+                                  row("Lap 3", t("05\" 99"), t("06\" 00"), "+0.01"),
+                                  row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s2, t("01\" 99"), t("02\" 00"), "+0.01"),
+                                  row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row("Ideal lap", t("05\" 99"), t("06\" 00"), "+0.01")};
+        QTest::newRow("laps without times")
+            << "ODD.SEQ"
+            << "LAP7.GHT" << QList<QStringList>{row("Total race", t("18\" 00"), t("18\" 00"), "0.00"),
+                                                row("Lap 1", none, t("06\" 00"), ""),
+                                                row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
+                                                row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
+                                                row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                                row("Lap 2", t("06\" 00"), t("06\" 00"), "0.00"),
+                                                row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
+                                                row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
+                                                row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                                row("Lap 3", none, t("06\" 00"), ""),
+                                                row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
+                                                row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
+                                                row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                                row(s4, t("00\" 25"), none, ""),
+                                                row("Ideal lap", t("06\" 25"), t("06\" 00"), "-0.25")};
     }
 
     void compare_table_holds_the_comparisons_numbers() {
         QFETCH(QString, reference);
         QFETCH(QString, other);
+        QFETCH(QList<QStringList>, rows);
         const fs::path data = test::Data_Dir();
         Show(data / reference.toStdString());
         fake->Answers.push_back(Path_To_QString(data / other.toStdString()));
@@ -42,24 +101,14 @@ class Track_Compare_Test : public TTrack_Fixture {
         QVERIFY(window->Compare_Table->isVisible());
         QVERIFY(window->View->Picture.Has_Other());
 
-        const TGhost a = Load(data / reference.toStdString()), b = Load(data / other.toStdString());
-        const TGhost_Comparison expected = Compare_Ghosts(Read_Ghost_Header(a.Image, a.Kind).Times,
-                                                          Read_Ghost_Header(b.Image, b.Kind).Times);
-        std::vector<TCompare_Row> rows = expected.Rows;
-        rows.push_back(expected.Ideal_Lap);
-        QCOMPARE(window->Compare_Model->rowCount(), static_cast<int>(rows.size()));
-        const auto time = [](std::uint64_t t) {
-            return t == 0 ? QString() : Utf8_To_QString(Long_Time_To_String(t, false));
-        };
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-            const TCompare_Row& row = rows[static_cast<std::size_t>(r)];
-            const std::optional<std::int64_t> delta = Shown_Delta(row);
-            QCOMPARE(Row(r), (QStringList{Utf8_To_QString(row.Label), time(row.Reference), time(row.Other),
-                                          Utf8_To_QString(Shown_Delta_Text(row))}));
+        QCOMPARE(window->Compare_Model->rowCount(), rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            QCOMPARE(Row(r), rows[r]);
+            // green where the compared ghost was faster, red where it was slower
             const QColor shown = window->Compare_Model->index(r, 3).data(Qt::ForegroundRole).value<QColor>();
-            if (delta && *delta < 0)
+            if (rows[r][3].startsWith(QLatin1Char('-')))
                 QCOMPARE(shown, QColor(0, 130, 0));
-            else if (delta && *delta > 0)
+            else if (rows[r][3].startsWith(QLatin1Char('+')))
                 QCOMPARE(shown, QColor(200, 0, 0));
         }
         if (reference != QLatin1String("LAP7.SEQ"))
@@ -128,10 +177,11 @@ class Track_Compare_Test : public TTrack_Fixture {
                            QStringLiteral("-0.38")};
         QTest::newRow("an ideal lap past 2^32 units")
             << QList<std::uint32_t>{long_sector, long_sector, long_sector}
-            << QList<std::uint32_t>{two, two, two} << "Ideal lap"
-            << QStringList{Utf8_To_QString(Long_Time_To_String(3ull * long_sector, false)),
-                           QStringLiteral("00' 06\" 00"),
-                           Utf8_To_QString(Delta_Text(6 * 65536 - 3ll * long_sector))};
+            << QList<std::uint32_t>{two, two, two}
+            << "Ideal lap"
+            // 3 × 0x60000000 units are 73728 s, 1228 minutes and 48 s; 6 s less is 73722 s
+            << QStringList{QStringLiteral("1228' 48\" 00"), QStringLiteral("00' 06\" 00"),
+                           QStringLiteral("-73722.00")};
     }
     void compare_table_shows() {
         QFETCH(QList<std::uint32_t>, reference);

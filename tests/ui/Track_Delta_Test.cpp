@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include <cmath>
+
 using namespace trailscope;
 using namespace trailscope::test;
 
@@ -131,12 +133,22 @@ class Track_Delta_Test : public TTrack_Fixture {
         record += 40;
         Move_Over(window->View, Screen_Of(window->View->Picture, View_Size(), record));
         QCOMPARE(window->View->Picture.Hovered, record);
-        const std::optional<double> distance =
-            Point_Distance(Made(), window->Delta()->Start, track.Points[record]);
-        QVERIFY(distance);
-        QCOMPARE(window->Delta_Panel->Plot->Cursor(), distance);
+        // the distance the demo's plan drove from its record at the start to this one, in 3D
+        const ghostgen::TGhost_Plan plan = ghostgen::Demo_Ghost();
+        std::size_t k = 0;
+        while (plan.Records[k].Time != plan.Before_Race)
+            ++k;
+        double distance = 0;
+        for (; k < record; ++k) {
+            const ghostgen::TRecord &a = plan.Records[k], &b = plan.Records[k + 1];
+            distance += std::hypot(b.X - a.X, b.Y - a.Y, b.Z - a.Z) / 65536.0;
+        }
+        QVERIFY(window->Delta_Panel->Plot->Cursor());
+        QVERIFY2(std::abs(*window->Delta_Panel->Plot->Cursor() - distance) < 1e-6,
+                 qPrintable(QStringLiteral("%1 m, not %2").arg(*window->Delta_Panel->Plot->Cursor()).arg(distance)));
         QVERIFY(window->View->Picture.Cars);
-        QVERIFY(Same_Place(window->View->Picture.Cars->Reference, Made().At(*distance).Reference_Place));
+        QVERIFY(Same_Place(window->View->Picture.Cars->Reference,
+                           Made().At(*window->Delta_Panel->Plot->Cursor()).Reference_Place));
         QVERIFY(window->Info_Line->text().contains(QStringLiteral(" · delta +")));
         // Off the line: no place on the plot.
         Move_Over(window->View, {2, 2});
@@ -160,9 +172,7 @@ class Track_Delta_Test : public TTrack_Fixture {
         const QRect room = window->Delta_Panel->Status->contentsRect();
         QVERIFY(room.contains(window->Delta_Panel->Status->fontMetrics().boundingRect(
             room, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, window->Delta_Panel->Status->text())));
-        QCOMPARE(
-            window->Delta_Panel->Mini_Sector_Model->index(0, TMini_Sector_Model::Lap_Column).data().toInt(),
-            2);
+        QCOMPARE(window->Delta_Panel->Mini_Sector_Model->index(0, TMini_Sector_Model::Lap_Column).data().toInt(), 2);
         Choose(window->Delta_Panel->Other_Lap_Box, 0);
         QCOMPARE(window->Delta_Panel->Reference_Lap_Box->currentIndex(), 0);
         QCOMPARE(Made().Reference_Lap, 0);
@@ -211,11 +221,10 @@ class Track_Delta_Test : public TTrack_Fixture {
         // Following: a wheel notch out on the plot widens the map with it.
         window->Delta_Panel->Map_Follows_Box->setChecked(true);
         const double zoomed = window->View->Picture.Scale();
-        const QPointF middle(
-            window->Delta_Panel->Plot->X_Of(window->Delta_Panel->Plot->size(), (mini.From + mini.To) / 2),
-            60);
-        QWheelEvent out(middle, window->Delta_Panel->Plot->mapToGlobal(middle), {}, {0, -120 * 6},
-                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        const QPointF middle(window->Delta_Panel->Plot->X_Of(window->Delta_Panel->Plot->size(), (mini.From + mini.To) / 2),
+                             60);
+        QWheelEvent out(middle, window->Delta_Panel->Plot->mapToGlobal(middle), {}, {0, -120 * 6}, Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(window->Delta_Panel->Plot, &out);
         QVERIFY(window->View->Picture.Scale() < zoomed);
         QVERIFY(shown(window->Delta_Panel->Plot->From()) && shown(window->Delta_Panel->Plot->To()));

@@ -191,7 +191,18 @@ class Track_Input_Test : public TTrack_Fixture {
         QVERIFY(high.x() <= View_Size().width() - m + 1e-6 && high.y() <= View_Size().height() - m + 1e-6);
         // the legend keeps a column of its own on the left: the line touches the right or the top
         QVERIFY(std::abs(high.x() - (View_Size().width() - m)) < 1e-6 || std::abs(low.y() - m) < 1e-6);
-        Wheel(pointer, 1);
+    }
+
+    // F fits the line again, whatever the zoom. Also run on an X server (xcb).
+    void f_key_fits_the_line_again_data() { zoom_and_pan_keep_the_place_under_the_pointer_data(); }
+    void f_key_fits_the_line_again() {
+        QFETCH(QPointF, pointer);
+        QFETCH(int, notches);
+        Show(demo);
+        TTrack_Picture& picture = window->View->Picture;
+        const double fitted = picture.Scale();
+        Wheel(pointer, notches);
+        QVERIFY(picture.Scale() != fitted);
         window->View->setFocus();
         QTest::keyClick(window->View, Qt::Key_F);
         QCOMPARE(picture.Scale(), fitted);

@@ -16,6 +16,13 @@ using namespace trailscope::test;
 class Track_Window_Test : public TTrack_Fixture {
     Q_OBJECT
 
+    // Presses "Save picture…" with answer given to its dialog; the file that should land.
+    QString Save_Picture(const QString& answer, const QString& written) {
+        fake->Answers.push_back(Path_To_QString(*dir / answer.toStdString()));
+        QTest::mouseClick(window->Save_Button, Qt::LeftButton);
+        return Path_To_QString(*dir / written.toStdString());
+    }
+
   private slots:
     void follows_the_ghost_of_the_main_window() {
         TSEQ_Reader main(*fake);
@@ -50,69 +57,91 @@ class Track_Window_Test : public TTrack_Fixture {
         QCOMPARE(main.size(), before);
     }
 
-    // Each in the format its name asks for.
-    void saves_the_view_as_png_and_svg_data() {
+    // Each in the format its name, or else the filter chosen, asks for.
+    void saved_picture_takes_the_format_its_name_or_filter_asks_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("written");
-        QTest::newRow("jpg") << "demo.jpg"
-                             << ""
-                             << "demo.jpg";
-        QTest::newRow("jpeg in capitals") << "demo.JPEG"
-                                          << ""
-                                          << "demo.JPEG";
-        QTest::newRow("no suffix, the jpeg filter") << "demo"
-                                                    << "JPEG image (*.jpg *.jpeg)"
-                                                    << "demo.jpg";
-        QTest::newRow("png") << "demo.png"
-                             << ""
-                             << "demo.png";
-        QTest::newRow("svg") << "demo.SVG"
-                             << ""
-                             << "demo.SVG";
-        QTest::newRow("no suffix, the svg filter") << "demo"
-                                                   << "SVG drawing (*.svg)"
-                                                   << "demo.svg";
-        QTest::newRow("no suffix, the png filter") << "demo"
-                                                   << "PNG image (*.png)"
-                                                   << "demo.png";
+        QTest::addColumn<QByteArray>("format");
+        const auto row = [](const char* name, const char* answer, const char* filter, const char* written,
+                            const char* format) {
+            QTest::newRow(name) << QString::fromLatin1(answer) << QString::fromLatin1(filter)
+                                << QString::fromLatin1(written) << QByteArray(format);
+        };
+        row("jpg", "demo.jpg", "", "demo.jpg", "jpeg");
+        row("jpeg in capitals", "demo.JPEG", "", "demo.JPEG", "jpeg");
+        row("no suffix, the jpeg filter", "demo", "JPEG image (*.jpg *.jpeg)", "demo.jpg", "jpeg");
+        row("png", "demo.png", "", "demo.png", "png");
+        row("no suffix, the png filter", "demo", "PNG image (*.png)", "demo.png", "png");
+        row("svg", "demo.SVG", "", "demo.SVG", "svg");
+        row("no suffix, the svg filter", "demo", "SVG drawing (*.svg)", "demo.svg", "svg");
     }
-
-    void saves_the_view_as_png_and_svg() {
+    void saved_picture_takes_the_format_its_name_or_filter_asks() {
         QFETCH(QString, answer);
         QFETCH(QString, filter);
         QFETCH(QString, written);
+        QFETCH(QByteArray, format);
         Show(demo);
-        Open_Other(test::Data_Dir() / "RIVAL.SEQ");
         if (!filter.isEmpty())
             window->Save_Dialog->selectNameFilter(filter);
-        fake->Answers.push_back(Path_To_QString(*dir / answer.toStdString()));
-        QTest::mouseClick(window->Save_Button, Qt::LeftButton);
+        const QString file = Save_Picture(answer, written);
         QVERIFY(fake->Errors.isEmpty());
-        const QString file = Path_To_QString(*dir / written.toStdString());
         QVERIFY(QFile::exists(file));
-        const QByteArray format = QImageReader::imageFormat(file);
-        if (written.endsWith(QLatin1String(".png"))) {
-            QCOMPARE(format, QByteArray("png"));
-            // The map on top; with a delta, its plot under it.
-            const QImage saved(file);
-            const int plot = window->Delta() ? window->Delta_Panel->Plot->height() : 0;
-            QCOMPARE(saved.size(), window->View->size() + QSize(0, plot));
-            QCOMPARE(
-                saved.copy(QRect(QPoint(0, 0), window->View->size())).convertToFormat(QImage::Format_RGB32),
-                window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
-        } else if (!written.endsWith(QLatin1String("svg"), Qt::CaseInsensitive)) {
-            QCOMPARE(format, QByteArray("jpeg"));
-            const int plot = window->Delta() ? window->Delta_Panel->Plot->height() : 0;
-            QCOMPARE(QImage(file).size(), window->View->size() + QSize(0, plot));
-        } else {
-            const std::string svg = test::Read_Whole(file.toStdString());
-            QVERIFY(svg.find("<svg") != std::string::npos);
-            for (int sector = 0; sector <= 3; ++sector)
-                QVERIFY2(svg.find(QString_To_Utf8(Sector_Colour(sector).name())) != std::string::npos,
-                         qPrintable(Sector_Colour(sector).name()));
-            QVERIFY(svg.find("RIVAL.SEQ") != std::string::npos); // the legend, as text
-        }
+        if (format == "svg")
+            QVERIFY(test::Read_Whole(file.toStdString()).find("<svg") != std::string::npos);
+        else
+            QCOMPARE(QImageReader::imageFormat(file), format);
+    }
+
+    // A raster picture holds the map on top and, with a delta, its plot under it.
+    void saved_raster_picture_is_the_map_over_the_delta_plot_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("with_delta");
+        const QString rival = Path_To_QString(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ");
+        const QString unlike = Path_To_QString(test::Data_Dir() / "RIVAL.SEQ"); // another circuit
+        QTest::newRow("png with a delta") << "demo.png" << rival << true;
+        QTest::newRow("jpeg with a delta") << "demo.jpg" << rival << true;
+        QTest::newRow("png, a ghost compared without a delta") << "demo.png" << unlike << false;
+        QTest::newRow("jpeg, a ghost compared without a delta") << "demo.jpg" << unlike << false;
+    }
+    void saved_raster_picture_is_the_map_over_the_delta_plot() {
+        QFETCH(QString, name);
+        QFETCH(QString, other);
+        QFETCH(bool, with_delta);
+        Show(demo);
+        Open_Other(other.toStdString());
+        QCOMPARE(window->Delta() != nullptr, with_delta);
+        const QString file = Save_Picture(name, name);
+        QVERIFY(fake->Errors.isEmpty());
+        const QImage saved(file);
+        QCOMPARE(saved.size(),
+                 window->View->size() + QSize(0, with_delta ? window->Delta_Panel->Plot->height() : 0));
+    }
+
+    // Lossless, the map's part of a PNG is the screen's picture pixel for pixel.
+    void saved_png_shows_the_map_as_the_screen_does() {
+        Show(demo);
+        Open_Other(test::Data_Dir() / "RIVAL.SEQ");
+        const QString file = Save_Picture(QStringLiteral("demo.png"), QStringLiteral("demo.png"));
+        QVERIFY(fake->Errors.isEmpty());
+        const QImage saved(file);
+        QCOMPARE(saved.copy(QRect(QPoint(0, 0), window->View->size())).convertToFormat(QImage::Format_RGB32),
+                 window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+
+    // An SVG draws every sector's colour and names the compared ghost in its legend, as text.
+    void saved_svg_draws_the_sector_colours_and_names_the_compared_ghost() {
+        Show(demo);
+        Open_Other(test::Data_Dir() / "RIVAL.SEQ");
+        const QString file = Save_Picture(QStringLiteral("demo.svg"), QStringLiteral("demo.svg"));
+        QVERIFY(fake->Errors.isEmpty());
+        const std::string svg = test::Read_Whole(file.toStdString());
+        QVERIFY(svg.find("<svg") != std::string::npos);
+        for (int sector = 0; sector <= 3; ++sector)
+            QVERIFY2(svg.find(QString_To_Utf8(Sector_Colour(sector).name())) != std::string::npos,
+                     qPrintable(Sector_Colour(sector).name()));
+        QVERIFY(svg.find("RIVAL.SEQ") != std::string::npos);
     }
 
     // A name whose format cannot be written is refused, naming the file, and nothing is written.

@@ -16,39 +16,60 @@ class Window_Form_Test : public TWindow_Fixture {
     Q_OBJECT
 
   private slots:
-    void start_state() {
+    // A fresh window, no ghost given and no folder kept from an earlier run.
+    void starts_with_no_ghost_and_no_folder() {
         Expect_No_Ghost_Shown();
+        QVERIFY(w->SEQ_Source_File_Edit->text().isEmpty());
+        QVERIFY(!Shown(w->Copy_Edit));
+        QVERIFY(w->Last_Directory.Empty());
+    }
+
+    void caption_names_the_program_and_its_version() {
         QCOMPARE(w->windowTitle(), QStringLiteral("Trailscope - Velmora (Quintrel) V3.1"));
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Trailscope V3.1"));
         QVERIFY2(QGuiApplication::applicationDisplayName() == QGuiApplication::applicationName(),
                  "a display name of its own would be appended to the caption");
-        // Drawn from the SVG by Qt's SVG icon engine: a wrong resource or a missing engine leaves none.
+    }
+
+    // Drawn from the SVG by Qt's SVG icon engine: a wrong resource or a missing engine leaves none.
+    void icon_is_drawn_small_and_large() {
         for (const int size : {16, 256})
             QCOMPARE(w->windowIcon().pixmap(size).size(), QSize(size, size));
+    }
+
+    void window_has_one_size_centred_on_the_screen() {
         QCOMPARE(w->width(), 600);
         QCOMPARE(w->minimumSize(), w->maximumSize());
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(w->SEQ_Source_File_Edit->text().isEmpty());
+        const QPoint centre = w->screen()->availableGeometry().center();
+        QVERIFY(qAbs(w->frameGeometry().center().x() - centre.x()) <= 1);
+        QVERIFY(qAbs(w->frameGeometry().center().y() - centre.y()) <= 1);
+    }
+
+    // Times without their raw values; an AutoCAD script of one object, inter-sections included,
+    // with the layer base name still to come from the ghost.
+    void options_start_at_their_defaults() {
         QVERIFY(!w->Full_Time_CheckBox->isChecked());
         QVERIFY(!w->Full_Time);
-        QVERIFY(w->Last_Directory.Empty());
         QVERIFY(w->Autocad_Scr_RadioBtn->isChecked());
         QVERIFY(w->One_Ghost_RadioBtn->isChecked());
         QVERIFY(!w->Without_Section_CheckBox->isChecked());
         QVERIFY(!w->Without_Section_CheckBox->isEnabled());
         QVERIFY(w->Base_Layer_Name_MEdit->text().isEmpty());
+    }
+
+    void export_type_buttons_carry_their_tags() {
         QCOMPARE(Tag_Of(w->One_Ghost_RadioBtn), 0);
         QCOMPARE(Tag_Of(w->Section_RadioBtn), 1);
-        QVERIFY(!Shown(w->Copy_Edit));
+    }
+
+    // The ghost's values bold and read-only; the fields the user types in neither.
+    void values_are_bold_and_read_only_and_typed_fields_are_not() {
         for (QLineEdit* field : Value_Fields()) {
             QVERIFY2(field->font().bold() && field->isReadOnly(), qPrintable(field->objectName()));
         }
         QVERIFY(!w->SEQ_Source_File_Edit->font().bold());
         QVERIFY(!w->Base_Layer_Name_MEdit->isReadOnly());
-        // centred on the screen
-        const QPoint centre = w->screen()->availableGeometry().center();
-        QVERIFY(qAbs(w->frameGeometry().center().x() - centre.x()) <= 1);
-        QVERIFY(qAbs(w->frameGeometry().center().y() - centre.y()) <= 1);
     }
 
     void controls_stand_where_described_data() {
