@@ -75,8 +75,8 @@ std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operan
             expanded.push_back(operand);
             continue;
         }
-        // Our own matching over the whole folder: FindFirstFileW would also match the short
-        // 8.3 names, so that *.SEQ took a.SEQUENCE.
+        // Our own matching over the whole folder: FindFirstFileW's pattern also matches the
+        // short 8.3 names, so that *.SEQ would take a.SEQUENCE.
         const std::wstring wide_pattern = sys::Path_Of(pattern).wstring();
         std::vector<std::string> matches;
         WIN32_FIND_DATAW found{};
