@@ -8,6 +8,7 @@
 #include "Cli_System.h"
 #include "Command_Line.h"
 #include "Delta_Export.h"
+#include "Delta_Formats.h"
 #include "Export_Command.h"
 #include "Ghost_Compare.h"
 #include "Ghost_File.h"
@@ -52,11 +53,34 @@ const TCommand& Command_Named(std::string_view name) {
                          [&](const TCommand& c) { return c.Name == name; });
 }
 
-std::string Formats_List() {
+// "scr|ms|dxf": the names of a table's formats.
+template <class Format> std::string Formats_List(std::span<const Format> formats) {
     std::string list;
-    for (const TExport_Format& format : Export_Formats)
+    for (const Format& format : formats)
         list += (list.empty() ? "" : "|") + std::string(format.Name);
     return list;
+}
+
+// "text (default), a table of rows, JSON, or a picture": the delta's formats for its help line.
+std::string Delta_Formats_Help() {
+    std::string help;
+    for (const TDelta_Format& format : Delta_Formats)
+        help += (&format == &Delta_Formats.front()  ? std::string(format.Description) + " (default)"
+                 : &format == &Delta_Formats.back() ? ", or " + std::string(format.Description)
+                                                    : ", " + std::string(format.Description));
+    return help;
+}
+
+// "csv and json": the delta's formats that have rows.
+std::string Delta_Row_Formats() {
+    std::vector<std::string_view> names;
+    for (const TDelta_Format& format : Delta_Formats)
+        if (format.Has_Rows)
+            names.push_back(format.Name);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+    return text;
 }
 
 // A line a format from the table: "scr  AutoCAD command script (the default)".
@@ -211,7 +235,8 @@ int Run_Export(const TArguments& arguments, TStandard_Output& out) {
     const TCommand& command = Command_Named("export");
     const TExport_Format* format = Find_Export_Format(arguments.Value("format", "scr"));
     if (format == nullptr)
-        return Usage_Error("unknown format '" + arguments.Value("format") + "' (" + Formats_List() + ")",
+        return Usage_Error("unknown format '" + arguments.Value("format") + "' (" +
+                               Formats_List(Export_Formats) + ")",
                            &command);
     // One name for several ghosts would have each file replace the one before.
     if (arguments.Operands.size() > 1 && (arguments.Has("output") || arguments.Has("base-name")))
@@ -272,11 +297,6 @@ int Run_Compare(const TArguments& arguments, TStandard_Output& out) {
                : Exit_Io;
 }
 
-// The file's name without its folder.
-std::string File_Part(const std::string& path) {
-    return path.substr(sys::Last_Separator(path) + 1);
-}
-
 // A whole number from 1 to 3, or 0 when the option is absent; -1 when it is something else.
 int Lap_Option(const TArguments& arguments, std::string_view name) {
     if (!arguments.Has(name))
@@ -305,12 +325,16 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
         if (error != std::errc() || end != value.data() + value.size() || !(step > 0) || !std::isfinite(step))
             return Usage_Error("--step takes a distance above 0, in the ghosts' units", &command);
     }
-    const std::string format = arguments.Value("format", "text");
-    if (format != "text" && format != "csv" && format != "json" && format != "svg")
-        return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json|svg)", &command);
-    // Refused rather than ignored: the user asked for rows that these formats do not have.
-    if (arguments.Has("step") && (format == "text" || format == "svg"))
-        return Usage_Error("--step has no effect on " + format + "; it gives the rows of csv and json",
+    const TDelta_Format* format =
+        Find_Delta_Format(arguments.Value("format", std::string(Delta_Formats.front().Name)));
+    if (format == nullptr)
+        return Usage_Error("unknown format '" + Readable_Text(arguments.Value("format")) + "' (" +
+                               Formats_List(Delta_Formats) + ")",
+                           &command);
+    // Refused rather than ignored: the user asked for rows that this format does not have.
+    if (arguments.Has("step") && !format->Has_Rows)
+        return Usage_Error("--step has no effect on " + std::string(format->Name) +
+                               "; it gives the rows of " + Delta_Row_Formats(),
                            &command);
 
     std::array<TLoaded_Ghost, 2> ghosts;
@@ -344,10 +368,8 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
                            &command);
     }
 
-    const auto name = [&](std::size_t i) {
-        return out.Is_Terminal() && !arguments.Has("output") ? Readable_Text(ghosts[i].File_Name)
-                                                             : ghosts[i].File_Name;
-    };
+    const TDelta_Names names{ghosts[0].File_Name, ghosts[1].File_Name,
+                             out.Is_Terminal() && !arguments.Has("output")};
     // Standard output that fails ends the run at once: the rows of a fine step take long to make.
     struct TOutput_Failed {};
     const auto write = [&](std::string_view bytes) {
@@ -357,19 +379,7 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
             throw TOutput_Failed{};
     };
     try {
-        if (format == "json") {
-            Write_Delta_Json(delta, ghosts[0].File_Name, ghosts[1].File_Name, step, write);
-        } else if (format == "text") {
-            write(Delta_Report(delta, name(0), name(1)));
-        } else {
-            TText_List list(write);
-            if (format == "csv")
-                Delta_To_Csv(delta, step, list);
-            else
-                Delta_To_Svg(delta, Cp1252_To_Utf8(File_Part(ghosts[0].File_Name)),
-                             Cp1252_To_Utf8(File_Part(ghosts[1].File_Name)), list);
-            list.Flush();
-        }
+        format->Write(delta, names, step, write);
     } catch (const TOutput_Failed&) {
         return Exit_Io; // Run says why
     }
@@ -381,7 +391,9 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
 } // namespace
 
 const std::vector<TCommand>& Commands() {
-    static const std::string formats = Formats_List(), formats_help = Formats_Help();
+    static const std::string formats = Formats_List(Export_Formats), formats_help = Formats_Help();
+    static const std::string delta_formats = Formats_List(Delta_Formats),
+                             delta_formats_help = Delta_Formats_Help();
     static const TOption full_time{"full-time", "", "times with their raw values"};
     static const std::vector<TCommand> commands = {
         {"info",
@@ -416,7 +428,7 @@ const std::vector<TCommand>& Commands() {
           {"other-lap", "N", "with --lap: lap N of the other instead"},
           {"race", "", "the whole race, start line to finish (the default)"},
           {"step", "D", "csv, json: a row every D units along the reference (default: each record)"},
-          {"format", "text|csv|json|svg", "text (default), a table of rows, JSON, or a picture"},
+          {"format", delta_formats, delta_formats_help},
           {"output", "FILE|-", "write there instead of standard output"}},
          &Run_Delta},
     };

@@ -1,15 +1,28 @@
 #pragma once
 
-// The time delta between two ghosts written out: as CSV rows along the reference's distance and
-// as an SVG picture (the reference's line coloured by the slip rate, beside the delta's plot).
+// The time delta between two ghosts written out: a report for people, JSON, CSV rows along the
+// reference's distance and an SVG picture (the reference's line coloured by the slip rate, beside
+// the delta's plot). Delta_Formats.h puts them in a table.
 
 #include "Delta.h"
 #include "Text_List.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace trailscope {
+
+// What was compared, each line both ghosts have with its split delta and the sector's own (as
+// compare gives it), the ideal laps from mini-sectors, the five biggest losses and the uncertain
+// stretches. Names as given.
+std::string Delta_Report(const TTime_Delta& delta, const std::string& reference, const std::string& other);
+
+// The same as JSON, with a row per place as the CSV has them (Delta_To_Csv), streamed to write:
+// a million rows need not sit in memory twice.
+void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, const std::string& other,
+                      double step, const std::function<void(std::string_view)>& write);
 
 // "distance,lap,sector,mini_sector,t_ref,t_other,delta,slip_rate,uncertain,x_ref,..."
 inline constexpr const char* Delta_Csv_Header =

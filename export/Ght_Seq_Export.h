@@ -1,7 +1,7 @@
 #pragma once
 
-// The two scripts' writers with their safe names, under the names the window's export has always
-// used.
+// The writers of the two scripts that the window exports too (AutoCAD, 3ds Max), and how they make
+// a name safe for each script's syntax.
 
 #include "Base_Structure.h"
 #include "Export_Options.h"

@@ -17,7 +17,6 @@ namespace Seq_Offset {
 inline constexpr std::uint32_t Total_Ghost_Time = 72;
 inline constexpr std::uint32_t Total_Race_Time = 104; // followed by 16 more times, 4 bytes each
 inline constexpr std::uint32_t Time_Before_Race = 108;
-inline constexpr std::uint32_t First_Sector_Time = 124;
 inline constexpr std::uint32_t Car_Name = 196;
 inline constexpr std::uint32_t Pilot_Name = 232;
 inline constexpr std::uint32_t Records = 316;

@@ -39,8 +39,4 @@ std::uint32_t TGhost_Race::Lap_Start(int lap) const {
     return Header.Times.Before_Race;
 }
 
-TTime_Dword_Array Get_Section_Times(const TFlexible_Byte_Array& image, TGhost_Kind kind) {
-    return Read_Race(image, kind).Section_Times();
-}
-
 } // namespace trailscope

@@ -52,8 +52,4 @@ struct TGhost_Race {
 
 TGhost_Race Read_Race(const TFlexible_Byte_Array& image, TGhost_Kind kind);
 
-// The section table of a ghost image: 0, the time before race, the end of every counted sector,
-// the sentinel.
-TTime_Dword_Array Get_Section_Times(const TFlexible_Byte_Array& image, TGhost_Kind kind);
-
 } // namespace trailscope

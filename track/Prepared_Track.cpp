@@ -48,7 +48,7 @@ const std::vector<std::uint32_t>& TDrawn_Points::For_View(const TPrepared_Track&
     if (tolerance < prepared.Coarse_Tolerance && seen * 4 < prepared.Coarse_Tolerance * 1024) {
         // Every point between two coarse ones lies within the coarse tolerance of the first: runs
         // whose box, widened by it, misses the view keep their coarse ends only.
-        const TPlane_Point a = view.To_Ghost({0, 0}), b = view.To_Ghost({view.Width(), view.Height()});
+        const TBox box = view.Visible();
         const double reach = prepared.Coarse_Tolerance + 4 / view.Scale();
         const std::vector<std::uint32_t>& coarse = prepared.Coarse;
         in_view_.clear();
@@ -57,8 +57,8 @@ const std::vector<std::uint32_t>& TDrawn_Points::For_View(const TPrepared_Track&
             if (k + 1 == coarse.size())
                 break;
             const TTrack_Point &p = track.Points[coarse[k]], &q = track.Points[coarse[k + 1]];
-            if (std::max(p.X(), q.X()) + reach < a.X || std::min(p.X(), q.X()) - reach > b.X ||
-                std::max(p.Y(), q.Y()) + reach < b.Y || std::min(p.Y(), q.Y()) - reach > a.Y)
+            if (std::max(p.X(), q.X()) + reach < box.Min_X || std::min(p.X(), q.X()) - reach > box.Max_X ||
+                std::max(p.Y(), q.Y()) + reach < box.Min_Y || std::min(p.Y(), q.Y()) - reach > box.Max_Y)
                 continue;
             Decimate_Run(track, coarse[k], coarse[k + 1], tolerance, in_view_);
         }

@@ -434,7 +434,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check_Default_Base_Name(summary.Base_Layer_Name);
     Check_Default_Base_Name(Default_Layer_Base_Name(in.Name, header.Pilot_Name));
 
-    const TTime_Dword_Array table = Get_Section_Times(in.Image, in.Kind());
+    const TTime_Dword_Array table = Read_Race(in.Image, in.Kind()).Section_Times();
     REQUIRE(table.size() >= 12 && table.size() <= 15 && table.back() == Section_Sentinel);
 
     // A second ghost cut from the input's second half.

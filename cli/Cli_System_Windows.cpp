@@ -1,12 +1,9 @@
 #include "Cli_System.h"
 
+#include "System_File.h"
 #include "Wildcard.h"
 
 #include <algorithm>
-
-#ifdef _WIN32
-#include "System_File.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,13 +11,8 @@
 #include <windows.h>
 
 #include <shellapi.h> // needs windows.h before it
-#else
-#include <unistd.h>
-#endif
 
 namespace trailscope::cli {
-
-#ifdef _WIN32
 
 namespace {
 
@@ -83,8 +75,8 @@ std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operan
             expanded.push_back(operand);
             continue;
         }
-        // Our own matching over the whole folder: FindFirstFileW would also match the short
-        // 8.3 names, so that *.SEQ took a.SEQUENCE.
+        // Our own matching over the whole folder: FindFirstFileW's pattern also matches the
+        // short 8.3 names, so that *.SEQ would take a.SEQUENCE.
         const std::wstring wide_pattern = sys::Path_Of(pattern).wstring();
         std::vector<std::string> matches;
         WIN32_FIND_DATAW found{};
@@ -113,27 +105,5 @@ bool TFile_Name_Less::operator()(const std::wstring& a, const std::wstring& b) c
     return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
                                   TRUE) == CSTR_LESS_THAN;
 }
-
-#else
-
-std::vector<std::string> Program_Arguments(int argc, char** argv) {
-    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
-}
-
-void Prepare_Standard_Output() {}
-
-bool Output_Is_Terminal() {
-    return ::isatty(STDOUT_FILENO) == 1;
-}
-
-std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operands) {
-    return operands;
-}
-
-bool TFile_Name_Less::operator()(const std::string& a, const std::string& b) const {
-    return a < b;
-}
-
-#endif
 
 } // namespace trailscope::cli
