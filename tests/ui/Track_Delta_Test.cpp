@@ -145,7 +145,8 @@ class Track_Delta_Test : public TTrack_Fixture {
         }
         QVERIFY(window->Delta_Panel->Plot->Cursor());
         QVERIFY2(std::abs(*window->Delta_Panel->Plot->Cursor() - distance) < 1e-6,
-                 qPrintable(QStringLiteral("%1 m, not %2").arg(*window->Delta_Panel->Plot->Cursor()).arg(distance)));
+                 qPrintable(
+                     QStringLiteral("%1 m, not %2").arg(*window->Delta_Panel->Plot->Cursor()).arg(distance)));
         QVERIFY(window->View->Picture.Cars);
         QVERIFY(Same_Place(window->View->Picture.Cars->Reference,
                            Made().At(*window->Delta_Panel->Plot->Cursor()).Reference_Place));
@@ -172,7 +173,9 @@ class Track_Delta_Test : public TTrack_Fixture {
         const QRect room = window->Delta_Panel->Status->contentsRect();
         QVERIFY(room.contains(window->Delta_Panel->Status->fontMetrics().boundingRect(
             room, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, window->Delta_Panel->Status->text())));
-        QCOMPARE(window->Delta_Panel->Mini_Sector_Model->index(0, TMini_Sector_Model::Lap_Column).data().toInt(), 2);
+        QCOMPARE(
+            window->Delta_Panel->Mini_Sector_Model->index(0, TMini_Sector_Model::Lap_Column).data().toInt(),
+            2);
         Choose(window->Delta_Panel->Other_Lap_Box, 0);
         QCOMPARE(window->Delta_Panel->Reference_Lap_Box->currentIndex(), 0);
         QCOMPARE(Made().Reference_Lap, 0);
@@ -221,10 +224,11 @@ class Track_Delta_Test : public TTrack_Fixture {
         // Following: a wheel notch out on the plot widens the map with it.
         window->Delta_Panel->Map_Follows_Box->setChecked(true);
         const double zoomed = window->View->Picture.Scale();
-        const QPointF middle(window->Delta_Panel->Plot->X_Of(window->Delta_Panel->Plot->size(), (mini.From + mini.To) / 2),
-                             60);
-        QWheelEvent out(middle, window->Delta_Panel->Plot->mapToGlobal(middle), {}, {0, -120 * 6}, Qt::NoButton,
-                        Qt::NoModifier, Qt::NoScrollPhase, false);
+        const QPointF middle(
+            window->Delta_Panel->Plot->X_Of(window->Delta_Panel->Plot->size(), (mini.From + mini.To) / 2),
+            60);
+        QWheelEvent out(middle, window->Delta_Panel->Plot->mapToGlobal(middle), {}, {0, -120 * 6},
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(window->Delta_Panel->Plot, &out);
         QVERIFY(window->View->Picture.Scale() < zoomed);
         QVERIFY(shown(window->Delta_Panel->Plot->From()) && shown(window->Delta_Panel->Plot->To()));
