@@ -129,8 +129,24 @@ TEST_P(Delta_Closed_Form, lines_carry_the_headers_split_difference) {
             return x.At_Timing_Line && x.Distance == a.Distance;
         });
         ASSERT_NE(on_line, samples.end());
-        EXPECT_NEAR(on_line->Delta, expected, Tick) << "lap " << a.Lap << " sector " << a.Sector;
-        EXPECT_NEAR(d.At(a.Distance).Delta, expected, Tick);
+        // Exactly: the headers' times are multiples of a tick, their difference has no rounding.
+        EXPECT_EQ(on_line->Delta, expected) << "lap " << a.Lap << " sector " << a.Sector;
+        EXPECT_EQ(on_line->Reference_Time, Split(reference_plan_, a.Lap, a.Sector));
+        EXPECT_EQ(on_line->Other_Time, Split(other_plan_, a.Lap, a.Sector));
+        EXPECT_EQ(d.At(a.Distance).Delta, expected);
+        EXPECT_EQ(d.At(a.Distance).Other_Time, Split(other_plan_, a.Lap, a.Sector));
+    }
+    // Each lap's mini-sectors add up to the lap's delta by the headers (lap 1 from the start's
+    // delta, which the places give).
+    for (const TDelta_Anchor& a : d.Anchors) {
+        if (a.Sector != 3)
+            continue;
+        double lap_loss = 0;
+        for (const TMini_Sector& piece : d.Mini_Sectors)
+            lap_loss += piece.Lap == a.Lap ? piece.Loss : 0;
+        const double before = a.Lap == 1 ? samples.front().Delta
+                                         : Split(other_plan_, a.Lap, 0) - Split(reference_plan_, a.Lap, 0);
+        EXPECT_NEAR(lap_loss, a.Delta - before, 1e-9) << "lap " << a.Lap;
     }
 }
 
