@@ -150,6 +150,23 @@ TEST_P(Delta_Closed_Form, lines_carry_the_headers_split_difference) {
     }
 }
 
+// A ghost against itself differs nowhere: not at a line, not between, not where it stood still.
+TEST_P(Delta_Closed_Form, a_ghost_against_itself_is_zero_everywhere) {
+    for (const TGhost* ghost : {&reference_, &other_}) {
+        const TTime_Delta d = Delta_Of(*ghost, *ghost);
+        for (const TDelta_Sample& x : d.Samples()) {
+            ASSERT_EQ(x.Delta, 0) << "at " << x.Distance << ", t " << x.Reference_Time;
+            ASSERT_EQ(x.Slip_Rate, 0) << "at " << x.Distance;
+            ASSERT_EQ(x.Other_Time, x.Reference_Time) << "at " << x.Distance;
+        }
+        for (double s = 0; s < d.Length; s += 7.3)
+            ASSERT_EQ(d.At(s).Delta, 0) << "at " << s;
+        for (const TMini_Sector& piece : d.Mini_Sectors)
+            ASSERT_EQ(piece.Loss, 0) << "lap " << piece.Lap << " mini-sector " << piece.Index;
+        EXPECT_TRUE(d.Losses.empty());
+    }
+}
+
 TEST_P(Delta_Closed_Form, swapping_the_ghosts_turns_the_sign) {
     const TTime_Delta ab = Delta_Of(reference_, other_), ba = Delta_Of(other_, reference_);
     std::size_t checked = 0;

@@ -95,6 +95,21 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
     // A start both cross as a line (a lap after the first) is where both clocks read 0.
     const bool common_start = line.Range.Start_Is_Timing_Line && f.Range.Start_Is_Timing_Line;
     add_sample(TDelta_Model::Start_Sample, common_start ? 0 : f.Time_At(0, line, hint));
+    // The other's time at record i's place. Where the reference stood, the place alone has no
+    // one time: each moment of its stay is matched to the same share of the other's stay there
+    // (none, when the other drove through), so that a ghost against itself is 0 throughout.
+    const auto other_time = [&](std::size_t i) {
+        const double s = line.S(i);
+        const bool standing = (i > 0 && line.S(i - 1) == s) || (i + 1 < line.Count && line.S(i + 1) == s);
+        if (!standing)
+            return f.Time_At(s, line, hint);
+        const auto [arrival, leaving] = line.Time.Stay(s, 0);
+        const auto [other_arrival, other_leaving] = f.Stay_At(s, line);
+        if (!(leaving > arrival))
+            return other_leaving;
+        const double share = std::clamp((line.Time.Y(i) - arrival) / (leaving - arrival), 0.0, 1.0);
+        return other_arrival + (other_leaving - other_arrival) * share;
+    };
     std::size_t next_mark = 0;
     while (next_mark < marks.size() && marks[next_mark].Time <= line.Range.Start)
         ++next_mark;
@@ -113,7 +128,7 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
             break;
         if (t == m.Sample_Time(m.Sample_Of.size() - 1))
             continue;
-        add_sample(static_cast<std::uint32_t>(i), f.Time_At(line.S(i), line, hint) - t);
+        add_sample(static_cast<std::uint32_t>(i), other_time(i) - t);
     }
 
     m.Smooth();
