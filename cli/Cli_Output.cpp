@@ -192,7 +192,7 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
     }
     text += "\nWhere the other loses most:\n";
     if (delta.Losses.empty())
-        text += "  nowhere\n";
+        text += std::string("  ") + No_Loss_Text + "\n";
     for (const TDelta_Loss& loss : delta.Losses)
         text += "  " + Loss_Text(loss) + (loss.Uncertain ? "  (uncertain)" : "") + "\n";
     if (!delta.Uncertain.empty()) {

@@ -150,9 +150,9 @@ void Add_Slip_Legend(double scale, double y, TText_List& list) {
                  Slip_Step_Colour(scale * step / Slip_Steps, scale).Hex() + "\"/>");
     }
     list.Add("<text x=\"" + Number(x) + "\" y=\"" + Number(y + 30) + "\">" +
-             Xml_Text(Seconds_Delta_Text(-scale)) + " gains</text>");
-    list.Add("<text x=\"" + Number(x + 240) + "\" y=\"" + Number(y + 30) + "\" text-anchor=\"end\">loses " +
-             Xml_Text(Seconds_Delta_Text(scale)) + "</text>");
+             Xml_Text(Slip_Gains_Text(scale)) + "</text>");
+    list.Add("<text x=\"" + Number(x + 240) + "\" y=\"" + Number(y + 30) + "\" text-anchor=\"end\">" +
+             Xml_Text(Slip_Loses_Text(scale)) + "</text>");
     list.Add("<path d=\"M" + Number(x) + "," + Number(y + 44) + "h24\" stroke=\"" + Uncertain_Colour.Hex() +
              "\" stroke-width=\"3\" stroke-dasharray=\"" + Svg_Dash(Uncertain_Map_Dash) + "\"/>");
     list.Add("<text x=\"" + Number(x + 30) + "\" y=\"" + Number(y + 48) +

@@ -352,6 +352,25 @@ TEST(Delta, slip_rate_is_the_slope_of_delta) {
     EXPECT_NEAR(stop.At(950).Smoothed_Slip, 0, 0.01);
 }
 
+// The legend's ends read as the scale is, however small: a flat delta has the least scale.
+TEST(Delta, the_slip_legend_shows_its_scale_in_the_digits_it_has) {
+    const struct {
+        double scale;
+        const char *gains, *loses;
+    } cases[] = {
+        {0.001, "-0.001 gains", "loses +0.001"}, {0.005, "-0.005 gains", "loses +0.005"},
+        {0.02, "-0.02 gains", "loses +0.02"},    {0.5, "-0.50 gains", "loses +0.50"},
+        {10, "-10.00 gains", "loses +10.00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Slip_Gains_Text(c.scale), c.gains);
+        EXPECT_EQ(Slip_Loses_Text(c.scale), c.loses);
+    }
+    const auto [reference, other] = Fixture_Ghosts(Fixture("two_constant_speeds"));
+    const double flat = Slip_Scale(Delta_Of(reference, reference));
+    EXPECT_NE(std::stod(Slip_Loses_Text(flat).substr(6)), 0) << Slip_Loses_Text(flat);
+}
+
 TEST(Delta, at_any_distance_gives_what_the_samples_give_and_both_places) {
     const TDelta_Fixture& f = Fixture("braking_and_accelerating");
     const TTime_Delta d = Fixture_Delta(f);
