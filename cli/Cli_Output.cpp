@@ -182,10 +182,10 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
             "\n";
     }
     if (!delta.Ideal_Laps.empty()) {
-        text += "\nIdeal lap from " +
+        text += std::string("\n") + Mini_Sector_Ideal_Lap_Label + ": the best of each of " +
                 std::to_string(delta.Mini_Sectors.empty() ? 0 : delta.Mini_Sectors.back().Index) +
                 " mini-sectors of lap " + std::to_string(delta.Ideal_Line_Lap) +
-                "'s line (the best of each; it may not be drivable):\n";
+                "'s line\n(finer than compare's ideal lap of the best sectors; it may not be drivable):\n";
         for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
             text += "  " + Pad(Whose_Text(ideal.Whose), 11) + Time_Text(ideal.Time) +
                     (ideal.Uncertain ? "  (uncertain)" : "") + "\n";
@@ -241,7 +241,8 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
                                         {"loss", m.Loss},
                                         {"uncertain", m.Uncertain}});
     for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
-        head["ideal_laps"].push_back({{"whose", Whose_Text(ideal.Whose)},
+        head["ideal_laps"].push_back({{"label", Mini_Sector_Ideal_Lap_Label},
+                                      {"whose", Whose_Text(ideal.Whose)},
                                       {"time", ideal.Time},
                                       {"text", Time_Text(ideal.Time)},
                                       {"uncertain", ideal.Uncertain}});

@@ -128,7 +128,7 @@ class Track_Compare_Test : public TTrack_Fixture {
                            QStringLiteral("-0.38")};
         QTest::newRow("an ideal lap past 2^32 units")
             << QList<std::uint32_t>{long_sector, long_sector, long_sector}
-            << QList<std::uint32_t>{two, two, two} << "Ideal lap"
+            << QList<std::uint32_t>{two, two, two} << Sector_Ideal_Lap_Label
             << QStringList{Utf8_To_QString(Long_Time_To_String(3ull * long_sector, false)),
                            QStringLiteral("00' 06\" 00"),
                            Utf8_To_QString(Delta_Text(6 * 65536 - 3ll * long_sector))};
