@@ -265,9 +265,9 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
     write(text + ",\n    \"rows\": [");
     // The CSV's columns as keys, its text as values: the same numbers. The list passes on whole
     // lines, so that each chunk is turned into rows as it comes.
-    static constexpr std::array<std::string_view, 15> keys = {
-        "distance",  "lap",   "sector", "mini_sector", "t_ref",   "t_other", "delta",  "slip_rate",
-        "uncertain", "x_ref", "y_ref",  "z_ref",       "x_other", "y_other", "z_other"};
+    static constexpr std::array<std::string_view, 16> keys = {
+        "distance",  "lap",   "sector", "mini_sector", "t_ref",   "t_other", "delta",   "slip_rate",
+        "uncertain", "x_ref", "y_ref",  "z_ref",       "x_other", "y_other", "z_other", "record"};
     bool header = true, first = true;
     TText_List rows([&](std::string_view csv) {
         std::string chunk;

@@ -50,7 +50,7 @@ void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
     list.Clear();
     list.Add(Delta_Csv_Header);
     const auto add = [&](const TDelta_Sample& s) {
-        list.Add_In_Place(12 * 25 + 3 * 12 + 2, [&](char* out) {
+        list.Add_In_Place(12 * 25 + 3 * 12 + 2 + 21, [&](char* out) {
             out = Append_Shortest(out, s.Distance);
             for (const int whole : {s.Lap, s.Sector, s.Mini_Sector}) {
                 *out++ = ',';
@@ -67,7 +67,8 @@ void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
                     *out++ = ',';
                     out = Append_Shortest(out, value);
                 }
-            return out;
+            *out++ = ',';
+            return std::to_chars(out, out + 20, s.Reference_Record).ptr;
         });
     };
     if (!(step > 0)) {

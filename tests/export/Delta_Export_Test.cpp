@@ -1,4 +1,5 @@
 #include "Delta_Export.h"
+#include "Export_Command.h"
 #include "Ghost_Source.h"
 #include "Test_Support.h"
 
@@ -23,12 +24,10 @@ TTime_Delta Demo_Delta() {
     return Delta_Of(ghostgen::Demo_Ghost(), ghostgen::Demo_Rival());
 }
 
-// The CSV's rows, each field by its column's name.
-std::vector<std::map<std::string, std::string>> Csv_Rows(const TTime_Delta& delta, double step) {
-    TText_List list;
-    Delta_To_Csv(delta, step, list);
+// A CSV's rows, each field by its column's name.
+std::vector<std::map<std::string, std::string>> Csv_Rows(std::string_view text) {
     std::vector<std::vector<std::string>> lines;
-    std::istringstream in{std::string(list.Text())};
+    std::istringstream in{std::string(text)};
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -45,6 +44,12 @@ std::vector<std::map<std::string, std::string>> Csv_Rows(const TTime_Delta& delt
             row[lines[0][k]] = lines[i][k];
     }
     return rows;
+}
+
+std::vector<std::map<std::string, std::string>> Csv_Rows(const TTime_Delta& delta, double step) {
+    TText_List list;
+    Delta_To_Csv(delta, step, list);
+    return Csv_Rows(list.Text());
 }
 
 // The header's time at the end of a sector, in seconds since the start of the race or of lap
@@ -142,6 +147,42 @@ TEST(Delta_Csv, a_ghost_against_itself_is_zero_in_every_row) {
                 ASSERT_EQ(row.at("delta"), "0") << lap << " " << step << " at " << row.at("distance");
                 ASSERT_EQ(row.at("slip_rate"), "0") << lap << " " << step << " at " << row.at("distance");
                 ASSERT_EQ(row.at("t_other"), row.at("t_ref")) << lap << " " << step;
+            }
+        }
+}
+
+// Each row names the reference's record at its moment or the last before it, the export CSV's
+// row: the two files join, the ghost's own clock beside the time since the compared start.
+TEST(Delta_Csv, each_row_joins_the_export_by_the_reference_record) {
+    const ghostgen::TGhost_Plan reference = ghostgen::Demo_Ghost();
+    const TFlexible_Byte_Array image = test::Image_Of(reference);
+    TText_List export_csv;
+    Write_Export(TImage_Source(image, TGhost_Kind::Seq), *Find_Export_Format("csv"), {}, export_csv);
+    const auto records = Csv_Rows(export_csv.Text());
+    for (const int lap : {0, 2})
+        for (const double step : {0.0, 7.0}) {
+            const TTime_Delta delta = Delta_Of(reference, ghostgen::Demo_Rival(), {.Lap = lap});
+            const double start = reference.Before_Race / 65536.0 + (lap == 2 ? Split(reference, 1, 4) : 0);
+            std::size_t at_records = 0;
+            for (const auto& row : Csv_Rows(delta, step)) {
+                const std::size_t r = std::stoul(row.at("record"));
+                ASSERT_LT(r, records.size());
+                ASSERT_EQ(records[r].at("record"), row.at("record"));
+                const double clock = std::stod(row.at("t_ref")) + start;
+                ASSERT_LE(std::stod(records[r].at("time_s")), clock) << lap << " " << step << " record " << r;
+                if (r + 1 < records.size()) {
+                    ASSERT_GT(std::stod(records[r + 1].at("time_s")), clock)
+                        << lap << " " << step << " " << r;
+                }
+                if (std::stod(records[r].at("time_s")) == clock) {
+                    ++at_records;
+                    for (const char* axis : {"x", "y", "z"})
+                        EXPECT_NEAR(std::stod(row.at(std::string(axis) + "_ref")),
+                                    std::stod(records[r].at(axis)), 1e-6);
+                }
+            }
+            if (step == 0) {
+                EXPECT_GT(at_records, 100u) << lap; // the samples are the reference's records
             }
         }
 }

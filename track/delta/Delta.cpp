@@ -230,6 +230,10 @@ TDelta_Sample TTime_Delta::Sample(std::size_t index) const {
                            : false;
     x.Reference_Place =
         Array_Of(of & TDelta_Model::Timing_Line_Sample ? m.Line.Place_At(x.Distance) : m.Line.Place(of));
+    x.Reference_Record =
+        of & TDelta_Model::Timing_Line_Sample
+            ? m.Record_At(x.Reference_Time)
+            : static_cast<std::size_t>(m.Line.Points - m.Reference_Track->Points.data()) + of;
     std::size_t hint = 0;
     x.Other_Place = Array_Of(m.Other.Place(x.Other_Time, hint));
     return x;
@@ -263,6 +267,7 @@ TDelta_Sample TTime_Delta::At(double distance) const {
     }
     x.Uncertain = m.Other.Stretch_At(s) != nullptr;
     x.Reference_Place = Array_Of(m.Line.Place_At(s));
+    x.Reference_Record = m.Record_At(x.Reference_Time);
     hint = 0;
     x.Other_Place = Array_Of(m.Other.Place(x.Other_Time, hint));
     // The slip rate between the samples around, as they give it.

@@ -88,6 +88,13 @@ struct TDelta_Model {
                 return i;
         return j;
     }
+    // The reference's record at a time since the compared start, or the last before it, numbered
+    // in its whole ghost.
+    std::size_t Record_At(double t) const {
+        const std::size_t k = Last_Not_Above(Line.Count, t, [&](std::size_t i) { return Line.Time.Y(i); });
+        return static_cast<std::size_t>(Line.Points - Reference_Track->Points.data()) +
+               (k == Line.Count ? 0 : k);
+    }
     const TSection_Start& Section_At(double s) const {
         const auto it = std::upper_bound(Sections.begin(), Sections.end(), s,
                                          [](double v, const TSection_Start& a) { return v < a.S; });
