@@ -50,7 +50,7 @@ void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
     list.Clear();
     list.Add(Delta_Csv_Header);
     const auto add = [&](const TDelta_Sample& s) {
-        list.Add_In_Place(12 * 25 + 3 * 12 + 2, [&](char* out) {
+        list.Add_In_Place(12 * 25 + 3 * 12 + 2 + 21, [&](char* out) {
             out = Append_Shortest(out, s.Distance);
             for (const int whole : {s.Lap, s.Sector, s.Mini_Sector}) {
                 *out++ = ',';
@@ -67,7 +67,8 @@ void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
                     *out++ = ',';
                     out = Append_Shortest(out, value);
                 }
-            return out;
+            *out++ = ',';
+            return std::to_chars(out, out + 20, s.Reference_Record).ptr;
         });
     };
     if (!(step > 0)) {
@@ -150,9 +151,9 @@ void Add_Slip_Legend(double scale, double y, TText_List& list) {
                  Slip_Step_Colour(scale * step / Slip_Steps, scale).Hex() + "\"/>");
     }
     list.Add("<text x=\"" + Number(x) + "\" y=\"" + Number(y + 30) + "\">" +
-             Xml_Text(Seconds_Delta_Text(-scale)) + " gains</text>");
-    list.Add("<text x=\"" + Number(x + 240) + "\" y=\"" + Number(y + 30) + "\" text-anchor=\"end\">loses " +
-             Xml_Text(Seconds_Delta_Text(scale)) + "</text>");
+             Xml_Text(Slip_Gains_Text(scale)) + "</text>");
+    list.Add("<text x=\"" + Number(x + 240) + "\" y=\"" + Number(y + 30) + "\" text-anchor=\"end\">" +
+             Xml_Text(Slip_Loses_Text(scale)) + "</text>");
     list.Add("<path d=\"M" + Number(x) + "," + Number(y + 44) + "h24\" stroke=\"" + Uncertain_Colour.Hex() +
              "\" stroke-width=\"3\" stroke-dasharray=\"" + Svg_Dash(Uncertain_Map_Dash) + "\"/>");
     list.Add("<text x=\"" + Number(x + 30) + "\" y=\"" + Number(y + 48) +

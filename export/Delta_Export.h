@@ -24,10 +24,13 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
 void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, const std::string& other,
                       double step, const std::function<void(std::string_view)>& write);
 
-// "distance,lap,sector,mini_sector,t_ref,t_other,delta,slip_rate,uncertain,x_ref,..."
+// "distance,lap,sector,mini_sector,t_ref,t_other,delta,slip_rate,uncertain,x_ref,...,record".
+// t_ref and t_other count from each ghost's start of the compared lap or race; record is the
+// reference's record at that moment or the last before it, the row of the export's CSV, whose
+// time_s is the ghost's own clock: the two files join on it.
 inline constexpr const char* Delta_Csv_Header =
     "distance,lap,sector,mini_sector,t_ref,t_other,delta,slip_rate,"
-    "uncertain,x_ref,y_ref,z_ref,x_other,y_other,z_other";
+    "uncertain,x_ref,y_ref,z_ref,x_other,y_other,z_other,record";
 
 // The most rows a step may ask for: some 15 GB of CSV, more than a reader of it takes in.
 inline constexpr std::uint64_t Max_Delta_Rows = 100'000'000;

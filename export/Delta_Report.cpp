@@ -78,17 +78,17 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
             "\n";
     }
     if (!delta.Ideal_Laps.empty()) {
-        text += "\nIdeal lap from " +
+        text += std::string("\n") + Mini_Sector_Ideal_Lap_Label + ": the best of each of " +
                 std::to_string(delta.Mini_Sectors.empty() ? 0 : delta.Mini_Sectors.back().Index) +
                 " mini-sectors of lap " + std::to_string(delta.Ideal_Line_Lap) +
-                "'s line (the best of each; it may not be drivable):\n";
+                "'s line\n(finer than compare's ideal lap of the best sectors; it may not be drivable):\n";
         for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
             text += "  " + Pad(Whose_Text(ideal.Whose), 11) + Time_Text(ideal.Time) +
                     (ideal.Uncertain ? "  (uncertain)" : "") + "\n";
     }
     text += "\nWhere the other loses most:\n";
     if (delta.Losses.empty())
-        text += "  nowhere\n";
+        text += std::string("  ") + No_Loss_Text + "\n";
     for (const TDelta_Loss& loss : delta.Losses)
         text += "  " + Loss_Text(loss) + (loss.Uncertain ? "  (uncertain)" : "") + "\n";
     if (!delta.Uncertain.empty()) {
@@ -137,7 +137,8 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
                                         {"loss", m.Loss},
                                         {"uncertain", m.Uncertain}});
     for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
-        head["ideal_laps"].push_back({{"whose", Whose_Text(ideal.Whose)},
+        head["ideal_laps"].push_back({{"label", Mini_Sector_Ideal_Lap_Label},
+                                      {"whose", Whose_Text(ideal.Whose)},
                                       {"time", ideal.Time},
                                       {"text", Time_Text(ideal.Time)},
                                       {"uncertain", ideal.Uncertain}});
@@ -160,9 +161,9 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
     write(text + ",\n    \"rows\": [");
     // The CSV's columns as keys, its text as values: the same numbers. The list passes on whole
     // lines, so that each chunk is turned into rows as it comes.
-    static constexpr std::array<std::string_view, 15> keys = {
-        "distance",  "lap",   "sector", "mini_sector", "t_ref",   "t_other", "delta",  "slip_rate",
-        "uncertain", "x_ref", "y_ref",  "z_ref",       "x_other", "y_other", "z_other"};
+    static constexpr std::array<std::string_view, 16> keys = {
+        "distance",  "lap",   "sector", "mini_sector", "t_ref",   "t_other", "delta",   "slip_rate",
+        "uncertain", "x_ref", "y_ref",  "z_ref",       "x_other", "y_other", "z_other", "record"};
     bool header = true, first = true;
     TText_List rows([&](std::string_view csv) {
         std::string chunk;

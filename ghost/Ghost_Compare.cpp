@@ -36,7 +36,7 @@ TGhost_Comparison Compare_Ghosts(const TGhost_Times& reference, const TGhost_Tim
                 {"Lap " + std::to_string(lap), reference.Laps[lap - 1], other.Laps[lap - 1], lap});
         c.Rows.insert(c.Rows.end(), sectors.begin(), sectors.end());
     }
-    c.Ideal_Lap = {"Ideal lap", Ideal_Lap(reference), Ideal_Lap(other)};
+    c.Ideal_Lap = {Sector_Ideal_Lap_Label, Ideal_Lap(reference), Ideal_Lap(other)};
     return c;
 }
 

@@ -29,6 +29,9 @@ struct TGhost_Comparison {
     TCompare_Row Ideal_Lap;
 };
 
+// The ideal lap's name where it is shown: the delta makes another, of mini-sectors.
+inline constexpr const char* Sector_Ideal_Lap_Label = "Ideal lap (best sectors)";
+
 // The sum of the best time of each sector number over the three laps; a 0 is no time.
 std::uint64_t Ideal_Lap(const TGhost_Times& times);
 

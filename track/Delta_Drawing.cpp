@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace trailscope {
 
@@ -24,6 +25,27 @@ double Slip_Scale(const TTime_Delta& delta) {
     while (scale < most)
         scale = Next_Round_Length(scale);
     return scale;
+}
+
+namespace {
+
+std::string Slip_Scale_Text(double value) {
+    const double size = std::abs(value);
+    const int decimals =
+        size > 0 ? std::clamp(static_cast<int>(std::ceil(-std::log10(size) - 1e-9)), 2, 12) : 2;
+    char text[48];
+    std::snprintf(text, sizeof text, "%+.*f", decimals, value);
+    return text;
+}
+
+} // namespace
+
+std::string Slip_Gains_Text(double scale) {
+    return Slip_Scale_Text(-scale) + " gains";
+}
+
+std::string Slip_Loses_Text(double scale) {
+    return "loses " + Slip_Scale_Text(scale);
 }
 
 TRgb Slip_Step_Colour(double slip, double scale) {

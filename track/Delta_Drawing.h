@@ -20,6 +20,12 @@ namespace trailscope {
 // few spikes do not wash the rest out. Never 0.
 double Slip_Scale(const TTime_Delta& delta);
 
+// The legend's ends of that scale, "-0.005 gains" and "loses +0.005": as many decimals as the
+// round scale has (at least two), so that the least scale, of a delta flat everywhere, does not
+// read as a signed zero.
+std::string Slip_Gains_Text(double scale);
+std::string Slip_Loses_Text(double scale);
+
 // The colour of a slip rate on that scale, in Slip_Steps steps a side so that a drawing needs few
 // pens; uncertain places are Uncertain_Colour.
 inline constexpr int Slip_Steps = 8;

@@ -74,6 +74,11 @@ QVariant TCompare_Model::data(const QModelIndex& index, int role) const {
             return bold;
         }
         return {};
+    case Qt::ToolTipRole:
+        if (index.column() == Label_Column && row.Label == Sector_Ideal_Lap_Label)
+            return tr("Each ghost's best time of each sector over its laps, added up; the delta's ideal lap "
+                      "takes the best of each mini-sector instead");
+        return {};
     case Qt::ForegroundRole:
         if (index.column() == Delta_Column && delta && *delta != 0)
             return Qt_Colour(*delta < 0 ? Faster_Colour : Slower_Colour);

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QPointF>
 
+#include <algorithm>
+
 namespace trailscope {
 
 void TLoss_Model::Set_Delta(std::shared_ptr<const TTime_Delta> delta) {
@@ -15,7 +17,11 @@ void TLoss_Model::Set_Delta(std::shared_ptr<const TTime_Delta> delta) {
 }
 
 int TLoss_Model::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !delta_ ? 0 : static_cast<int>(delta_->Losses.size());
+    return parent.isValid() || !delta_ ? 0 : std::max(1, static_cast<int>(delta_->Losses.size()));
+}
+
+Qt::ItemFlags TLoss_Model::flags(const QModelIndex& index) const {
+    return delta_ && delta_->Losses.empty() ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
 }
 
 int TLoss_Model::columnCount(const QModelIndex& parent) const {
@@ -25,6 +31,8 @@ int TLoss_Model::columnCount(const QModelIndex& parent) const {
 QVariant TLoss_Model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    if (delta_->Losses.empty())
+        return role == Qt::DisplayRole ? QVariant(QString::fromUtf8(No_Loss_Text)) : QVariant();
     const TDelta_Loss& loss = delta_->Losses[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:

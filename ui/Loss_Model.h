@@ -1,7 +1,8 @@
 #pragma once
 
 // The stretches where the other ghost lost most time (the delta's five largest losses, largest
-// first) as a one-column table model; each row knows its stretch of the reference's line.
+// first) as a one-column table model; each row knows its stretch of the reference's line. With
+// no loss at all, one row says so (and is no stretch to click).
 
 #include "Delta.h"
 #include "Mini_Sector_Model.h"
@@ -25,6 +26,7 @@ class TLoss_Model final : public QAbstractTableModel {
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
   private:

@@ -120,6 +120,8 @@ QVariant TMini_Sector_Model::headerData(int section, Qt::Orientation orientation
     }
     if (role == Qt::ToolTipRole) {
         switch (section) {
+        case Index_Column:
+            return tr("Each lap in equal pieces; the best of each make the ideal lap (best mini-sectors)");
         case Where_Column:
             return tr("Where the mini-sector lies, in units along the reference's line from the lap's start");
         case Reference_Column:

@@ -175,8 +175,8 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         }
         y += 10;
         painter.setPen(Ink);
-        const QString gains = Utf8_To_QString(Seconds_Delta_Text(-slip_->Scale)) + QStringLiteral(" gains");
-        const QString loses = QStringLiteral("loses ") + Utf8_To_QString(Seconds_Delta_Text(slip_->Scale));
+        const QString gains = Utf8_To_QString(Slip_Gains_Text(slip_->Scale));
+        const QString loses = Utf8_To_QString(Slip_Loses_Text(slip_->Scale));
         painter.drawText(QPointF(left + gap, y + metrics.ascent()), gains);
         painter.drawText(
             QPointF(left + gap + column_width - metrics.horizontalAdvance(loses), y + metrics.ascent()),

@@ -525,8 +525,9 @@ void TTrack_Window::Update_Hover() {
                                              : QStringLiteral("%1 units/s").arg(units_a_second, 0, 'f', 1);
     // The header's times leave 0 empty; on the line a record at 0 s is a moment like any other.
     const std::string time = p.Time == 0 ? "00' 00\" 00" : Ghost_Time_To_String(p.Time, false);
-    // Numbered from 0, as the CSV export numbers its rows.
-    QString text = QStringLiteral("Record %1 · %2 · %3 · %4 · x %5  y %6  z %7")
+    // Numbered from 0, as the CSV export numbers its rows; its time on the ghost's clock, which
+    // the delta's times beside it do not count by.
+    QString text = QStringLiteral("Record %1 · ghost clock %2 · %3 · %4 · x %5  y %6  z %7")
                        .arg(index)
                        .arg(Utf8_To_QString(time), where, speed)
                        .arg(p.X(), 0, 'f', 2)

@@ -1,18 +1,66 @@
 #include "Delta_Export.h"
+#include "Export_Command.h"
 #include "Ghost_Source.h"
 #include "Test_Support.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <map>
+#include <sstream>
 
 namespace trailscope {
 namespace {
 
+TTime_Delta Delta_Of(const ghostgen::TGhost_Plan& reference_plan, const ghostgen::TGhost_Plan& other_plan,
+                     const TDelta_Options& options = {}) {
+    const TFlexible_Byte_Array reference = test::Image_Of(reference_plan);
+    const TFlexible_Byte_Array other = test::Image_Of(other_plan);
+    return Compute_Delta(TImage_Source(reference, TGhost_Kind::Seq), TImage_Source(other, TGhost_Kind::Seq),
+                         options);
+}
+
 TTime_Delta Demo_Delta() {
-    const TFlexible_Byte_Array reference = test::Image_Of(ghostgen::Demo_Ghost());
-    const TFlexible_Byte_Array other = test::Image_Of(ghostgen::Demo_Rival());
-    return Compute_Delta(TImage_Source(reference, TGhost_Kind::Seq), TImage_Source(other, TGhost_Kind::Seq));
+    return Delta_Of(ghostgen::Demo_Ghost(), ghostgen::Demo_Rival());
+}
+
+// A CSV's rows, each field by its column's name.
+std::vector<std::map<std::string, std::string>> Csv_Rows(std::string_view text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in{std::string(text)};
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, ',');)
+            fields.push_back(field);
+        lines.push_back(fields);
+    }
+    std::vector<std::map<std::string, std::string>> rows;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::map<std::string, std::string>& row = rows.emplace_back();
+        for (std::size_t k = 0; k < lines[0].size() && k < lines[i].size(); ++k)
+            row[lines[0][k]] = lines[i][k];
+    }
+    return rows;
+}
+
+std::vector<std::map<std::string, std::string>> Csv_Rows(const TTime_Delta& delta, double step) {
+    TText_List list;
+    Delta_To_Csv(delta, step, list);
+    return Csv_Rows(list.Text());
+}
+
+// The header's time at the end of a sector, in seconds since the start of the race or of lap
+// from_lap.
+double Split(const ghostgen::TGhost_Plan& plan, int lap, int sector, int from_lap = 1) {
+    std::uint32_t t = 0;
+    for (int l = from_lap; l <= lap; ++l)
+        for (int s = 1; s <= 4; ++s)
+            if (l < lap || s <= sector)
+                t += plan.Sectors[static_cast<std::size_t>(l - 1)][static_cast<std::size_t>(s - 1)];
+    return t / 65536.0;
 }
 
 // The first column of each row after the header.
@@ -51,6 +99,92 @@ TEST(Delta_Csv, the_smallest_step_allowed_is_the_bound_of_rows) {
         EXPECT_GT(Delta_Row_Count(length, smallest * 0.9), double(Max_Delta_Rows)) << length;
     }
     EXPECT_EQ(Delta_Row_Count(0, 5e-324), 1) << "a length of 0 has its one row, whatever the step";
+}
+
+// Rows at the lines carry the headers' times as they are, whatever the rounding between; a
+// start both cross as a line reads 0 on both clocks.
+TEST(Delta_Csv, rows_at_the_lines_carry_the_headers_times) {
+    const ghostgen::TGhost_Plan reference = ghostgen::Demo_Ghost(), other = ghostgen::Demo_Rival();
+    struct {
+        int lap;
+        double step; // 0: the samples; else stepped rows, which have the ends' lines only
+    } cases[] = {{0, 0}, {2, 0}, {0, 7}, {2, 7}};
+    for (const auto& c : cases) {
+        const TTime_Delta delta = Delta_Of(reference, other, {.Lap = c.lap});
+        const auto rows = Csv_Rows(delta, c.step);
+        const int first_lap = c.lap == 0 ? 1 : c.lap, last_lap = c.lap == 0 ? 3 : c.lap;
+        for (int lap = first_lap; lap <= last_lap; ++lap)
+            for (int sector = 1; sector <= 3; ++sector) {
+                const bool end = lap == last_lap && sector == 3;
+                if (c.step > 0 && !end)
+                    continue;
+                const double t_ref = Split(reference, lap, sector, first_lap),
+                             t_other = Split(other, lap, sector, first_lap);
+                const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+                    return r.at("t_ref") == Shortest_Decimal(t_ref);
+                });
+                ASSERT_NE(row, rows.end()) << "lap " << lap << " sector " << sector;
+                EXPECT_EQ(row->at("t_other"), Shortest_Decimal(t_other))
+                    << c.lap << " " << lap << " " << sector;
+                EXPECT_EQ(row->at("delta"), Shortest_Decimal(t_other - t_ref))
+                    << c.lap << " " << lap << " " << sector;
+            }
+        EXPECT_EQ(rows.front().at("t_ref"), "0") << c.lap << " " << c.step;
+        if (c.lap > 1) {
+            EXPECT_EQ(rows.front().at("t_other"), "0") << c.step;
+            EXPECT_EQ(rows.front().at("delta"), "0") << c.step;
+        }
+    }
+}
+
+// A ghost against itself: no row anywhere says it differs from itself.
+TEST(Delta_Csv, a_ghost_against_itself_is_zero_in_every_row) {
+    const ghostgen::TGhost_Plan demo = ghostgen::Demo_Ghost();
+    for (const int lap : {0, 2})
+        for (const double step : {0.0, 3.7}) {
+            const TTime_Delta delta = Delta_Of(demo, demo, {.Lap = lap});
+            for (const auto& row : Csv_Rows(delta, step)) {
+                ASSERT_EQ(row.at("delta"), "0") << lap << " " << step << " at " << row.at("distance");
+                ASSERT_EQ(row.at("slip_rate"), "0") << lap << " " << step << " at " << row.at("distance");
+                ASSERT_EQ(row.at("t_other"), row.at("t_ref")) << lap << " " << step;
+            }
+        }
+}
+
+// Each row names the reference's record at its moment or the last before it, the export CSV's
+// row: the two files join, the ghost's own clock beside the time since the compared start.
+TEST(Delta_Csv, each_row_joins_the_export_by_the_reference_record) {
+    const ghostgen::TGhost_Plan reference = ghostgen::Demo_Ghost();
+    const TFlexible_Byte_Array image = test::Image_Of(reference);
+    TText_List export_csv;
+    Write_Export(TImage_Source(image, TGhost_Kind::Seq), *Find_Export_Format("csv"), {}, export_csv);
+    const auto records = Csv_Rows(export_csv.Text());
+    for (const int lap : {0, 2})
+        for (const double step : {0.0, 7.0}) {
+            const TTime_Delta delta = Delta_Of(reference, ghostgen::Demo_Rival(), {.Lap = lap});
+            const double start = reference.Before_Race / 65536.0 + (lap == 2 ? Split(reference, 1, 4) : 0);
+            std::size_t at_records = 0;
+            for (const auto& row : Csv_Rows(delta, step)) {
+                const std::size_t r = std::stoul(row.at("record"));
+                ASSERT_LT(r, records.size());
+                ASSERT_EQ(records[r].at("record"), row.at("record"));
+                const double clock = std::stod(row.at("t_ref")) + start;
+                ASSERT_LE(std::stod(records[r].at("time_s")), clock) << lap << " " << step << " record " << r;
+                if (r + 1 < records.size()) {
+                    ASSERT_GT(std::stod(records[r + 1].at("time_s")), clock)
+                        << lap << " " << step << " " << r;
+                }
+                if (std::stod(records[r].at("time_s")) == clock) {
+                    ++at_records;
+                    for (const char* axis : {"x", "y", "z"})
+                        EXPECT_NEAR(std::stod(row.at(std::string(axis) + "_ref")),
+                                    std::stod(records[r].at(axis)), 1e-6);
+                }
+            }
+            if (step == 0) {
+                EXPECT_GT(at_records, 100u) << lap; // the samples are the reference's records
+            }
+        }
 }
 
 } // namespace

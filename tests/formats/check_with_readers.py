@@ -161,7 +161,14 @@ subprocess.run([cli, "delta", ghost, rival, "--format", "csv", "--output", delta
 with open(delta_csv, newline="", encoding="ascii") as f:
     delta_rows = list(csv.reader(f))
 check(delta_rows[0] == ["distance", "lap", "sector", "mini_sector", "t_ref", "t_other", "delta", "slip_rate",
-                        "uncertain", "x_ref", "y_ref", "z_ref", "x_other", "y_other", "z_other"], "the delta CSV header")
+                        "uncertain", "x_ref", "y_ref", "z_ref", "x_other", "y_other", "z_other", "record"],
+      "the delta CSV header")
+# Its record is the export CSV's row: where a delta row sits at its record, both clocks differ by
+# one offset (the compared start on the ghost's clock).
+joined = [(r, rows[int(r[15]) + 1]) for r in delta_rows[1:] if 0 <= int(r[15]) < len(rows) - 1]
+offsets = {round(float(e[3]) - float(r[4]), 9) for r, e in joined
+           if [float(v) for v in r[9:12]] == [float(v) for v in e[4:7]]}
+check(len(joined) == len(delta_rows) - 1 and len(offsets) == 1, "the delta CSV joins the export CSV by record")
 distances = [float(r[0]) for r in delta_rows[1:]]
 check(all(a <= b for a, b in zip(distances, distances[1:])), "delta rows along the distance, in order")
 check(all(abs(float(r[6]) - (float(r[5]) - float(r[4]))) < 1e-9 for r in delta_rows[1:]), "delta = t_other - t_ref")

@@ -129,8 +129,41 @@ TEST_P(Delta_Closed_Form, lines_carry_the_headers_split_difference) {
             return x.At_Timing_Line && x.Distance == a.Distance;
         });
         ASSERT_NE(on_line, samples.end());
-        EXPECT_NEAR(on_line->Delta, expected, Tick) << "lap " << a.Lap << " sector " << a.Sector;
-        EXPECT_NEAR(d.At(a.Distance).Delta, expected, Tick);
+        // Exactly: the headers' times are multiples of a tick, their difference has no rounding.
+        EXPECT_EQ(on_line->Delta, expected) << "lap " << a.Lap << " sector " << a.Sector;
+        EXPECT_EQ(on_line->Reference_Time, Split(reference_plan_, a.Lap, a.Sector));
+        EXPECT_EQ(on_line->Other_Time, Split(other_plan_, a.Lap, a.Sector));
+        EXPECT_EQ(d.At(a.Distance).Delta, expected);
+        EXPECT_EQ(d.At(a.Distance).Other_Time, Split(other_plan_, a.Lap, a.Sector));
+    }
+    // Each lap's mini-sectors add up to the lap's delta by the headers (lap 1 from the start's
+    // delta, which the places give).
+    for (const TDelta_Anchor& a : d.Anchors) {
+        if (a.Sector != 3)
+            continue;
+        double lap_loss = 0;
+        for (const TMini_Sector& piece : d.Mini_Sectors)
+            lap_loss += piece.Lap == a.Lap ? piece.Loss : 0;
+        const double before = a.Lap == 1 ? samples.front().Delta
+                                         : Split(other_plan_, a.Lap, 0) - Split(reference_plan_, a.Lap, 0);
+        EXPECT_NEAR(lap_loss, a.Delta - before, 1e-9) << "lap " << a.Lap;
+    }
+}
+
+// A ghost against itself differs nowhere: not at a line, not between, not where it stood still.
+TEST_P(Delta_Closed_Form, a_ghost_against_itself_is_zero_everywhere) {
+    for (const TGhost* ghost : {&reference_, &other_}) {
+        const TTime_Delta d = Delta_Of(*ghost, *ghost);
+        for (const TDelta_Sample& x : d.Samples()) {
+            ASSERT_EQ(x.Delta, 0) << "at " << x.Distance << ", t " << x.Reference_Time;
+            ASSERT_EQ(x.Slip_Rate, 0) << "at " << x.Distance;
+            ASSERT_EQ(x.Other_Time, x.Reference_Time) << "at " << x.Distance;
+        }
+        for (double s = 0; s < d.Length; s += 7.3)
+            ASSERT_EQ(d.At(s).Delta, 0) << "at " << s;
+        for (const TMini_Sector& piece : d.Mini_Sectors)
+            ASSERT_EQ(piece.Loss, 0) << "lap " << piece.Lap << " mini-sector " << piece.Index;
+        EXPECT_TRUE(d.Losses.empty());
     }
 }
 
@@ -317,6 +350,25 @@ TEST(Delta, slip_rate_is_the_slope_of_delta) {
     EXPECT_NEAR(stop.At(900).Smoothed_Slip, 100 * 2.0 / 40, 0.01);
     EXPECT_NEAR(stop.At(850).Smoothed_Slip, 0, 0.01);
     EXPECT_NEAR(stop.At(950).Smoothed_Slip, 0, 0.01);
+}
+
+// The legend's ends read as the scale is, however small: a flat delta has the least scale.
+TEST(Delta, the_slip_legend_shows_its_scale_in_the_digits_it_has) {
+    const struct {
+        double scale;
+        const char *gains, *loses;
+    } cases[] = {
+        {0.001, "-0.001 gains", "loses +0.001"}, {0.005, "-0.005 gains", "loses +0.005"},
+        {0.02, "-0.02 gains", "loses +0.02"},    {0.5, "-0.50 gains", "loses +0.50"},
+        {10, "-10.00 gains", "loses +10.00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Slip_Gains_Text(c.scale), c.gains);
+        EXPECT_EQ(Slip_Loses_Text(c.scale), c.loses);
+    }
+    const auto [reference, other] = Fixture_Ghosts(Fixture("two_constant_speeds"));
+    const double flat = Slip_Scale(Delta_Of(reference, reference));
+    EXPECT_NE(std::stod(Slip_Loses_Text(flat).substr(6)), 0) << Slip_Loses_Text(flat);
 }
 
 TEST(Delta, at_any_distance_gives_what_the_samples_give_and_both_places) {

@@ -275,6 +275,17 @@ class Delta_View_Test : public QObject {
         QCOMPARE(losses.rowCount() + minis.rowCount(), 0);
     }
 
+    // A delta where the other loses nowhere says so, in a row that is no stretch to click.
+    void losses_say_nowhere_when_there_are_none() {
+        const TGhost demo = Ghost_Of(ghostgen::Demo_Ghost());
+        TLoss_Model losses;
+        losses.Set_Delta(Delta_Of(demo, demo));
+        QCOMPARE(losses.rowCount(), 1);
+        QCOMPARE(losses.index(0, 0).data().toString(), QStringLiteral("nowhere"));
+        QCOMPARE(losses.flags(losses.index(0, 0)), Qt::NoItemFlags);
+        QVERIFY(!losses.index(0, 0).data(Distance_Range_Role).isValid());
+    }
+
     // Each record of lap 2 takes the slip colour of its own sample; the grid, lap 1 and lap 3 are
     // outside; a record's distance is its sample's.
     void map_colours_each_record_by_its_sample() {

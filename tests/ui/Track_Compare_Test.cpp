@@ -51,7 +51,7 @@ class Track_Compare_Test : public TTrack_Fixture {
                                   row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
                                   row(s2, t("02\" 00"), t("01\" 99"), "-0.01"),
                                   row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
-                                  row("Ideal lap", t("06\" 00"), t("05\" 99"), "-0.01")};
+                                  row("Ideal lap (best sectors)", t("06\" 00"), t("05\" 99"), "-0.01")};
         QTest::newRow("the rival first")
             << "RIVAL.SEQ"
             << "LAP7.SEQ"
@@ -69,24 +69,25 @@ class Track_Compare_Test : public TTrack_Fixture {
                                   row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
                                   row(s2, t("01\" 99"), t("02\" 00"), "+0.01"),
                                   row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
-                                  row("Ideal lap", t("05\" 99"), t("06\" 00"), "+0.01")};
+                                  row("Ideal lap (best sectors)", t("05\" 99"), t("06\" 00"), "+0.01")};
         QTest::newRow("laps without times")
             << "ODD.SEQ"
-            << "LAP7.GHT" << QList<QStringList>{row("Total race", t("18\" 00"), t("18\" 00"), "0.00"),
-                                                row("Lap 1", none, t("06\" 00"), ""),
-                                                row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
-                                                row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
-                                                row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
-                                                row("Lap 2", t("06\" 00"), t("06\" 00"), "0.00"),
-                                                row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
-                                                row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
-                                                row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
-                                                row("Lap 3", none, t("06\" 00"), ""),
-                                                row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
-                                                row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
-                                                row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
-                                                row(s4, t("00\" 25"), none, ""),
-                                                row("Ideal lap", t("06\" 25"), t("06\" 00"), "-0.25")};
+            << "LAP7.GHT"
+            << QList<QStringList>{row("Total race", t("18\" 00"), t("18\" 00"), "0.00"),
+                                  row("Lap 1", none, t("06\" 00"), ""),
+                                  row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row("Lap 2", t("06\" 00"), t("06\" 00"), "0.00"),
+                                  row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row("Lap 3", none, t("06\" 00"), ""),
+                                  row(s1, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s2, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s3, t("02\" 00"), t("02\" 00"), "0.00"),
+                                  row(s4, t("00\" 25"), none, ""),
+                                  row("Ideal lap (best sectors)", t("06\" 25"), t("06\" 00"), "-0.25")};
     }
 
     void compare_table_holds_the_comparisons_numbers() {
@@ -178,7 +179,7 @@ class Track_Compare_Test : public TTrack_Fixture {
         QTest::newRow("an ideal lap past 2^32 units")
             << QList<std::uint32_t>{long_sector, long_sector, long_sector}
             << QList<std::uint32_t>{two, two, two}
-            << "Ideal lap"
+            << Sector_Ideal_Lap_Label
             // 3 × 0x60000000 units are 73728 s, 1228 minutes and 48 s; 6 s less is 73722 s
             << QStringList{QStringLiteral("1228' 48\" 00"), QStringLiteral("00' 06\" 00"),
                            QStringLiteral("-73722.00")};

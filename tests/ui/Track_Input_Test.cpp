@@ -67,7 +67,7 @@ class Track_Input_Test : public TTrack_Fixture {
         const TTrack_Point& p = window->View->Picture.Track().Points[index];
         const QString line = window->Info_Line->text();
         // numbered as the CSV export numbers its rows, from 0: that row is this record
-        QVERIFY2(line.startsWith(QStringLiteral("Record %1 · %2 · ").arg(record).arg(time)),
+        QVERIFY2(line.startsWith(QStringLiteral("Record %1 · ghost clock %2 · ").arg(record).arg(time)),
                  qPrintable(line));
         const TFlexible_Byte_Array image = Image_Of(plan);
         TText_List csv;

@@ -630,6 +630,18 @@ std::vector<TDelta_Fixture> Delta_Fixtures() {
          {},
          {900}});
 
+    // Both cars stand on the finish line for the records after it, one of them slower in a
+    // corner; either way round.
+    const auto stopping_at_the_finish = [finish = 3 * lap](std::function<double(double)> time) {
+        return [=](double p) { return time(p) + (p > finish ? 10 : 0); };
+    };
+    const TClosed_Run finish_stop =
+                          Run_On(stadium, 0, stopping_at_the_finish(at(30)), Laps_Of(lap, 3), "Ann"),
+                      slower_finish_stop =
+                          Run_On(stadium, 0, stopping_at_the_finish(slower_corner), Laps_Of(lap, 3), "Bob");
+    fixtures.push_back({"stop_on_the_finish_line", finish_stop, slower_finish_stop});
+    fixtures.push_back({"stop_on_the_finish_line_reversed", slower_finish_stop, finish_stop});
+
     TDelta_Fixture irregular{"irregular_records",
                              Run_On(stadium, 0, Waves(30, 0.3, lap / 6), Laps_Of(lap, 3), "Ann"),
                              Run_On(stadium, 0, Waves(30, 0.3, lap / 6), Laps_Of(lap, 3), "Bob")};

@@ -86,13 +86,30 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
     // The samples: the start, each record inside, each line, the end; Delta at each.
     const double end_time = Seconds_Since(line.Range.End, line.Range.Start);
     std::size_t hint = 0;
-    const auto add_sample = [&](std::uint32_t of, double s, double t) {
+    const auto add_sample = [&](std::uint32_t of, double delta) {
         m.Sample_Of.push_back(of);
-        m.Sample_Delta.push_back(f.Time_At(s, line, hint) - t);
+        m.Sample_Delta.push_back(Without_Noise(delta));
     };
     m.Sample_Of.reserve(line.Count + marks.size() + 1);
     m.Sample_Delta.reserve(line.Count + marks.size() + 1);
-    add_sample(TDelta_Model::Start_Sample, 0, 0);
+    // A start both cross as a line (a lap after the first) is where both clocks read 0.
+    const bool common_start = line.Range.Start_Is_Timing_Line && f.Range.Start_Is_Timing_Line;
+    add_sample(TDelta_Model::Start_Sample, common_start ? 0 : f.Time_At(0, line, hint));
+    // The other's time at record i's place. Where the reference stood, the place alone has no
+    // one time: each moment of its stay is matched to the same share of the other's stay there
+    // (none, when the other drove through), so that a ghost against itself is 0 throughout.
+    const auto other_time = [&](std::size_t i) {
+        const double s = line.S(i);
+        const bool standing = (i > 0 && line.S(i - 1) == s) || (i + 1 < line.Count && line.S(i + 1) == s);
+        if (!standing)
+            return f.Time_At(s, line, hint);
+        const auto [arrival, leaving] = line.Time.Stay(s, 0);
+        const auto [other_arrival, other_leaving] = f.Stay_At(s, line);
+        if (!(leaving > arrival))
+            return other_leaving;
+        const double share = std::clamp((line.Time.Y(i) - arrival) / (leaving - arrival), 0.0, 1.0);
+        return other_arrival + (other_leaving - other_arrival) * share;
+    };
     std::size_t next_mark = 0;
     while (next_mark < marks.size() && marks[next_mark].Time <= line.Range.Start)
         ++next_mark;
@@ -101,15 +118,17 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
         if (t <= 0)
             continue;
         while (next_mark < marks.size() && Seconds_Since(marks[next_mark].Time, line.Range.Start) <= t) {
+            const double at = Seconds_Since(marks[next_mark].Time, line.Range.Start);
+            const auto other_at = m.Other_Time_At_Line(next_mark);
             add_sample(TDelta_Model::Timing_Line_Sample | static_cast<std::uint32_t>(next_mark),
-                       line.Timing_Line_S[next_mark], Seconds_Since(marks[next_mark].Time, line.Range.Start));
+                       (other_at ? *other_at : f.Time_At(line.Timing_Line_S[next_mark], line, hint)) - at);
             ++next_mark;
         }
         if (t >= end_time)
             break;
         if (t == m.Sample_Time(m.Sample_Of.size() - 1))
             continue;
-        add_sample(static_cast<std::uint32_t>(i), line.S(i), t);
+        add_sample(static_cast<std::uint32_t>(i), other_time(i) - t);
     }
 
     m.Smooth();
@@ -117,12 +136,22 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
     // Mini-sectors of each lap.
     for (const TLap_Span& lap : m.Laps) {
         std::size_t hint_other = 0, hint_reference = 0;
-        double s0 = lap.From, t_ref0 = line.Time.Value(s0, hint_reference),
-               t_oth0 = f.Time_At(s0, line, hint_other);
+        // Both times at s: at the lap's lines the samples' (the headers'), and no difference
+        // where there is none.
+        const auto times_at = [&](double s) -> std::pair<double, double> {
+            if (s == lap.From || s == lap.To)
+                if (const auto j = m.Sample_At(s))
+                    return {m.Sample_Time(*j), m.Sample_Other_Time(*j)};
+            const double t_ref = line.Time.Value(s, hint_reference);
+            return {t_ref, t_ref + Without_Noise(f.Time_At(s, line, hint_other) - t_ref)};
+        };
+        double s0 = lap.From;
+        auto [t_ref0, t_oth0] = times_at(s0);
         for (int i = 1; i <= options.Mini_Sectors; ++i) {
-            const double s1 = lap.From + (lap.To - lap.From) * i / options.Mini_Sectors;
-            const double t_ref1 = line.Time.Value(s1, hint_reference),
-                         t_oth1 = f.Time_At(s1, line, hint_other);
+            const double s1 = i == options.Mini_Sectors
+                                  ? lap.To
+                                  : lap.From + (lap.To - lap.From) * i / options.Mini_Sectors;
+            const auto [t_ref1, t_oth1] = times_at(s1);
             TMini_Sector piece{.Lap = lap.Lap, .Index = i, .From = s0, .To = s1};
             piece.Reference_Time = t_ref1 - t_ref0;
             piece.Other_Time = t_oth1 - t_oth0;
@@ -192,7 +221,7 @@ TDelta_Sample TTime_Delta::Sample(std::size_t index) const {
     x.Sector = section.Sector;
     x.Mini_Sector = m.Mini_Sector_At(x.Distance);
     x.Delta = m.Sample_Delta[index];
-    x.Other_Time = x.Reference_Time + x.Delta;
+    x.Other_Time = m.Sample_Other_Time(index);
     x.Slip_Rate = m.Slip_Rate(index);
     x.Smoothed_Slip = m.Sample_Smoothed[index];
     x.Uncertain = m.Other.Stretch_At(x.Distance) != nullptr;
@@ -201,6 +230,10 @@ TDelta_Sample TTime_Delta::Sample(std::size_t index) const {
                            : false;
     x.Reference_Place =
         Array_Of(of & TDelta_Model::Timing_Line_Sample ? m.Line.Place_At(x.Distance) : m.Line.Place(of));
+    x.Reference_Record =
+        of & TDelta_Model::Timing_Line_Sample
+            ? m.Record_At(x.Reference_Time)
+            : static_cast<std::size_t>(m.Line.Points - m.Reference_Track->Points.data()) + of;
     std::size_t hint = 0;
     x.Other_Place = Array_Of(m.Other.Place(x.Other_Time, hint));
     return x;
@@ -222,12 +255,19 @@ TDelta_Sample TTime_Delta::At(double distance) const {
     x.Lap = section.Lap;
     x.Sector = section.Sector;
     x.Mini_Sector = m.Mini_Sector_At(s);
-    x.Reference_Time = m.Line.Time.Value(s);
     std::size_t hint = 0;
-    x.Other_Time = m.Other.Time_At(s, m.Line, hint);
-    x.Delta = x.Other_Time - x.Reference_Time;
+    if (const auto j = m.Sample_At(s)) { // a line's place, the start, the end: as exact as the samples
+        x.Reference_Time = m.Sample_Time(*j);
+        x.Delta = m.Sample_Delta[*j];
+        x.Other_Time = m.Sample_Other_Time(*j);
+    } else {
+        x.Reference_Time = m.Line.Time.Value(s);
+        x.Delta = Without_Noise(m.Other.Time_At(s, m.Line, hint) - x.Reference_Time);
+        x.Other_Time = x.Reference_Time + x.Delta;
+    }
     x.Uncertain = m.Other.Stretch_At(s) != nullptr;
     x.Reference_Place = Array_Of(m.Line.Place_At(s));
+    x.Reference_Record = m.Record_At(x.Reference_Time);
     hint = 0;
     x.Other_Place = Array_Of(m.Other.Place(x.Other_Time, hint));
     // The slip rate between the samples around, as they give it.

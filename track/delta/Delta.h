@@ -92,6 +92,10 @@ struct TDelta_Sample {
     bool Uncertain = false;
     bool At_Timing_Line = false; // a lap or sector line of the reference (its header's time)
     TPlace Reference_Place{}, Other_Place{};
+    // The reference's record at this moment, or the last before it, numbered in its whole ghost
+    // from 0 as the export's CSV numbers its rows: where its times (on the ghost's own clock,
+    // not since the compared start) are found.
+    std::size_t Reference_Record = 0;
 };
 
 // A line both ghosts have, where Delta is the headers' split difference.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace trailscope {
@@ -24,6 +25,12 @@ struct TLap_Span {
     int Lap = 0;
     double From = 0, To = 0;
 };
+
+// Matching a line onto itself leaves differences of 1e-16 s where there are none; a nanosecond
+// is far below a tick of the ghost's clock, so anything smaller is no difference at all.
+inline double Without_Noise(double delta) {
+    return std::abs(delta) < 1e-9 ? 0 : delta;
+}
 
 struct TDelta_Model {
     std::shared_ptr<const TTrack> Reference_Track, Other_Track; // the records the line and the other use
@@ -52,6 +59,41 @@ struct TDelta_Model {
                : k & Timing_Line_Sample
                    ? Seconds_Since(Line.Range.Timing_Lines[k & ~Timing_Line_Sample].Time, Line.Range.Start)
                    : Line.Time.Y(k);
+    }
+    bool Is_Timing_Line_Sample(std::size_t i) const {
+        return Sample_Of[i] != Start_Sample && (Sample_Of[i] & Timing_Line_Sample);
+    }
+    // The other's time at the reference's timing line k by its own header; none where it has no
+    // such line.
+    std::optional<double> Other_Time_At_Line(std::size_t k) const {
+        if (!Other.Timing_Line_Of[k])
+            return std::nullopt;
+        return Seconds_Since(Other.Range.Timing_Lines[*Other.Timing_Line_Of[k]].Time, Other.Range.Start);
+    }
+    // At a line both have, the header's time itself rather than a sum that rounds.
+    double Sample_Other_Time(std::size_t i) const {
+        if (Is_Timing_Line_Sample(i))
+            if (const auto t = Other_Time_At_Line(Sample_Of[i] & ~Timing_Line_Sample))
+                return *t;
+        return Sample_Time(i) + Sample_Delta[i];
+    }
+    // The sample at exactly s: a line's where there is one, else the last (at a stop, the leaving).
+    std::optional<std::size_t> Sample_At(double s) const {
+        const std::size_t n = Sample_Of.size();
+        const std::size_t j = Last_Not_Above(n, s, [&](std::size_t i) { return Sample_S(i); });
+        if (j == n || Sample_S(j) != s)
+            return std::nullopt;
+        for (std::size_t i = j + 1; i-- > 0 && Sample_S(i) == s;)
+            if (Is_Timing_Line_Sample(i))
+                return i;
+        return j;
+    }
+    // The reference's record at a time since the compared start, or the last before it, numbered
+    // in its whole ghost.
+    std::size_t Record_At(double t) const {
+        const std::size_t k = Last_Not_Above(Line.Count, t, [&](std::size_t i) { return Line.Time.Y(i); });
+        return static_cast<std::size_t>(Line.Points - Reference_Track->Points.data()) +
+               (k == Line.Count ? 0 : k);
     }
     const TSection_Start& Section_At(double s) const {
         const auto it = std::upper_bound(Sections.begin(), Sections.end(), s,

@@ -15,6 +15,12 @@ std::string Seconds_Delta_Text(double seconds);
 // that runs on past a line names both ends' sectors, "Lap 1, S1–S2, 29–1154: +0.30 s".
 std::string Loss_Text(const TDelta_Loss& loss);
 
+// The delta's ideal lap where it is shown: compare's is of whole sectors.
+inline constexpr const char* Mini_Sector_Ideal_Lap_Label = "Ideal lap (best mini-sectors)";
+
+// What a list of the losses says when the other loses time nowhere.
+inline constexpr const char* No_Loss_Text = "nowhere";
+
 // What a delta compares. Brief: "the whole race", "lap 2 against lap 3"; full: "the whole race,
 // start line to finish", "lap 2 of the reference against lap 3 of the other"; a title: "Whole
 // race", "Lap 2 against lap 3".

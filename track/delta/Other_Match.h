@@ -78,6 +78,17 @@ struct TMatched_Other {
             return line.Time.Value(s) + Delta_Across(*u, s);
         return Time.Value(To_Raw(s), hint);
     }
+    // When it reached the line's place s and when it left it: apart where it stood there.
+    std::pair<double, double> Stay_At(double s, const TReference_Path& line) const {
+        if (Stretch_At(s)) {
+            std::size_t hint = 0;
+            const double t = Time_At(s, line, hint);
+            return {t, t};
+        }
+        // The map's arithmetic may put a place its knots share a few ulps beside them.
+        const double raw = To_Raw(s);
+        return Time.Stay(raw, 1e-9 * (1 + std::abs(raw)));
+    }
     // Its place at a time since its start.
     TVec Place(double t, std::size_t& hint) const {
         const double at = double(Range.Start) + t / Ghost_Tick;

@@ -142,6 +142,29 @@ double TTime_Curve::Value(double x, std::size_t& hint) const {
     return Interval_Value(hint, x);
 }
 
+std::pair<double, double> TTime_Curve::Stay(double x, double tolerance) const {
+    const std::size_t n = x_.size();
+    const auto lo =
+        static_cast<std::size_t>(std::lower_bound(x_.begin(), x_.end(), x - tolerance) - x_.begin());
+    const auto hi =
+        static_cast<std::size_t>(std::upper_bound(x_.begin(), x_.end(), x + tolerance) - x_.begin());
+    std::optional<std::size_t> first, last; // the stop intervals among those knots
+    for (std::size_t i = lo; i + 1 < hi; ++i)
+        if (kind_[i] & Stop) {
+            first = first ? first : i;
+            last = i;
+        }
+    if (!first) {
+        const double t = Value(x);
+        return {t, t};
+    }
+    // Arrival at the end of the interval before, leaving as Value gives it at the place.
+    const double arrival = *first > 0 ? Interval_Value(*first - 1, x_[*first]) : Y(*first);
+    std::size_t hint = *last + 1;
+    const double leaving = *last + 2 < n ? Value(x_[*last + 1], hint) : Y(*last + 1);
+    return {arrival, leaving};
+}
+
 std::optional<std::size_t> TTime_Curve::Interval_At_Time(double y) const {
     const std::size_t n = x_.size();
     if (n < 2 || y < Y(0) || y > Y(n - 1))

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace trailscope {
@@ -48,6 +49,9 @@ class TTime_Curve {
     double Value(double x, std::size_t& hint) const;
     // The distance at time y: the first, where time stands still.
     double Inverse(double y) const;
+    // When the car reached x and when it left: apart where it stood there (at knots within
+    // tolerance of x, for a place found by another way than these knots), else both Value(x).
+    std::pair<double, double> Stay(double x, double tolerance) const;
     // The interval holding time y, none beyond the knots.
     std::optional<std::size_t> Interval_At_Time(double y) const;
     bool Is_Gap(std::size_t interval) const { return kind_[interval] & Gap; }
