@@ -170,8 +170,9 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Clear_Compare_Button, &QPushButton::clicked, this, &TTrack_Window::Clear_Comparison);
     connect(Save_Button, &QPushButton::clicked, this, &TTrack_Window::Save_Picture);
     connect(View, &TTrack_View::Hover_Changed, this, [this] {
-        // The record under the pointer is a place along the reference: the plot's cursor goes there.
-        if (Delta()) {
+        // The record under the pointer is a place along the reference: the plot's cursor goes
+        // there, unless pinned.
+        if (Delta() && !Delta_Panel->Plot->Pinned()) {
             const std::optional<double> distance = Hovered_Distance();
             Delta_Panel->Plot->Set_Cursor(distance);
             Show_Cars(distance);
