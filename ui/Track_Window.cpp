@@ -114,7 +114,14 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Compare_Table->verticalHeader()->hide();
     Compare_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Compare_Table->setSelectionMode(QAbstractItemView::NoSelection);
+    // The names share what the labels and the delta leave, cut short (whole in their tooltips):
+    // however long, they never push the times or the delta out of sight.
     Compare_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Compare_Table->horizontalHeader()->setSectionResizeMode(TCompare_Model::Reference_Column,
+                                                            QHeaderView::Stretch);
+    Compare_Table->horizontalHeader()->setSectionResizeMode(TCompare_Model::Other_Column,
+                                                            QHeaderView::Stretch);
+    Compare_Table->horizontalHeader()->setTextElideMode(Qt::ElideMiddle);
 
     // The delta under the map, its tables beside.
     Delta_Panel = new TDelta_Panel(this);
