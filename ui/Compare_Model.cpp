@@ -103,6 +103,11 @@ QVariant TCompare_Model::headerData(int section, Qt::Orientation orientation, in
             return QString();
         }
     }
+    // The header may cut a long name short: whole here.
+    if (role == Qt::ToolTipRole && section == Reference_Column)
+        return reference_name_;
+    if (role == Qt::ToolTipRole && section == Other_Column)
+        return other_name_ + QStringLiteral(" (dashed)");
     if (role == Qt::ToolTipRole && section == Delta_Column)
         return QStringLiteral("The compared ghost's time minus this one's: green where it was faster");
     return {};

@@ -4,8 +4,10 @@
 #include "Drawing.h"
 #include "Qt_Palette.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace trailscope {
 
@@ -51,7 +54,9 @@ void TDelta_Plot_View::Set_Delta(std::shared_ptr<const TTime_Delta> delta,
                      : std::make_shared<const TDelta_Curve>(Delta_Curve(*delta_));
     plot_to_ = image_to_ = -1;
     cursor_.reset();
+    pinned_ = false;
     dragged_from_.reset();
+    pressed_at_.reset();
     span_.Set_Length(delta_ ? delta_->Length : 1);
     update();
 }
@@ -223,7 +228,7 @@ void TDelta_Plot_View::Paint_Cursor(QPainter& painter, QSizeF size) const {
     const QRectF area = Plot_Area(size);
     const double x = X_Of(size, *cursor_);
     const TDelta_Sample at = delta_->At(*cursor_);
-    painter.setPen(QPen(Qt_Colour(Cursor_Colour), 1));
+    painter.setPen(QPen(Qt_Colour(Cursor_Colour), pinned_ ? 2 : 1));
     painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt_Colour(Cursor_Colour));
@@ -279,7 +284,7 @@ void TDelta_Plot_View::wheelEvent(QWheelEvent* event) {
 
 void TDelta_Plot_View::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        dragged_from_ = event->position();
+        dragged_from_ = pressed_at_ = event->position();
 }
 
 void TDelta_Plot_View::mouseMoveEvent(QMouseEvent* event) {
@@ -290,33 +295,138 @@ void TDelta_Plot_View::mouseMoveEvent(QMouseEvent* event) {
         if (span_.Pan(-shift))
             Changed_By_User();
     }
-    Hover(event->position());
+    if (!pinned_)
+        Hover(event->position());
 }
 
 void TDelta_Plot_View::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        dragged_from_.reset();
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragged_from_.reset();
+    const std::optional<QPointF> pressed = std::exchange(pressed_at_, std::nullopt);
+    // A press that did not drag is a click: it pins the cursor there, or lets a pinned one go.
+    if (!pressed || QLineF(*pressed, event->position()).length() >= QApplication::startDragDistance())
+        return;
+    if (pinned_) {
+        pinned_ = false;
+        Hover(event->position());
+        update();
+    } else {
+        Hover(event->position());
+        pinned_ = cursor_.has_value();
+        update();
+    }
 }
 
 void TDelta_Plot_View::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !delta_)
         return;
+    // The double-click's second release clicks again: the pin stays as the first click left it
+    // before the double-click.
+    pressed_at_ = event->position();
     span_.Fit();
     Changed_By_User();
 }
 
+bool TDelta_Plot_View::Own_Key(const QKeyEvent& event) const {
+    if (!delta_ || (event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_F:
+        return !(event.modifiers() & Qt::ShiftModifier);
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return true;
+    case Qt::Key_Escape:
+        return pinned_;
+    default:
+        return false;
+    }
+}
+
+bool TDelta_Plot_View::event(QEvent* event) {
+    // The window's shortcuts for the map (F, +, -) are the plot's own keys while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride && Own_Key(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void TDelta_Plot_View::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F && delta_) {
-        span_.Fit();
-        Changed_By_User();
+    if (!Own_Key(*event)) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_F:
+        span_.Fit();
+        Changed_By_User();
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus: {
+        // About the cursor while it is in sight, as the wheel zooms about the pointer.
+        const double held = cursor_ && *cursor_ >= span_.From() && *cursor_ <= span_.To()
+                                ? *cursor_
+                                : (span_.From() + span_.To()) / 2;
+        if (span_.Zoom(held, event->key() == Qt::Key_Minus ? 1 / Wheel_Factor : Wheel_Factor))
+            Changed_By_User();
+        break;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        Step_Cursor(event->key() == Qt::Key_Right);
+        break;
+    case Qt::Key_Escape:
+        Unpin();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDelta_Plot_View::Step_Cursor(bool ahead) {
+    // Without a cursor, the first or last sample in sight.
+    const double from = cursor_ ? *cursor_
+                        : ahead ? std::nextafter(span_.From(), -HUGE_VAL)
+                                : std::nextafter(span_.To(), HUGE_VAL);
+    // The samples lie in order of distance; several at one place (a car standing) are one step.
+    std::size_t low = 0, high = delta_->Sample_Count();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const double at = delta_->Sample(middle).Distance;
+        if (ahead ? at <= from : at < from)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (ahead ? low == delta_->Sample_Count() : low == 0)
+        return;
+    const double distance = delta_->Sample(ahead ? low : low - 1).Distance;
+    pinned_ = true;
+    Set_Cursor(distance);
+    const double width = span_.Width();
+    if ((distance < span_.From() && span_.Set(distance, distance + width)) ||
+        (distance > span_.To() && span_.Set(distance - width, distance)))
+        Changed_By_User();
+    emit Cursor_Moved(distance);
+}
+
+void TDelta_Plot_View::Unpin() {
+    pinned_ = false;
+    Clear_Hover();
+    update();
 }
 
 void TDelta_Plot_View::leaveEvent(QEvent*) {
     dragged_from_.reset();
-    Clear_Hover();
+    pressed_at_.reset();
+    if (!pinned_)
+        Clear_Hover();
 }
 
 void TDelta_Plot_View::Hover(QPointF at) {

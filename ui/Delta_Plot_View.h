@@ -2,7 +2,8 @@
 
 // The delta against the distance on the screen: the plot that the SVG draws (Delta_Plot in
 // track/Delta_Drawing), with a cursor at a distance that the map and the plot share, and a span
-// of distance of its own (TDistance_Span) that the wheel, a drag and a double-click change.
+// of distance of its own (TDistance_Span) that the wheel, a drag, a double-click and the keys
+// change. A click pins the cursor where it is, the arrow keys step it record by record.
 
 #include "Delta.h"
 #include "Delta_Drawing.h"
@@ -41,6 +42,9 @@ class TDelta_Plot_View final : public QWidget {
     // A vertical line at a distance; none hides it. Sends nothing.
     void Set_Cursor(std::optional<double> distance);
     std::optional<double> Cursor() const { return cursor_; }
+    // A pinned cursor stays where it is when the pointer moves on or leaves; a second click or
+    // Escape lets it go.
+    bool Pinned() const { return pinned_; }
 
     // Where the curve's area lies in a picture of that size, and the mapping into it.
     static QRectF Plot_Area(QSizeF size);
@@ -72,6 +76,7 @@ class TDelta_Plot_View final : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     void Paint_Plot(QPainter& painter, QSizeF size) const;
@@ -79,12 +84,19 @@ class TDelta_Plot_View final : public QWidget {
     void Hover(QPointF at);
     void Clear_Hover();
     void Changed_By_User();
+    // Whether the plot takes that key itself, before any shortcut of its window.
+    bool Own_Key(const QKeyEvent& event) const;
+    // The cursor on the sample after (or before) the one it is on, pinned and kept in view.
+    void Step_Cursor(bool ahead);
+    void Unpin();
 
     std::shared_ptr<const TTime_Delta> delta_;
     std::shared_ptr<const TDelta_Curve> curve_;
     TDistance_Span span_;
     std::optional<double> cursor_;
     std::optional<QPointF> dragged_from_;
+    std::optional<QPointF> pressed_at_; // a press not yet released: a click if it did not move
+    bool pinned_ = false;
     // The plot for one range and width, and its picture without the cursor: a moving cursor
     // redraws a line and a label over an image.
     mutable TPlot plot_;

@@ -36,6 +36,13 @@ void TTrack_View::Fit_Box(const TBox& box) {
     Follow_Pointer();
 }
 
+void TTrack_View::Step(TView_Step step) {
+    fitted_ = false;
+    Picture.Step(size(), step);
+    update();
+    Follow_Pointer();
+}
+
 void TTrack_View::paintEvent(QPaintEvent*) {
     const double ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
@@ -110,10 +117,7 @@ void TTrack_View::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F && event->modifiers() == Qt::NoModifier) {
         Fit();
     } else if (step != steps.end() && plain) {
-        fitted_ = false;
-        Picture.Step(size(), step->second);
-        update();
-        Follow_Pointer();
+        Step(step->second);
     } else {
         QWidget::keyPressEvent(event);
     }

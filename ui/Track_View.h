@@ -25,6 +25,8 @@ class TTrack_View final : public QWidget {
     void Fit();
     // Shows a box of the ghost's plane, a stretch of the line: as a zoom, not kept through resizes.
     void Fit_Box(const TBox& box);
+    // A step of the keys: zoomed about the middle or moved by a part of the view.
+    void Step(TView_Step step);
     // Marks the record under the pointer again, after any change of what is drawn where.
     void Follow_Pointer();
     QSize sizeHint() const override { return {700, 560}; }

@@ -13,6 +13,7 @@
 #include "Qt_Text.h"
 #include "Track_Loader.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -29,6 +30,8 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace trailscope {
 
@@ -111,7 +114,14 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Compare_Table->verticalHeader()->hide();
     Compare_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Compare_Table->setSelectionMode(QAbstractItemView::NoSelection);
+    // The names share what the labels and the delta leave, cut short (whole in their tooltips):
+    // however long, they never push the times or the delta out of sight.
     Compare_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Compare_Table->horizontalHeader()->setSectionResizeMode(TCompare_Model::Reference_Column,
+                                                            QHeaderView::Stretch);
+    Compare_Table->horizontalHeader()->setSectionResizeMode(TCompare_Model::Other_Column,
+                                                            QHeaderView::Stretch);
+    Compare_Table->horizontalHeader()->setTextElideMode(Qt::ElideMiddle);
 
     // The delta under the map, its tables beside.
     Delta_Panel = new TDelta_Panel(this);
@@ -170,8 +180,9 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Clear_Compare_Button, &QPushButton::clicked, this, &TTrack_Window::Clear_Comparison);
     connect(Save_Button, &QPushButton::clicked, this, &TTrack_Window::Save_Picture);
     connect(View, &TTrack_View::Hover_Changed, this, [this] {
-        // The record under the pointer is a place along the reference: the plot's cursor goes there.
-        if (Delta()) {
+        // The record under the pointer is a place along the reference: the plot's cursor goes
+        // there, unless pinned.
+        if (Delta() && !Delta_Panel->Plot->Pinned()) {
             const std::optional<double> distance = Hovered_Distance();
             Delta_Panel->Plot->Set_Cursor(distance);
             Show_Cars(distance);
@@ -179,6 +190,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         Update_Hover();
     });
     connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
+    Add_Map_Keys();
 
     Loader = new TTrack_Loader(true, this);
     Other_Loader = new TTrack_Loader(false, this);
@@ -261,6 +273,44 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Delta_Panel, &TDelta_Panel::Range_Changed, this, &TTrack_Window::Prefer_Plot_Range);
     connect(Delta_Panel, &TDelta_Panel::Stretch_Wanted, this, &TTrack_Window::Fit_Map_To);
     resize(1180, 820);
+}
+
+void TTrack_Window::Add_Map_Keys() {
+    // F, + and - wherever the focus is: a button or a box just clicked keeps it, and a combo box
+    // would take the letter for a search of its items. A text field claims its keys before any
+    // shortcut, and the plot claims its own (its zoom, its fit).
+    const auto add = [this](QList<QKeySequence> keys, auto action) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, View, action);
+    };
+    add({Qt::Key_F}, [this] { View->Fit(); });
+    // + is Shift+= on many keyboards; the keypad's come without their modifier.
+    add({Qt::Key_Plus, Qt::ShiftModifier | Qt::Key_Plus, Qt::Key_Equal},
+        [this] { View->Step(TView_Step::Zoom_In); });
+    add({Qt::Key_Minus}, [this] { View->Step(TView_Step::Zoom_Out); });
+    // The arrows move the map from the buttons and check boxes, which would move the focus with
+    // them; the combo boxes and tables keep theirs for their choices and rows, the plot for its
+    // cursor.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        button->installEventFilter(this);
+}
+
+bool TTrack_Window::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        static const std::map<int, TView_Step> steps = {{Qt::Key_Left, TView_Step::Left},
+                                                        {Qt::Key_Right, TView_Step::Right},
+                                                        {Qt::Key_Up, TView_Step::Up},
+                                                        {Qt::Key_Down, TView_Step::Down}};
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto step = steps.find(key->key());
+        if (step != steps.end() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            View->Step(step->second);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TTrack_Window::Computing_Delta() const {

@@ -85,7 +85,12 @@ class TTrack_Window final : public QWidget {
     QSplitter *Map_Splitter, *Side_Splitter;
     TDelta_Panel* Delta_Panel;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // The map's keys from wherever the focus is in this window.
+    void Add_Map_Keys();
     void Update_Layers();
     void Update_Hover();
     void Update_Comparison();

@@ -226,6 +226,147 @@ class Delta_View_Test : public QObject {
         QCOMPARE(view.To(), delta->Length);
     }
 
+    void plus_and_minus_zoom_about_the_cursor_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<double>("factor"); // the span's width before over after
+        QTest::newRow("+") << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                           << TDelta_Plot_View::Wheel_Factor;
+        QTest::newRow("= (+ unshifted)")
+            << int(Qt::Key_Equal) << Qt::KeyboardModifiers() << TDelta_Plot_View::Wheel_Factor;
+        QTest::newRow("keypad +") << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << TDelta_Plot_View::Wheel_Factor;
+        QTest::newRow("-") << int(Qt::Key_Minus) << Qt::KeyboardModifiers()
+                           << 1 / TDelta_Plot_View::Wheel_Factor;
+        QTest::newRow("keypad -") << int(Qt::Key_Minus) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << 1 / TDelta_Plot_View::Wheel_Factor;
+    }
+
+    void plus_and_minus_zoom_about_the_cursor() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(double, factor);
+        TDelta_Plot_View view;
+        view.resize(640, 300);
+        const std::shared_ptr<const TTime_Delta> delta = Fixture_Delta("two_constant_speeds");
+        view.Set_Delta(delta);
+        view.Set_Range(200, 700);
+        view.Set_Cursor(300.0);
+        QSignalSpy changed(&view, &TDelta_Plot_View::Range_Changed);
+        const QSizeF size = view.size();
+        const double x = view.X_Of(size, 300);
+        QTest::keyClick(&view, Qt::Key(key), modifiers);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(std::abs(500 / (view.To() - view.From()) - factor) < 1e-9);
+        QVERIFY(std::abs(view.X_Of(size, 300) - x) < 1e-6);
+        // Without a cursor in sight, about the middle.
+        view.Set_Cursor(std::nullopt);
+        const double middle = (view.From() + view.To()) / 2;
+        QTest::keyClick(&view, Qt::Key(key), modifiers);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(std::abs((view.From() + view.To()) / 2 - middle) < 1e-6);
+    }
+
+    // The arrows step from sample to sample of the delta (a record or a line each), and keep the
+    // cursor in sight; the map hears of each step.
+    void arrows_step_the_cursor_record_by_record() {
+        TDelta_Plot_View view;
+        view.resize(640, 300);
+        const std::shared_ptr<const TTime_Delta> delta = Fixture_Delta("two_constant_speeds");
+        view.Set_Delta(delta);
+        std::vector<double> places; // the samples' distinct distances
+        for (std::size_t i = 0; i < delta->Sample_Count(); ++i)
+            if (places.empty() || delta->Sample(i).Distance > places.back())
+                places.push_back(delta->Sample(i).Distance);
+        QVERIFY(places.size() > 20);
+        view.Set_Range(places[3] - 0.5, places[8] + 0.5);
+        QSignalSpy moved(&view, &TDelta_Plot_View::Cursor_Moved),
+            changed(&view, &TDelta_Plot_View::Range_Changed);
+        // Without a cursor: the first sample in sight, or the last.
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.Cursor(), places[3]);
+        QVERIFY(view.Pinned());
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.Cursor(), places[4]);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QCOMPARE(view.Cursor(), places[3]);
+        QCOMPARE(moved.count(), 3);
+        QCOMPARE(moved.back().front().toDouble(), places[3]);
+        QCOMPARE(changed.count(), 0);
+        // Past the edge of the range: the range follows, as wide as it was.
+        const double width = view.To() - view.From();
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.Cursor(), places[10]);
+        QCOMPARE(view.To(), places[10]);
+        QVERIFY(std::abs(view.To() - view.From() - width) < 1e-9);
+        QVERIFY(changed.count() > 0);
+        // From a cursor between samples (the pointer's), to the sample beside it.
+        view.Set_Cursor((places[5] + places[6]) / 2);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QCOMPARE(view.Cursor(), places[5]);
+        view.Set_Cursor(std::nullopt);
+        view.Set_Range(places[3] - 0.5, places[8] + 0.5);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QCOMPARE(view.Cursor(), places[8]);
+        // At either end it stays.
+        view.Set_Cursor(places.back());
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.Cursor(), places.back());
+        view.Set_Cursor(places.front());
+        QTest::keyClick(&view, Qt::Key_Left);
+        QCOMPARE(view.Cursor(), places.front());
+    }
+
+    void a_click_pins_the_cursor_until_a_second_click_or_escape() {
+        TDelta_Plot_View view;
+        view.resize(640, 300);
+        view.Set_Delta(Fixture_Delta("two_constant_speeds"));
+        QSignalSpy left(&view, &TDelta_Plot_View::Cursor_Left);
+        const QSizeF size = view.size();
+        const QPointF at(view.X_Of(size, 450), 100), elsewhere(view.X_Of(size, 700), 120);
+        const auto click = [&](QPointF where) {
+            Send_Move(view, where);
+            Send_Button(view, QEvent::MouseButtonPress, where);
+            Send_Button(view, QEvent::MouseButtonRelease, where);
+        };
+        click(at);
+        QVERIFY(view.Pinned());
+        const std::optional<double> pinned = view.Cursor();
+        QVERIFY(pinned && std::abs(*pinned - 450) < 2);
+        // The pointer moves on and leaves: the cursor stays.
+        Send_Move(view, elsewhere);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&view, &leave);
+        QCOMPARE(view.Cursor(), pinned);
+        QCOMPARE(left.count(), 0);
+        // A second click lets it go: it follows the pointer again.
+        click(elsewhere);
+        QVERIFY(!view.Pinned());
+        Send_Move(view, at);
+        QVERIFY(std::abs(*view.Cursor() - 450) < 2);
+        // Escape lets it go too, and it goes.
+        click(elsewhere);
+        QVERIFY(view.Pinned());
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QVERIFY(!view.Pinned() && !view.Cursor());
+        QCOMPARE(left.count(), 1);
+        // A drag moves the range and pins nothing; a double-click fits and leaves the pin as it was.
+        Send_Button(view, QEvent::MouseButtonPress, at);
+        Send_Move(view, at + QPointF(60, 0), Qt::LeftButton);
+        Send_Button(view, QEvent::MouseButtonRelease, at + QPointF(60, 0));
+        QVERIFY(!view.Pinned());
+        Send_Button(view, QEvent::MouseButtonPress, at);
+        Send_Button(view, QEvent::MouseButtonRelease, at);
+        Send_Button(view, QEvent::MouseButtonDblClick, at);
+        Send_Button(view, QEvent::MouseButtonRelease, at);
+        QVERIFY(!view.Pinned());
+        // A new delta lets it go.
+        click(at);
+        view.Set_Delta(Fixture_Delta("two_constant_speeds"));
+        QVERIFY(!view.Pinned() && !view.Cursor());
+    }
+
     // The demo against its rival, lap 2: its table of mini-sectors and of losses.
     void tables_show_the_mini_sectors_and_the_losses_with_their_stretches() {
         const TGhost reference = Ghost_Of(ghostgen::Demo_Ghost()), other = Ghost_Of(ghostgen::Demo_Rival());
