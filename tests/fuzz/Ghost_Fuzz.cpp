@@ -405,8 +405,10 @@ void Check_Delta(const TInput& in, const TFlexible_Byte_Array& other_image, TGho
         Delta_To_Csv(delta, delta.Length / 7, csv);
         std::vector<std::string_view> lines;
         REQUIRE(fuzz::Split_Crlf_Lines(csv.Text(), lines));
+        const std::string_view header = Delta_Csv_Header;
+        const auto columns = std::count(header.begin(), header.end(), ',');
         for (const std::string_view line : lines)
-            REQUIRE(std::count(line.begin(), line.end(), ',') == 14 &&
+            REQUIRE(std::count(line.begin(), line.end(), ',') == columns &&
                     line.find("nan") == std::string_view::npos && line.find("inf") == std::string_view::npos);
         Delta_To_Svg(delta, in.Name, "other", svg);
         REQUIRE(fuzz::Xml_Well_Formed(svg.Text()));
