@@ -136,8 +136,9 @@ class Track_Delta_Test : public TTrack_Fixture {
         // the distance the demo's plan drove from its record at the start to this one, in 3D
         const ghostgen::TGhost_Plan plan = ghostgen::Demo_Ghost();
         std::size_t k = 0;
-        while (plan.Records[k].Time != plan.Before_Race)
+        while (k < record && plan.Records[k].Time != plan.Before_Race)
             ++k;
+        QVERIFY2(k < record, "the demo's plan has a record at the race's start");
         double distance = 0;
         for (; k < record; ++k) {
             const ghostgen::TRecord &a = plan.Records[k], &b = plan.Records[k + 1];
