@@ -438,7 +438,6 @@ void TTrack_Window::Update_Progress() {
 }
 
 void TTrack_Window::Show_Ghost(std::unique_ptr<TGhost_Source> ghost, const TFile_Name& file) {
-    times_ = ghost->Race().Header.Times;
     race_ = ghost->Race();
     reference_track_.reset();
     file_name_ = file;
@@ -461,7 +460,7 @@ void TTrack_Window::Clear_Ghost() {
     View->Picture.Set_Track(TTrack{});
     View->Picture.Empty_Text = No_Ghost_Text;
     empty_note_.clear();
-    times_ = {};
+    race_ = {};
     file_name_ = {};
     has_ghost_ = false;
     setWindowTitle(QStringLiteral("Track view"));
@@ -501,7 +500,6 @@ void TTrack_Window::Open_Other(const TFile_Name& file) {
 
 void TTrack_Window::Compare_With_Ghost(std::unique_ptr<TGhost_Source> other, const TFile_Name& file) {
     other_name_ = file.Leaf().Shown;
-    other_times_ = other->Race().Header.Times;
     other_race_ = other->Race();
     other_track_.reset();
     // The table at once, from the header; the dashed line once its records are read.
@@ -517,7 +515,7 @@ void TTrack_Window::Clear_Comparison() {
     other_track_.reset();
     View->Picture.Clear_Other();
     other_name_.clear();
-    other_times_ = {};
+    other_race_ = {};
     Clear_Compare_Button->setEnabled(false);
     Update_Progress();
     Update_Comparison();
@@ -542,7 +540,8 @@ void TTrack_Window::Update_Comparison() {
     Update_Colouring_Choices();
     Start_Delta();
     if (shown)
-        Compare_Model->Set_Ghosts(times_, file_name_.Leaf().Shown, other_times_, other_name_);
+        Compare_Model->Set_Ghosts(race_.Header.Times, file_name_.Leaf().Shown, other_race_.Header.Times,
+                                  other_name_);
     else
         Compare_Model->Clear();
 }

@@ -108,8 +108,6 @@ class TTrack_Window final : public QWidget {
     void Prefer_Plot_Range();
 
     TUser_Interaction& interaction_;
-    TGhost_Times times_{};
-    TGhost_Times other_times_{};
     TGhost_Race race_, other_race_;
     std::shared_ptr<const TPrepared_Track> reference_track_, other_track_;
     TFile_Name file_name_;
