@@ -307,15 +307,11 @@ void TDelta_Plot_View::mouseReleaseEvent(QMouseEvent* event) {
     // A press that did not drag is a click: it pins the cursor there, or lets a pinned one go.
     if (!pressed || QLineF(*pressed, event->position()).length() >= QApplication::startDragDistance())
         return;
-    if (pinned_) {
-        pinned_ = false;
-        Hover(event->position());
-        update();
-    } else {
-        Hover(event->position());
-        pinned_ = cursor_.has_value();
-        update();
-    }
+    const bool pin = !pinned_;
+    pinned_ = false;
+    Hover(event->position());
+    pinned_ = pin && cursor_.has_value();
+    update();
 }
 
 void TDelta_Plot_View::mouseDoubleClickEvent(QMouseEvent* event) {
