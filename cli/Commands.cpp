@@ -3,6 +3,9 @@
 
 #include "Commands.h"
 
+#include "Command_Support.h"
+#include "Corner_Commands.h"
+
 #include "Atomic_File.h"
 #include "Cli_Output.h"
 #include "Cli_System.h"
@@ -46,12 +49,12 @@ bool TStandard_Output::Is_Terminal() const {
     return Output_Is_Terminal();
 }
 
-namespace {
-
 const TCommand& Command_Named(std::string_view name) {
     return *std::find_if(Commands().begin(), Commands().end(),
                          [&](const TCommand& c) { return c.Name == name; });
 }
+
+namespace {
 
 // "scr|ms|dxf": the names of a table's formats.
 template <class Format> std::string Formats_List(std::span<const Format> formats) {
@@ -126,9 +129,7 @@ std::string Help_Text() {
            "read or written. With several ghosts, the status of the first that failed.\n";
 }
 
-namespace {
-
-int Usage_Error(const std::string& message, const TCommand* command = nullptr) {
+int Usage_Error(const std::string& message, const TCommand* command) {
     std::cerr << "trailscope-cli: " << message << "\n";
     if (command != nullptr)
         std::cerr << "Usage:\n"
@@ -153,6 +154,8 @@ int Load(const std::string& file_name, TLoaded_Ghost& ghost) {
                   << Load_Result_Reason(code) << ")\n";
     return code;
 }
+
+namespace {
 
 // Runs one ghost of a batch; an input/output error ends that ghost only.
 template <class Work> int Each_Ghost(const TArguments& arguments, Work&& work) {
@@ -211,6 +214,8 @@ int Run_Report(const TArguments& arguments, TStandard_Output& out) {
     });
 }
 
+} // namespace
+
 // Where an export was written in this run, so that no ghost silently replaces another's: the
 // absolute name with links followed, compared as the file system compares names.
 std::filesystem::path::string_type Path_Key(const std::string& path) {
@@ -230,6 +235,8 @@ int Refuse_Own_Ghost(std::initializer_list<const TLoaded_Ghost*> ghosts, const s
                             "\" are the same file; not written");
     return 0;
 }
+
+namespace {
 
 int Run_Export(const TArguments& arguments, TStandard_Output& out) {
     const TCommand& command = Command_Named("export");
@@ -297,13 +304,16 @@ int Run_Compare(const TArguments& arguments, TStandard_Output& out) {
                : Exit_Io;
 }
 
-// A whole number from 1 to 3, or 0 when the option is absent; -1 when it is something else.
+} // namespace
+
 int Lap_Option(const TArguments& arguments, std::string_view name) {
     if (!arguments.Has(name))
         return 0;
     const std::string value = arguments.Value(name);
     return value.size() == 1 && value[0] >= '1' && value[0] <= '3' ? value[0] - '0' : -1;
 }
+
+namespace {
 
 int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
     const TCommand& command = Command_Named("delta");
@@ -431,6 +441,22 @@ const std::vector<TCommand>& Commands() {
           {"format", delta_formats, delta_formats_help},
           {"output", "FILE|-", "write there instead of standard output"}},
          &Run_Delta},
+        {"corners",
+         "REFERENCE [OTHER...]",
+         "the reference's corners, and where each ghost brakes, how fast it goes through and what it "
+         "gains there",
+         {{"lap", "N", "lap N of every ghost (1 to 3); without it, the whole race"},
+          {"format", "text|csv|json", "text (default), a row per corner and ghost, or JSON"},
+          {"output", "FILE|-", "write there instead of standard output"}},
+         &Run_Corners},
+        {"channels",
+         "GHOST",
+         "distance, time, speed, accelerations, curvature and place along the ghost's line",
+         {{"lap", "N", "lap N (1 to 3); without it, the whole race"},
+          {"step", "D", "a row every D units along the line (default: each record)"},
+          {"format", "csv|json", "csv (default) or JSON"},
+          {"output", "FILE|-", "write there instead of standard output"}},
+         &Run_Channels},
     };
     return commands;
 }

@@ -39,7 +39,9 @@ fi
 for command in "info $data/LAP7.SEQ" "info $data/LAP7.SEQ --json" "report $data/LAP7.SEQ" \
   "compare $data/LAP7.SEQ $data/RIVAL.SEQ" "compare $data/LAP7.SEQ $data/RIVAL.SEQ --json" \
   "export $data/LAP7.SEQ --output -" "--help" "--version" "export --help" \
-  "delta $samples/Demo_Loop.SEQ $samples/Demo_Rival.SEQ --format csv --step 0.001"; do
+  "delta $samples/Demo_Loop.SEQ $samples/Demo_Rival.SEQ --format csv --step 0.001" \
+  "corners $samples/Demo_Loop.SEQ $samples/Demo_Rival.SEQ --format json" \
+  "channels $samples/Demo_Loop.SEQ --step 0.001"; do
   # shellcheck disable=SC2086
   timeout 20 "$cli" $command >/dev/full 2>err.txt
   status=$?

@@ -8,6 +8,7 @@
 // stay part of the image too, so that seed ghosts keep their exact sizes.
 
 #include "Cli_Output.h"
+#include "Corner_Export.h"
 #include "Delta.h"
 #include "Delta_Export.h"
 #include "Export_Formats.h"
@@ -376,6 +377,42 @@ void Check_Track(const TInput& in) {
     }
 }
 
+bool Finite_Or_Absent(double v) {
+    return Is_Absent(v) || std::isfinite(v);
+}
+
+// The channels of both ghosts and the corners of the reference with the other's runs through
+// them: finite numbers or absent ones, never NaN or infinity written out.
+void Check_Corners(const TGhost_Source& reference, const TGhost_Source& other, const TTime_Delta& delta) {
+    const auto reference_track = std::make_shared<const TTrack>(Build_Track(reference));
+    const auto other_track = std::make_shared<const TTrack>(Build_Track(other));
+    const TChannels ours = Compute_Channels(reference_track, reference.Race(), delta.Reference_Lap);
+    const TChannels theirs = Compute_Channels(other_track, other.Race(), delta.Other_Lap);
+    for (const TChannels* channels : {&ours, &theirs}) {
+        for (std::size_t i = 0; i < channels->Size(); ++i) {
+            const TChannel_Sample x = channels->Sample(i);
+            REQUIRE(std::isfinite(x.Distance) && std::isfinite(x.Time) && Finite_Or_Absent(x.Speed) &&
+                    Finite_Or_Absent(x.Long_Accel) && Finite_Or_Absent(x.Lat_Accel) &&
+                    Finite_Or_Absent(x.Curvature));
+        }
+        std::string csv;
+        Write_Channels(*channels, "ghost", false, channels->Length / 5,
+                       [&](std::string_view chunk) { csv += chunk; });
+        REQUIRE(csv.find("nan") == std::string::npos && csv.find("inf") == std::string::npos);
+    }
+    TCorner_Table table{.Lap = delta.Reference_Lap, .Corners = Find_Corners(ours), .Runs = {}};
+    table.Runs.push_back(Reference_Runs(ours, table.Corners));
+    table.Runs.push_back(Other_Runs(theirs, delta, table.Corners));
+    for (const auto& runs : table.Runs)
+        for (const TCorner_Run& run : runs)
+            REQUIRE(std::isfinite(run.Time) && std::isfinite(run.Delta) && Finite_Or_Absent(run.Min_Speed) &&
+                    (!run.Braking_Point || std::isfinite(*run.Braking_Point)));
+    const std::vector<std::string> names = {"reference", "other"};
+    for (const std::string& text : {Corners_Csv(table, names), Corners_Text(table, names)})
+        REQUIRE(text.find("nan") == std::string::npos && text.find("inf") == std::string::npos);
+    REQUIRE(nlohmann::json::parse(Corners_Json(table, names)).is_object());
+}
+
 // The delta of a ghost against another, and against itself: a comparison that cannot be made
 // says why, one that can has finite numbers along its length, the CSV's columns in every row and
 // a well-formed picture; a ghost against itself loses no time anywhere it is sure of.
@@ -412,6 +449,7 @@ void Check_Delta(const TInput& in, const TFlexible_Byte_Array& other_image, TGho
                     line.find("nan") == std::string_view::npos && line.find("inf") == std::string_view::npos);
         Delta_To_Svg(delta, in.Name, "other", svg);
         REQUIRE(fuzz::Xml_Well_Formed(svg.Text()));
+        Check_Corners(reference, itself ? static_cast<const TGhost_Source&>(reference) : other, delta);
     }
 }
 

@@ -1,0 +1,187 @@
+#include "Corner_Commands.h"
+
+#include "Atomic_File.h"
+#include "Command_Support.h"
+#include "Corner_Export.h"
+#include "Delta_Export.h"
+#include "Single_Byte_Text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace trailscope::cli {
+
+namespace {
+
+// The most others a corner table or a delta takes besides its reference.
+constexpr std::size_t Most_Others = 8;
+
+struct TAnalysed_Ghost {
+    TLoaded_Ghost Loaded;
+    std::shared_ptr<const TTrack> Track;
+};
+
+// Prints what made the ghost impossible to analyse, naming it; returns Exit_Data.
+int Data_Error(const std::string& file_name, const TDelta_Error& error) {
+    std::cerr << "trailscope-cli: " << Readable_Text(file_name) << ": " << error.what() << "\n";
+    return Exit_Data;
+}
+
+// Where the output goes: a file written whole or not at all, or standard output.
+class TOutput {
+  public:
+    TOutput(const TArguments& arguments, TStandard_Output& out) : out_(out) {
+        if (arguments.Has("output") && arguments.Value("output") != "-")
+            file_.emplace(arguments.Value("output"));
+    }
+    void Write(std::string_view bytes) {
+        if (file_)
+            file_->Write(bytes);
+        else
+            out_.Write(bytes);
+    }
+    int Finish() {
+        if (file_)
+            file_->Commit();
+        return out_.Error() == 0 ? 0 : Exit_Io;
+    }
+
+  private:
+    TStandard_Output& out_;
+    std::optional<TAtomic_File> file_;
+};
+
+// Each ghost named, loaded and read into a track; 0 or the status of the first that failed.
+int Load_All(const TArguments& arguments, std::vector<TAnalysed_Ghost>& ghosts) {
+    ghosts.resize(arguments.Operands.size());
+    for (std::size_t i = 0; i < ghosts.size(); ++i) {
+        if (const int code = Load(arguments.Operands[i], ghosts[i].Loaded); code != 0)
+            return code;
+        ghosts[i].Track = std::make_shared<const TTrack>(Build_Track(*ghosts[i].Loaded.Source));
+    }
+    return 0;
+}
+
+// The output must not be one of the ghosts read, whatever name leads there.
+int Refuse_Ghosts(const TArguments& arguments, const std::vector<TAnalysed_Ghost>& ghosts) {
+    if (!arguments.Has("output") || arguments.Value("output") == "-")
+        return 0;
+    for (const TAnalysed_Ghost& ghost : ghosts)
+        if (const int refused = Refuse_Own_Ghost({&ghost.Loaded}, arguments.Value("output")))
+            return refused;
+    return 0;
+}
+
+std::string Shown_Name(const std::string& file_name, const TArguments& arguments, TStandard_Output& out) {
+    return out.Is_Terminal() && !arguments.Has("output") ? Readable_Text(file_name) : file_name;
+}
+
+} // namespace
+
+int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
+    const TCommand& command = Command_Named("corners");
+    if (arguments.Operands.size() > 1 + Most_Others)
+        return Usage_Error("corners takes a reference and at most " + std::to_string(Most_Others) + " others",
+                           &command);
+    const int lap = Lap_Option(arguments, "lap");
+    if (lap < 0)
+        return Usage_Error("a lap is 1, 2 or 3", &command);
+    const std::string format = arguments.Value("format", "text");
+    if (format != "text" && format != "csv" && format != "json")
+        return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json)", &command);
+
+    std::vector<TAnalysed_Ghost> ghosts;
+    if (const int code = Load_All(arguments, ghosts); code != 0)
+        return code;
+    if (const int refused = Refuse_Ghosts(arguments, ghosts))
+        return refused;
+    TOutput output(arguments, out);
+
+    TCorner_Table table;
+    table.Lap = lap;
+    std::optional<TChannels> reference;
+    try {
+        reference = Compute_Channels(ghosts[0].Track, ghosts[0].Loaded.Source->Race(), lap);
+    } catch (const TDelta_Error& error) {
+        return Data_Error(ghosts[0].Loaded.File_Name, error);
+    }
+    table.Corners = Find_Corners(*reference);
+    table.Runs.push_back(Reference_Runs(*reference, table.Corners));
+    for (std::size_t i = 1; i < ghosts.size(); ++i) {
+        try {
+            TDelta_Options options;
+            options.Lap = lap;
+            const TTime_Delta delta =
+                Compute_Delta(ghosts[0].Track, ghosts[0].Loaded.Source->Race(), ghosts[i].Track,
+                              ghosts[i].Loaded.Source->Race(), options);
+            const TChannels other =
+                Compute_Channels(ghosts[i].Track, ghosts[i].Loaded.Source->Race(), delta.Other_Lap);
+            table.Runs.push_back(Other_Runs(other, delta, table.Corners));
+        } catch (const TDelta_Error& error) {
+            const bool reference_to_blame = error.Role() && *error.Role() == TDelta_Role::Reference;
+            return Data_Error(ghosts[reference_to_blame ? 0 : i].Loaded.File_Name, error);
+        }
+    }
+    std::vector<std::string> names;
+    for (const TAnalysed_Ghost& ghost : ghosts)
+        names.push_back(Shown_Name(ghost.Loaded.File_Name, arguments, out));
+    output.Write(format == "json"  ? Corners_Json(table, names)
+                 : format == "csv" ? Corners_Csv(table, names)
+                                   : Corners_Text(table, names));
+    return output.Finish();
+}
+
+int Run_Channels(const TArguments& arguments, TStandard_Output& out) {
+    const TCommand& command = Command_Named("channels");
+    if (arguments.Operands.size() != 1)
+        return Usage_Error("channels takes one ghost file", &command);
+    const int lap = Lap_Option(arguments, "lap");
+    if (lap < 0)
+        return Usage_Error("a lap is 1, 2 or 3", &command);
+    const std::string format = arguments.Value("format", "csv");
+    if (format != "csv" && format != "json")
+        return Usage_Error("unknown format '" + Readable_Text(format) + "' (csv|json)", &command);
+    double step = 0;
+    if (arguments.Has("step")) {
+        const std::string value = arguments.Value("step");
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), step);
+        if (error != std::errc() || end != value.data() + value.size() || !(step > 0) || !std::isfinite(step))
+            return Usage_Error("--step takes a distance above 0, in the ghost's units", &command);
+    }
+    std::vector<TAnalysed_Ghost> ghosts;
+    if (const int code = Load_All(arguments, ghosts); code != 0)
+        return code;
+    if (const int refused = Refuse_Ghosts(arguments, ghosts))
+        return refused;
+    TOutput output(arguments, out);
+    std::optional<TChannels> channels;
+    try {
+        channels = Compute_Channels(ghosts[0].Track, ghosts[0].Loaded.Source->Race(), lap);
+    } catch (const TDelta_Error& error) {
+        return Data_Error(ghosts[0].Loaded.File_Name, error);
+    }
+    if (step > 0 && Delta_Row_Count(channels->Length, step) > double(Max_Delta_Rows))
+        return Usage_Error("--step " + Readable_Text(arguments.Value("step")) + " makes more than " +
+                               std::to_string(Max_Delta_Rows) + " rows; the smallest step allowed is " +
+                               Shortest_Decimal(Smallest_Delta_Step(channels->Length)),
+                           &command);
+    struct TOutput_Failed {};
+    try {
+        Write_Channels(*channels, Shown_Name(ghosts[0].Loaded.File_Name, arguments, out), format == "json",
+                       step, [&](std::string_view bytes) {
+                           output.Write(bytes);
+                           if (out.Error() != 0)
+                               throw TOutput_Failed{};
+                       });
+    } catch (const TOutput_Failed&) {
+        return Exit_Io;
+    }
+    return output.Finish();
+}
+
+} // namespace trailscope::cli

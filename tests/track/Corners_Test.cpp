@@ -1,0 +1,242 @@
+#include "Channels.h"
+#include "Corner_Circuit.h"
+#include "Corners.h"
+#include "Test_Support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ghostgen {
+void PrintTo(const TCorner_Fixture& fixture, std::ostream* out) {
+    *out << fixture.Name;
+}
+} // namespace ghostgen
+
+namespace trailscope {
+namespace {
+
+using ghostgen::TCorner_Fixture;
+
+struct TGhost {
+    std::shared_ptr<const TTrack> Track;
+    TGhost_Race Race;
+};
+
+TGhost Ghost_Of(const ghostgen::TGhost_Plan& plan) {
+    const TFlexible_Byte_Array image = test::Image_Of(plan);
+    const TImage_Source source(image, test::Kind_Of(plan));
+    return {std::make_shared<const TTrack>(Build_Track(source)), source.Race()};
+}
+
+// The longest step between records: what "a record's travel" is measured in.
+double Longest_Step(const ghostgen::TClosed_Run& run) {
+    return run.Jitter_Seed != 0 ? 1.0 / 7 : run.Step;
+}
+
+// Within reach of a place where the profile has a kink, at any lap: the derivatives there blur
+// over the records around it.
+bool Near(const std::vector<double>& places, double lap, double p, double reach) {
+    const double x = p - std::floor(p / lap) * lap;
+    return std::any_of(places.begin(), places.end(), [&](double k) {
+        return std::abs(x - k) < reach || std::abs(x - k - lap) < reach || std::abs(x - k + lap) < reach;
+    });
+}
+
+class Corner_Closed_Form : public testing::TestWithParam<TCorner_Fixture> {
+  protected:
+    void SetUp() override {
+        const TCorner_Fixture& f = GetParam();
+        reference_ = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference.Run));
+        rival_ = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Rival.Run));
+        travel_ = 50 * Longest_Step(f.Reference.Run);
+    }
+    TGhost reference_, rival_;
+    double travel_ = 0; // at the top speed
+};
+
+TEST_P(Corner_Closed_Form, channels_follow_the_profile_away_from_its_kinks) {
+    const TCorner_Fixture& f = GetParam();
+    const TChannels channels = Compute_Channels(reference_.Track, reference_.Race);
+    std::vector<double> arc_ends;
+    for (const ghostgen::TTrue_Corner& c : f.Corners) {
+        arc_ends.push_back(c.Entry);
+        arc_ends.push_back(c.Exit);
+    }
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < channels.Size(); ++i) {
+        const TChannel_Sample x = channels.Sample(i);
+        const double p = ghostgen::Run_Place_At(f.Reference.Run, x.Time);
+        SCOPED_TRACE("record " + std::to_string(x.Record) + " at " + std::to_string(p));
+        // Chords are a little shorter than the arcs they cut.
+        ASSERT_NEAR(x.Distance, p, 0.01 + 1e-4 * p);
+        ASSERT_FALSE(Is_Absent(x.Speed) || Is_Absent(x.Long_Accel) || Is_Absent(x.Curvature));
+        const double v = f.Reference.Speed(p);
+        if (Near(f.Reference.Kinks, f.Lap, p, travel_ * 1.5))
+            continue;
+        EXPECT_NEAR(x.Speed, v, 0.005 * v);
+        const double a = f.Reference.Accel(p);
+        EXPECT_NEAR(x.Long_Accel, a, 0.05 * std::max(std::abs(a), 1.0));
+        if (Near(arc_ends, f.Lap, p, travel_ + 2))
+            continue;
+        const double x_in_lap = p - std::floor(p / f.Lap) * f.Lap;
+        double kappa = 0;
+        for (const ghostgen::TTrue_Corner& c : f.Corners)
+            if (x_in_lap > c.Entry && x_in_lap < c.Exit)
+                kappa = (c.Left ? 1 : -1) / c.Radius;
+        EXPECT_NEAR(x.Curvature, kappa, 0.05 * std::max(std::abs(kappa), 1.0 / 200));
+        EXPECT_NEAR(x.Lat_Accel, v * v * kappa, 0.05 * std::max(std::abs(v * v * kappa), 1.0));
+        ++checked;
+    }
+    EXPECT_GT(checked, channels.Size() / 3);
+}
+
+TEST_P(Corner_Closed_Form, every_arc_is_one_corner_at_its_place_every_lap) {
+    const TCorner_Fixture& f = GetParam();
+    for (const int lap : {0, 2}) {
+        SCOPED_TRACE(lap == 0 ? "the race" : "lap 2");
+        const TChannels channels = Compute_Channels(reference_.Track, reference_.Race, lap);
+        const std::vector<TCorner> corners = Find_Corners(channels);
+        ASSERT_EQ(corners.size(), (lap == 0 ? 3 : 1) * f.Corners.size());
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const TCorner& c = corners[i];
+            const ghostgen::TTrue_Corner& truth = f.Corners[i % f.Corners.size()];
+            const int lap_index = lap == 0 ? static_cast<int>(i / f.Corners.size()) : 0;
+            const double shift = lap_index * f.Lap;
+            SCOPED_TRACE("T" + std::to_string(c.Number) + " lap " + std::to_string(c.Lap));
+            EXPECT_EQ(c.Number, static_cast<int>(i % f.Corners.size()) + 1);
+            EXPECT_EQ(c.Lap, lap == 0 ? lap_index + 1 : lap);
+            EXPECT_NEAR(c.Entry, truth.Entry + shift,
+                        f.Reference.Speed(truth.Entry) * Longest_Step(f.Reference.Run));
+            EXPECT_NEAR(c.Exit, truth.Exit + shift,
+                        f.Reference.Speed(truth.Exit) * Longest_Step(f.Reference.Run));
+            EXPECT_NEAR(c.Apex, truth.Apex + shift,
+                        f.Reference.Speed(truth.Apex) * Longest_Step(f.Reference.Run));
+            EXPECT_NEAR(c.Radius, truth.Radius, 0.02 * truth.Radius);
+            EXPECT_EQ(c.Left, truth.Left);
+        }
+    }
+}
+
+TEST_P(Corner_Closed_Form, each_ghost_brakes_enters_turns_and_leaves_as_its_profile_says) {
+    const TCorner_Fixture& f = GetParam();
+    const TChannels reference = Compute_Channels(reference_.Track, reference_.Race);
+    const TChannels rival = Compute_Channels(rival_.Track, rival_.Race);
+    const TTime_Delta delta = Compute_Delta(reference_.Track, reference_.Race, rival_.Track, rival_.Race);
+    const std::vector<TCorner> corners = Find_Corners(reference);
+    const std::vector<TCorner_Run> ours = Reference_Runs(reference, corners),
+                                   theirs = Other_Runs(rival, delta, corners);
+    ASSERT_EQ(ours.size(), corners.size());
+    ASSERT_EQ(theirs.size(), corners.size());
+    const double step = Longest_Step(f.Reference.Run);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const TCorner& c = corners[i];
+        const std::size_t n = static_cast<std::size_t>(c.Number - 1);
+        const double shift = (c.Lap - 1) * f.Lap;
+        // The true places of the corner's ends: where the reference was at its times there.
+        const double entry = ghostgen::Run_Place_At(f.Reference.Run, reference.At(c.Entry).Time),
+                     exit = ghostgen::Run_Place_At(f.Reference.Run, reference.At(c.Exit).Time),
+                     apex = ghostgen::Run_Place_At(f.Reference.Run, reference.At(c.Apex).Time);
+        for (const bool is_rival : {false, true}) {
+            const ghostgen::TCorner_Drive& drive = is_rival ? f.Rival : f.Reference;
+            const TCorner_Run& run = is_rival ? theirs[i] : ours[i];
+            SCOPED_TRACE(std::string(is_rival ? "rival" : "reference") + " T" + std::to_string(c.Number) +
+                         " lap " + std::to_string(c.Lap));
+            ASSERT_TRUE(run.Braking_Point.has_value());
+            EXPECT_NEAR(*run.Braking_Point, drive.Braking_Points[n] + shift, 50 * step);
+            EXPECT_NEAR(run.Min_Speed, drive.Apex_Speeds[n], 0.005 * drive.Apex_Speeds[n]);
+            EXPECT_NEAR(run.Min_Speed_At, c.Apex, drive.Apex_Speeds[n] * step);
+            EXPECT_NEAR(run.Entry_Speed, drive.Speed(entry), 0.005 * drive.Speed(entry));
+            EXPECT_NEAR(run.Exit_Speed, drive.Speed(exit), 0.005 * drive.Speed(exit));
+            EXPECT_NEAR(run.Time, drive.Run.Time(exit) - drive.Run.Time(entry), 0.001);
+            const auto true_delta = [&](double p) { return drive.Run.Time(p) - f.Reference.Run.Time(p); };
+            EXPECT_NEAR(run.Delta, true_delta(exit) - true_delta(entry), 0.001);
+            EXPECT_NEAR(run.Delta_Before_Apex, true_delta(apex) - true_delta(entry), 0.001);
+            EXPECT_NEAR(run.Delta_After_Apex, true_delta(exit) - true_delta(apex), 0.001);
+            EXPECT_FALSE(run.Uncertain);
+        }
+    }
+    // In words: where the rival braked later and harder, and where it carried more speed.
+    const std::string t1 = Corner_Text(corners[0], ours[0], theirs[0], true);
+    EXPECT_EQ(t1.rfind("T1 (lap 1): brakes ", 0), 0u) << t1;
+    EXPECT_NE(t1.find(" units later, as fast at the apex, gains 0."), std::string::npos) << t1;
+    EXPECT_NE(Corner_Text(corners[2], ours[2], theirs[2], false).find("units/s faster at the apex, gains"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuits, Corner_Closed_Form, testing::ValuesIn(ghostgen::Corner_Fixtures()),
+                         [](const auto& info) { return info.param.Name; });
+
+} // namespace
+} // namespace trailscope
+
+namespace trailscope {
+namespace {
+
+const ghostgen::TDelta_Fixture& Delta_Fixture(const std::string& name) {
+    static const std::vector<ghostgen::TDelta_Fixture> fixtures = ghostgen::Delta_Fixtures();
+    for (const auto& f : fixtures)
+        if (f.Name == name)
+            return f;
+    throw std::logic_error("no fixture " + name);
+}
+
+TEST(Channels, a_standing_car_has_speed_0_and_no_sideways_acceleration) {
+    const TGhost stop = Ghost_Of(ghostgen::Closed_Run_Ghost(Delta_Fixture("stop_of_two_seconds").Other));
+    const TChannels channels = Compute_Channels(stop.Track, stop.Race);
+    std::size_t standing = 0;
+    for (std::size_t i = 0; i < channels.Size(); ++i) {
+        const TChannel_Sample x = channels.Sample(i);
+        ASSERT_FALSE(Is_Absent(x.Speed));
+        if (i > 0 && i + 1 < channels.Size() && channels.Sample(i - 1).Distance == x.Distance &&
+            channels.Sample(i + 1).Distance == x.Distance) {
+            ++standing;
+            EXPECT_NEAR(x.Speed, 0, 1e-3);
+            EXPECT_NEAR(x.Lat_Accel, 0, 1e-3);
+        }
+    }
+    EXPECT_GT(standing, 10u);
+}
+
+// Records at one time but apart (either may be the wrong one), or a gap of seconds, give no value
+// across them; the rest stays.
+TEST(Channels, a_broken_interval_leaves_its_values_absent_not_spiked) {
+    ghostgen::TGhost_Plan plan = ghostgen::Closed_Run_Ghost(Delta_Fixture("two_constant_speeds").Reference);
+    plan.Records[80].Time = plan.Records[79].Time;
+    plan.Records.erase(plan.Records.begin() + 150, plan.Records.begin() + 175);
+    const TGhost ghost = Ghost_Of(plan);
+    const TChannels channels = Compute_Channels(ghost.Track, ghost.Race);
+    for (std::size_t i = 0; i < channels.Size(); ++i) {
+        const TChannel_Sample x = channels.Sample(i);
+        SCOPED_TRACE("record " + std::to_string(x.Record));
+        const bool broken = (x.Record >= 78 && x.Record <= 81) || (x.Record >= 149 && x.Record <= 150);
+        EXPECT_EQ(Is_Absent(x.Speed), broken);
+        EXPECT_EQ(Is_Absent(x.Long_Accel), broken);
+        if (!broken) {
+            EXPECT_NEAR(x.Speed, 30, 0.01);
+            EXPECT_NEAR(x.Long_Accel, 0, 0.05);
+        }
+    }
+}
+
+TEST(Corners, none_on_a_straight_and_no_braking_at_a_constant_speed) {
+    const TGhost straight =
+        Ghost_Of(ghostgen::Closed_Run_Ghost(Delta_Fixture("two_constant_speeds").Reference));
+    EXPECT_TRUE(Find_Corners(Compute_Channels(straight.Track, straight.Race)).empty());
+
+    // The stadium at 30 units/s: its two half turns each lap, nowhere slower than another.
+    const TGhost stadium = Ghost_Of(ghostgen::Closed_Run_Ghost(Delta_Fixture("one_corner_slower").Reference));
+    const TChannels channels = Compute_Channels(stadium.Track, stadium.Race);
+    const std::vector<TCorner> corners = Find_Corners(channels);
+    ASSERT_EQ(corners.size(), 6u);
+    for (const TCorner_Run& run : Reference_Runs(channels, corners)) {
+        EXPECT_FALSE(run.Braking_Point.has_value());
+        EXPECT_NEAR(run.Min_Speed, 30, 0.01);
+    }
+    for (const TCorner& c : corners)
+        EXPECT_NEAR(c.Radius, 80, 0.02 * 80);
+}
+
+} // namespace
+} // namespace trailscope
