@@ -91,6 +91,11 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
         text += std::string("  ") + No_Loss_Text + "\n";
     for (const TDelta_Loss& loss : delta.Losses)
         text += "  " + Loss_Text(loss) + (loss.Uncertain ? "  (uncertain)" : "") + "\n";
+    text += "\nWhere the other gains most:\n";
+    if (delta.Gains.empty())
+        text += std::string("  ") + No_Loss_Text + "\n";
+    for (const TDelta_Loss& gain : delta.Gains)
+        text += "  " + Loss_Text(gain) + (gain.Uncertain ? "  (uncertain)" : "") + "\n";
     if (!delta.Uncertain.empty()) {
         text += "\nUncertain (the other off the reference's line, or not moving on along it):\n ";
         for (const TDistance_Range& range : delta.Uncertain)
@@ -113,6 +118,7 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
                  {"mini_sectors", json::array()},
                  {"ideal_laps", json::array()},
                  {"losses", json::array()},
+                 {"gains", json::array()},
                  {"uncertain", json::array()}};
     double before = 0;
     for (const TDelta_Anchor& a : delta.Anchors) {
@@ -142,16 +148,24 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
                                       {"time", ideal.Time},
                                       {"text", Time_Text(ideal.Time)},
                                       {"uncertain", ideal.Uncertain}});
+    const auto stretch = [](const TDelta_Loss& loss) {
+        const auto corner = [](int number) { return number != 0 ? json(number) : json(nullptr); };
+        return json{{"from", loss.From},
+                    {"to", loss.To},
+                    {"lap", loss.Lap},
+                    {"sector", loss.Sector},
+                    {"to_lap", loss.To_Lap},
+                    {"to_sector", loss.To_Sector},
+                    {"loss", loss.Loss},
+                    {"first_corner", corner(loss.First_Corner)},
+                    {"last_corner", corner(loss.Last_Corner)},
+                    {"text", Loss_Text(loss)},
+                    {"uncertain", loss.Uncertain}};
+    };
     for (const TDelta_Loss& loss : delta.Losses)
-        head["losses"].push_back({{"from", loss.From},
-                                  {"to", loss.To},
-                                  {"lap", loss.Lap},
-                                  {"sector", loss.Sector},
-                                  {"to_lap", loss.To_Lap},
-                                  {"to_sector", loss.To_Sector},
-                                  {"loss", loss.Loss},
-                                  {"text", Loss_Text(loss)},
-                                  {"uncertain", loss.Uncertain}});
+        head["losses"].push_back(stretch(loss));
+    for (const TDelta_Loss& gain : delta.Gains)
+        head["gains"].push_back(stretch(gain));
     for (const TDistance_Range& range : delta.Uncertain)
         head["uncertain"].push_back({{"from", range.From}, {"to", range.To}});
     std::string text = Json_Text(head);

@@ -41,14 +41,6 @@ struct TCorner_Options {
     double Lift = 0.5;             // units a second
 };
 
-// A corner of the reference's line in one lap: distances along it from the start of the lap or race.
-struct TCorner {
-    int Number = 0, Lap = 0;
-    double Entry = 0, Apex = 0, Exit = 0;
-    bool Left = false;
-    double Radius = 0; // at the apex; NaN where the curvature there is absent
-};
-
 // One ghost in one corner, its places as the reference's distances.
 struct TCorner_Run {
     std::optional<double> Braking_Point;

@@ -1,6 +1,7 @@
 #include "Channels.h"
 #include "Corner_Circuit.h"
 #include "Corners.h"
+#include "Delta_Text.h"
 #include "Test_Support.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,35 @@ TEST(Corners, none_on_a_straight_and_no_braking_at_a_constant_speed) {
     }
     for (const TCorner& c : corners)
         EXPECT_NEAR(c.Radius, 80, 0.02 * 80);
+}
+
+} // namespace
+} // namespace trailscope
+
+namespace trailscope {
+namespace {
+
+// A loss one way round is a gain the other; both name the corner where it happened.
+TEST(Corners, losses_and_gains_name_the_corner_they_lie_in) {
+    const auto& f = Delta_Fixture("one_corner_slower");
+    const TGhost steady = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                 slower = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other));
+    for (const bool slower_is_other : {true, false}) {
+        SCOPED_TRACE(slower_is_other ? "the slower is the other" : "the slower is the reference");
+        const TGhost& reference = slower_is_other ? steady : slower;
+        const TGhost& other = slower_is_other ? slower : steady;
+        const TTime_Delta delta = Compute_Delta(reference.Track, reference.Race, other.Track, other.Race);
+        const std::vector<TDelta_Loss>& found = slower_is_other ? delta.Losses : delta.Gains;
+        const std::vector<TDelta_Loss>& none = slower_is_other ? delta.Gains : delta.Losses;
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(none.empty());
+        EXPECT_NEAR(found[0].Loss, slower_is_other ? 0.3 : -0.3, 0.001);
+        EXPECT_EQ(found[0].First_Corner, 1);
+        EXPECT_EQ(found[0].Last_Corner, 1);
+        EXPECT_NE(Loss_Text(found[0]).find(slower_is_other ? "+0.30 s (T1)" : "-0.30 s (T1)"),
+                  std::string::npos)
+            << Loss_Text(found[0]);
+    }
 }
 
 } // namespace

@@ -181,6 +181,8 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
                                    other_race, options.Mini_Sectors, options.Off_Line);
 
     result.Losses = Find_Losses(m, options.Loss_Hysteresis);
+    result.Gains = Find_Losses(m, options.Loss_Hysteresis, true);
+
     for (const TUncertain_Stretch& u : f.Uncertain)
         result.Uncertain.push_back({u.From, u.To});
 
@@ -198,6 +200,10 @@ TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_
     TTime_Delta result;
     Compute(*model->Reference_Track, reference_race, *model->Other_Track, other_race, options, *model,
             result);
+    // The corners the losses and gains are named by, from the reference's own channels.
+    result.Corners = Find_Corners(Compute_Channels(model->Reference_Track, reference_race, options.Lap));
+    Name_Corners(result.Losses, result.Corners);
+    Name_Corners(result.Gains, result.Corners);
     result.model_ = std::move(model);
     return result;
 }

@@ -138,11 +138,21 @@ struct TIdeal_Lap {
 // A stretch where the other lost time: Delta rose from From to To by Loss seconds.
 struct TDelta_Loss {
     double From = 0, To = 0;
-    int Lap = 0, Sector = 0;         // of the reference at From
-    int To_Lap = 0, To_Sector = 0;   // and where it ends: a loss may run on past a line
-    double Lap_From = 0, Lap_To = 0; // the same places counted from that lap's start
-    double Loss = 0;
-    bool Uncertain = false; // it overlaps an uncertain stretch
+    int Lap = 0, Sector = 0;               // of the reference at From
+    int To_Lap = 0, To_Sector = 0;         // and where it ends: a loss may run on past a line
+    double Lap_From = 0, Lap_To = 0;       // the same places counted from that lap's start
+    double Loss = 0;                       // below 0 for a gain
+    bool Uncertain = false;                // it overlaps an uncertain stretch
+    int First_Corner = 0, Last_Corner = 0; // the reference's corners it overlaps; 0: none
+};
+
+// A corner of the reference's line in one lap: distances along it from the start of the lap or
+// race (found in Corners.h).
+struct TCorner {
+    int Number = 0, Lap = 0;
+    double Entry = 0, Apex = 0, Exit = 0;
+    bool Left = false;
+    double Radius = 0; // at the apex; NaN where the curvature there is absent
 };
 
 struct TDistance_Range {
@@ -173,6 +183,8 @@ class TTime_Delta {
     int Ideal_Line_Lap = 0;
     std::vector<TIdeal_Lap> Ideal_Laps; // the reference's, the other's, both together
     std::vector<TDelta_Loss> Losses;    // the five largest, largest first
+    std::vector<TDelta_Loss> Gains;     // where the delta fell most, the same way
+    std::vector<TCorner> Corners;       // the reference's over the compared lap or race
     std::vector<TDistance_Range> Uncertain;
 
     // The samples in order of distance: the start, each reference record inside, each line, the

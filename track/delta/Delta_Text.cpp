@@ -23,7 +23,12 @@ std::string Loss_Text(const TDelta_Loss& loss) {
     char text[160];
     std::snprintf(text, sizeof text, "Lap %d, %s, %.0f\u2013%.0f: ", loss.Lap, sectors, loss.Lap_From,
                   loss.Lap_To);
-    return text + Seconds_Delta_Text(loss.Loss) + " s"; // rounded as every delta shown
+    std::string corners;
+    if (loss.First_Corner != 0)
+        corners =
+            " (T" + std::to_string(loss.First_Corner) +
+            (loss.Last_Corner != loss.First_Corner ? "\u2013T" + std::to_string(loss.Last_Corner) : "") + ")";
+    return text + Seconds_Delta_Text(loss.Loss) + " s" + corners; // rounded as every delta shown
 }
 
 std::string Compared_Text(const TTime_Delta& delta, TCompared_Wording wording) {

@@ -11,8 +11,9 @@ namespace trailscope {
 // "+0.37": a delta in seconds as the comparison writes it (hundredths, half away from zero).
 std::string Seconds_Delta_Text(double seconds);
 
-// "Lap 2, S1, 310–420: +0.21 s" (UTF-8 dash; distances within the lap, rounded to units); one
-// that runs on past a line names both ends' sectors, "Lap 1, S1–S2, 29–1154: +0.30 s".
+// "Lap 2, S1, 310–420: +0.21 s (T3–T4)" (UTF-8 dash; distances within the lap, rounded to
+// units; the corners it overlaps); one that runs on past a line names both ends' sectors,
+// "Lap 1, S1–S2, 29–1154: +0.30 s". A gain: "-0.21 s".
 std::string Loss_Text(const TDelta_Loss& loss);
 
 // The delta's ideal lap where it is shown: compare's is of whole sectors.

@@ -12,8 +12,13 @@ constexpr std::size_t Loss_Count = 5;
 
 } // namespace
 
-std::vector<TDelta_Loss> Find_Losses(const TDelta_Model& model, double hysteresis) {
-    const std::vector<double>& delta = model.Sample_Delta;
+std::vector<TDelta_Loss> Find_Losses(const TDelta_Model& model, double hysteresis, bool gains) {
+    // A gain is a loss of the delta turned upside down.
+    std::vector<double> turned;
+    if (gains)
+        for (const double d : model.Sample_Delta)
+            turned.push_back(-d);
+    const std::vector<double>& delta = gains ? turned : model.Sample_Delta;
     std::vector<TDelta_Loss> losses;
     const auto emit = [&](std::size_t lo, std::size_t hi) {
         // From the last place where it had not begun to the first where it was complete, to a
@@ -26,7 +31,7 @@ std::vector<TDelta_Loss> Find_Losses(const TDelta_Model& model, double hysteresi
             ++to;
         TDelta_Loss loss{.From = model.Sample_S(from),
                          .To = model.Sample_S(std::max(to, from)),
-                         .Loss = delta[hi] - delta[lo]};
+                         .Loss = (delta[hi] - delta[lo]) * (gains ? -1 : 1)};
         const TSection_Start& section = model.Section_At(loss.From);
         loss.Lap = section.Lap;
         loss.Sector = section.Sector;
@@ -63,11 +68,22 @@ std::vector<TDelta_Loss> Find_Losses(const TDelta_Model& model, double hysteresi
     }
     if (rising)
         emit(lo, hi);
-    std::stable_sort(losses.begin(), losses.end(),
-                     [](const TDelta_Loss& a, const TDelta_Loss& b) { return a.Loss > b.Loss; });
+    std::stable_sort(losses.begin(), losses.end(), [](const TDelta_Loss& a, const TDelta_Loss& b) {
+        return std::abs(a.Loss) > std::abs(b.Loss);
+    });
     if (losses.size() > Loss_Count)
         losses.resize(Loss_Count);
     return losses;
+}
+
+void Name_Corners(std::vector<TDelta_Loss>& stretches, const std::vector<TCorner>& corners) {
+    for (TDelta_Loss& stretch : stretches)
+        for (const TCorner& corner : corners)
+            if (corner.Entry < stretch.To && corner.Exit > stretch.From) {
+                if (stretch.First_Corner == 0)
+                    stretch.First_Corner = corner.Number;
+                stretch.Last_Corner = corner.Number;
+            }
 }
 
 } // namespace trailscope
