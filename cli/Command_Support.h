@@ -6,11 +6,15 @@
 #include "Cli_Output.h"
 #include "Command_Line.h"
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace trailscope::cli {
+
+// The most others a delta or a corner table compares with one reference.
+inline constexpr std::size_t Most_Others = 8;
 
 const TCommand& Command_Named(std::string_view name);
 

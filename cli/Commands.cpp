@@ -17,6 +17,7 @@
 #include "Ghost_File.h"
 #include "Ghost_Summary.h"
 #include "Memory_IO.h"
+#include "Several_Deltas.h"
 #include "Single_Byte_Text.h"
 #include "System_File.h"
 #include "Timing_Report.h"
@@ -64,13 +65,15 @@ template <class Format> std::string Formats_List(std::span<const Format> formats
     return list;
 }
 
-// "text (default), a table of rows, JSON, or a picture": the delta's formats for its help line.
+// "text (default), a table of rows, JSON, or a picture (one other only)": the delta's formats for
+// its help line.
 std::string Delta_Formats_Help() {
     std::string help;
     for (const TDelta_Format& format : Delta_Formats)
         help += (&format == &Delta_Formats.front()  ? std::string(format.Description) + " (default)"
                  : &format == &Delta_Formats.back() ? ", or " + std::string(format.Description)
-                                                    : ", " + std::string(format.Description));
+                                                    : ", " + std::string(format.Description)) +
+                (format.Takes_Several ? "" : " (one other only)");
     return help;
 }
 
@@ -83,6 +86,18 @@ std::string Delta_Row_Formats() {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i)
         text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+    return text;
+}
+
+// "text, csv and json": the delta's formats that take several others.
+std::string Several_Delta_Formats() {
+    std::vector<std::string_view> names;
+    for (const TDelta_Format& format : Delta_Formats)
+        if (format.Takes_Several)
+            names.push_back(format.Name);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
     return text;
 }
 
@@ -315,10 +330,20 @@ int Lap_Option(const TArguments& arguments, std::string_view name) {
 
 namespace {
 
+// The threads that make several others' deltas.
+constexpr unsigned Delta_Threads = 2;
+
 int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
     const TCommand& command = Command_Named("delta");
-    if (arguments.Operands.size() != 2)
-        return Usage_Error("delta takes two ghost files", &command);
+    if (arguments.Operands.size() < 2)
+        return Usage_Error("delta takes two ghost files or more: a reference and one to " +
+                               std::to_string(Most_Others) + " others",
+                           &command);
+    const std::size_t other_count = arguments.Operands.size() - 1;
+    if (other_count > Most_Others)
+        return Usage_Error("delta compares at most " + std::to_string(Most_Others) +
+                               " others with the reference; " + std::to_string(other_count) + " given",
+                           &command);
     TDelta_Options options;
     options.Lap = Lap_Option(arguments, "lap");
     options.Other_Lap = Lap_Option(arguments, "other-lap");
@@ -346,28 +371,46 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
         return Usage_Error("--step has no effect on " + std::string(format->Name) +
                                "; it gives the rows of " + Delta_Row_Formats(),
                            &command);
+    if (other_count > 1 && !format->Takes_Several)
+        return Usage_Error(std::string(format->Name) +
+                               " shows one other ghost against the reference; give one, or " +
+                               Several_Delta_Formats() + " for several",
+                           &command);
 
-    std::array<TLoaded_Ghost, 2> ghosts;
-    for (std::size_t i = 0; i < 2; ++i)
+    std::vector<TLoaded_Ghost> ghosts(arguments.Operands.size()); // the reference, then the others
+    for (std::size_t i = 0; i < ghosts.size(); ++i)
         if (const int code = Load(arguments.Operands[i], ghosts[i]); code != 0)
             return code;
-    // The output is checked before the delta is made, which may take long on large ghosts.
+    // The output is checked before the deltas are made, which may take long on large ghosts.
     std::optional<TAtomic_File> file;
     if (arguments.Has("output") && arguments.Value("output") != "-") {
-        if (const int refused = Refuse_Own_Ghost({&ghosts[0], &ghosts[1]}, arguments.Value("output")))
-            return refused;
+        for (const TLoaded_Ghost& ghost : ghosts)
+            if (const int refused = Refuse_Own_Ghost({&ghost}, arguments.Value("output")))
+                return refused;
         file.emplace(arguments.Value("output"));
     }
-    TTime_Delta delta;
-    try {
-        delta = Compute_Delta(*ghosts[0].Source, *ghosts[1].Source, options);
-    } catch (const TDelta_Error& error) {
-        std::string who;
-        if (error.Role())
-            who = Readable_Text(ghosts[*error.Role() == TDelta_Role::Reference ? 0 : 1].File_Name) + ": ";
-        std::cerr << "trailscope-cli: " << who << error.what() << "\n";
-        return Exit_Data;
+    std::vector<const TGhost_Source*> others;
+    for (std::size_t i = 1; i < ghosts.size(); ++i)
+        others.push_back(ghosts[i].Source.get());
+    std::vector<TTime_Delta> deltas;
+    // The first failure in the order named is the one reported, as one other's would be.
+    for (std::size_t i = 0;
+         TDelta_Outcome & outcome : Compute_Deltas(*ghosts[0].Source, others, options, Delta_Threads)) {
+        try {
+            if (outcome.Error)
+                std::rethrow_exception(outcome.Error);
+        } catch (const TDelta_Error& error) {
+            std::string who;
+            if (error.Role())
+                who = Readable_Text(ghosts[*error.Role() == TDelta_Role::Reference ? 0 : i + 1].File_Name) +
+                      ": ";
+            std::cerr << "trailscope-cli: " << who << error.what() << "\n";
+            return Exit_Data;
+        }
+        deltas.push_back(std::move(*outcome.Delta));
+        ++i;
     }
+    const TTime_Delta& delta = deltas.front(); // the reference's length is each delta's
     if (step > 0 && Delta_Row_Count(delta.Length, step) > double(Max_Delta_Rows)) {
         char length[48];
         std::snprintf(length, sizeof length, "%.1f", delta.Length);
@@ -378,8 +421,9 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
                            &command);
     }
 
-    const TDelta_Names names{ghosts[0].File_Name, ghosts[1].File_Name,
-                             out.Is_Terminal() && !arguments.Has("output")};
+    TDelta_Names names{ghosts[0].File_Name, {}, out.Is_Terminal() && !arguments.Has("output")};
+    for (std::size_t i = 1; i < ghosts.size(); ++i)
+        names.Others.push_back(ghosts[i].File_Name);
     // Standard output that fails ends the run at once: the rows of a fine step take long to make.
     struct TOutput_Failed {};
     const auto write = [&](std::string_view bytes) {
@@ -389,7 +433,7 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
             throw TOutput_Failed{};
     };
     try {
-        format->Write(delta, names, step, write);
+        format->Write(deltas, names, step, write);
     } catch (const TOutput_Failed&) {
         return Exit_Io; // Run says why
     }
@@ -432,8 +476,9 @@ const std::vector<TCommand>& Commands() {
          {full_time, {"json", "", "JSON"}},
          &Run_Compare},
         {"delta",
-         "REFERENCE OTHER",
-         "where along the track the other gains or loses time: the delta at every place, exact at the lines",
+         "REFERENCE OTHER...",
+         "where along the track each other (up to 8) gains or loses time: the delta at every place, exact at "
+         "the lines",
          {{"lap", "N", "lap N of both ghosts (1 to 3); without it, the whole race"},
           {"other-lap", "N", "with --lap: lap N of the other instead"},
           {"race", "", "the whole race, start line to finish (the default)"},

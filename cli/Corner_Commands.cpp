@@ -18,9 +18,6 @@ namespace trailscope::cli {
 
 namespace {
 
-// The most others a corner table or a delta takes besides its reference.
-constexpr std::size_t Most_Others = 8;
-
 struct TAnalysed_Ghost {
     TLoaded_Ghost Loaded;
     std::shared_ptr<const TTrack> Track;

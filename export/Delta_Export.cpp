@@ -46,11 +46,13 @@ double Smallest_Delta_Step(double length) {
     return step;
 }
 
-void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
-    list.Clear();
-    list.Add(Delta_Csv_Header);
+namespace {
+
+// The rows of one delta, each after prefix (none, or an other's number and a comma).
+void Add_Rows(const TTime_Delta& delta, double step, std::string_view prefix, TText_List& list) {
     const auto add = [&](const TDelta_Sample& s) {
-        list.Add_In_Place(12 * 25 + 3 * 12 + 2 + 21, [&](char* out) {
+        list.Add_In_Place(prefix.size() + 12 * 25 + 3 * 12 + 2 + 21, [&](char* out) {
+            out = std::copy(prefix.begin(), prefix.end(), out);
             out = Append_Shortest(out, s.Distance);
             for (const int whole : {s.Lap, s.Sector, s.Mini_Sector}) {
                 *out++ = ',';
@@ -82,6 +84,21 @@ void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
         if (at >= delta.Length)
             break;
     }
+}
+
+} // namespace
+
+void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list) {
+    list.Clear();
+    list.Add(Delta_Csv_Header);
+    Add_Rows(delta, step, {}, list);
+}
+
+void Deltas_To_Csv(std::span<const TTime_Delta> deltas, double step, TText_List& list) {
+    list.Clear();
+    list.Add(std::string("other,") + Delta_Csv_Header);
+    for (std::size_t i = 0; i < deltas.size(); ++i)
+        Add_Rows(deltas[i], step, std::to_string(i + 1) + ",", list);
 }
 
 namespace {

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trailscope {
 
@@ -19,10 +21,24 @@ namespace trailscope {
 // stretches. Names as given.
 std::string Delta_Report(const TTime_Delta& delta, const std::string& reference, const std::string& other);
 
+// Several others against one reference (their deltas and names in the order named): who is
+// compared, each one's time at the end, each line with a column of delta and sector's own per
+// other, the ideal laps with the field's piece by piece, and each other's losses and uncertain
+// stretches.
+std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string& reference,
+                         const std::vector<std::string>& others);
+
 // The same as JSON, with a row per place as the CSV has them (Delta_To_Csv), streamed to write:
 // a million rows need not sit in memory twice.
 void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, const std::string& other,
                       double step, const std::function<void(std::string_view)>& write);
+
+// Several others: {"ideal_lap_of_all": the field's (its pieces name their ghost by number, 0 the
+// reference and 1 the first other, as "ghosts" lists them), "reference": name, "others": [what
+// Write_Delta_Json writes of each other, in order]}.
+void Write_Deltas_Json(std::span<const TTime_Delta> deltas, const std::string& reference,
+                       const std::vector<std::string>& others, double step,
+                       const std::function<void(std::string_view)>& write);
 
 // "distance,lap,sector,mini_sector,t_ref,t_other,delta,slip_rate,uncertain,x_ref,...,record".
 // t_ref and t_other count from each ghost's start of the compared lap or race; record is the
@@ -46,6 +62,8 @@ double Smallest_Delta_Step(double length);
 // line, both ends). Each row is made as the walk reaches it and passed on to the list, so that
 // none waits for the others.
 void Delta_To_Csv(const TTime_Delta& delta, double step, TText_List& list);
+// Several others: a first column "other" (1 for the first named), then each other's rows in turn.
+void Deltas_To_Csv(std::span<const TTime_Delta> deltas, double step, TText_List& list);
 
 // The picture, titled with the two ghosts' names (UTF-8).
 void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, const std::string& other_name,

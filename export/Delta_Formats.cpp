@@ -11,22 +11,39 @@ namespace trailscope {
 
 namespace {
 
-void Write_Text(const TTime_Delta& delta, const TDelta_Names& names, double, const TText_List::TSink& write) {
-    if (names.For_Terminal)
-        write(Delta_Report(delta, Readable_Text(names.Reference), Readable_Text(names.Other)));
-    else
-        write(Delta_Report(delta, names.Reference, names.Other));
+std::vector<std::string> Readable_Names(const std::vector<std::string>& names) {
+    std::vector<std::string> readable;
+    for (const std::string& name : names)
+        readable.push_back(Readable_Text(name));
+    return readable;
 }
 
-void Write_Csv(const TTime_Delta& delta, const TDelta_Names&, double step, const TText_List::TSink& write) {
+void Write_Text(std::span<const TTime_Delta> deltas, const TDelta_Names& names, double,
+                const TText_List::TSink& write) {
+    const std::string reference = names.For_Terminal ? Readable_Text(names.Reference) : names.Reference;
+    const std::vector<std::string> others = names.For_Terminal ? Readable_Names(names.Others) : names.Others;
+    if (deltas.size() == 1)
+        write(Delta_Report(deltas.front(), reference, others.at(0)));
+    else
+        write(Delta_Report(deltas, reference, others));
+}
+
+void Write_Csv(std::span<const TTime_Delta> deltas, const TDelta_Names&, double step,
+               const TText_List::TSink& write) {
     TText_List list(write);
-    Delta_To_Csv(delta, step, list);
+    if (deltas.size() == 1)
+        Delta_To_Csv(deltas.front(), step, list);
+    else
+        Deltas_To_Csv(deltas, step, list);
     list.Flush();
 }
 
-void Write_Json(const TTime_Delta& delta, const TDelta_Names& names, double step,
+void Write_Json(std::span<const TTime_Delta> deltas, const TDelta_Names& names, double step,
                 const TText_List::TSink& write) {
-    Write_Delta_Json(delta, names.Reference, names.Other, step, write);
+    if (deltas.size() == 1)
+        Write_Delta_Json(deltas.front(), names.Reference, names.Others.at(0), step, write);
+    else
+        Write_Deltas_Json(deltas, names.Reference, names.Others, step, write);
 }
 
 // The picture's title names the files without their folders, in UTF-8.
@@ -34,17 +51,19 @@ std::string Title_Name(const std::string& path) {
     return Cp1252_To_Utf8(path.substr(sys::Last_Separator(path) + 1));
 }
 
-void Write_Svg(const TTime_Delta& delta, const TDelta_Names& names, double, const TText_List::TSink& write) {
+// One other only (the table says so).
+void Write_Svg(std::span<const TTime_Delta> deltas, const TDelta_Names& names, double,
+               const TText_List::TSink& write) {
     TText_List list(write);
-    Delta_To_Svg(delta, Title_Name(names.Reference), Title_Name(names.Other), list);
+    Delta_To_Svg(deltas.front(), Title_Name(names.Reference), Title_Name(names.Others.at(0)), list);
     list.Flush();
 }
 
 constexpr std::array<TDelta_Format, 4> Table = {{
-    {"text", "text", false, &Write_Text},
-    {"csv", "a table of rows", true, &Write_Csv},
-    {"json", "JSON", true, &Write_Json},
-    {"svg", "a picture", false, &Write_Svg},
+    {"text", "text", false, true, &Write_Text},
+    {"csv", "a table of rows", true, true, &Write_Csv},
+    {"json", "JSON", true, true, &Write_Json},
+    {"svg", "a picture", false, false, &Write_Svg},
 }};
 
 } // namespace

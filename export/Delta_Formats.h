@@ -10,25 +10,31 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trailscope {
 
-// The two ghosts' file names as given, the bytes the system knows them by. For_Terminal: a
-// terminal shows the output, which would obey an escape sequence or a CR in a name.
+// The ghosts' file names as given, the bytes the system knows them by: the reference's and the
+// others' in order. For_Terminal: a terminal shows the output, which would obey an escape
+// sequence or a CR in a name.
 struct TDelta_Names {
-    std::string Reference, Other;
+    std::string Reference;
+    std::vector<std::string> Others;
     bool For_Terminal = false;
 };
 
-// A writer passes the delta on to write as the format has it; step is that of the rows (0: the
-// delta's own samples), for the formats that have rows.
-using TDelta_Write = void(const TTime_Delta& delta, const TDelta_Names& names, double step,
+// A writer passes the deltas of the reference against each other (one a name of Others) on to
+// write as the format has it; step is that of the rows (0: the delta's own samples), for the
+// formats that have rows. With one other, each writes what it wrote before several could be
+// given.
+using TDelta_Write = void(std::span<const TTime_Delta> deltas, const TDelta_Names& names, double step,
                           const TText_List::TSink& write);
 
 struct TDelta_Format {
     std::string_view Name;        // on the command line
     std::string_view Description; // for help texts: "a table of rows"
     bool Has_Rows;                // a row every step along the reference
+    bool Takes_Several;           // has a form for several others
     TDelta_Write* Write;
 };
 

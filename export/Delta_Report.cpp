@@ -2,6 +2,7 @@
 
 #include "Delta_Drawing.h"
 #include "Delta_Text.h"
+#include "Field_Ideal_Lap.h"
 #include "Json_Text.h"
 #include "Memory_Tools.h"
 
@@ -9,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace trailscope {
@@ -56,6 +59,16 @@ const char* Whose_Text(TIdeal_Lap::TWhose whose) {
     return whose == TIdeal_Lap::Reference ? "reference" : whose == TIdeal_Lap::Other ? "other" : "both";
 }
 
+// A line a stretch where the delta rose or fell most, or "nowhere".
+std::string Stretch_Lines(const std::vector<TDelta_Loss>& stretches, const std::string& indent) {
+    if (stretches.empty())
+        return indent + No_Loss_Text + "\n";
+    std::string text;
+    for (const TDelta_Loss& stretch : stretches)
+        text += indent + Loss_Text(stretch) + (stretch.Uncertain ? "  (uncertain)" : "") + "\n";
+    return text;
+}
+
 } // namespace
 
 std::string Delta_Report(const TTime_Delta& delta, const std::string& reference, const std::string& other) {
@@ -86,19 +99,149 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
             text += "  " + Pad(Whose_Text(ideal.Whose), 11) + Time_Text(ideal.Time) +
                     (ideal.Uncertain ? "  (uncertain)" : "") + "\n";
     }
-    text += "\nWhere the other loses most:\n";
-    if (delta.Losses.empty())
-        text += std::string("  ") + No_Loss_Text + "\n";
-    for (const TDelta_Loss& loss : delta.Losses)
-        text += "  " + Loss_Text(loss) + (loss.Uncertain ? "  (uncertain)" : "") + "\n";
-    text += "\nWhere the other gains most:\n";
-    if (delta.Gains.empty())
-        text += std::string("  ") + No_Loss_Text + "\n";
-    for (const TDelta_Loss& gain : delta.Gains)
-        text += "  " + Loss_Text(gain) + (gain.Uncertain ? "  (uncertain)" : "") + "\n";
+    text += "\nWhere the other loses most:\n" + Stretch_Lines(delta.Losses, "  ");
+    text += "\nWhere the other gains most:\n" + Stretch_Lines(delta.Gains, "  ");
     if (!delta.Uncertain.empty()) {
         text += "\nUncertain (the other off the reference's line, or not moving on along it):\n ";
         for (const TDistance_Range& range : delta.Uncertain)
+            text += " " + Fixed(range.From, 0) + "\u2013" + Fixed(range.To, 0);
+        text += "\n";
+    }
+    return text;
+}
+
+namespace {
+
+// "Other 3".
+std::string Other_Name(std::size_t index) {
+    return "Other " + std::to_string(index + 1);
+}
+
+std::string Whose_Piece_Text(const TField_Ideal_Lap::TPiece& piece) {
+    if (piece.Lap == 0)
+        return "none (uncertain)";
+    return (piece.Ghost == 0 ? std::string("reference") : "other " + std::to_string(piece.Ghost)) + ", lap " +
+           std::to_string(piece.Lap);
+}
+
+const TIdeal_Lap* Ideal_Of(const TTime_Delta& delta, TIdeal_Lap::TWhose whose) {
+    for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
+        if (ideal.Whose == whose)
+            return &ideal;
+    return nullptr;
+}
+
+} // namespace
+
+std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string& reference,
+                         const std::vector<std::string>& others) {
+    if (deltas.empty())
+        return {};
+    const TTime_Delta& first = deltas.front();
+    constexpr std::size_t Column = 9; // a delta or a sector's own, per other
+    std::string text = "Reference: " + reference + "\n";
+    for (std::size_t i = 0; i < deltas.size(); ++i)
+        text += Pad(Other_Name(i) + ":", 11) + (i < others.size() ? others[i] : std::string()) + "\n";
+    text += "Compared:  " + Compared_Text(first, TCompared_Wording::Full) +
+            "\nLength:    " + Fixed(first.Length, 1) + " units along the reference's line\n\n";
+
+    // Where each ends: the last sample's times.
+    text += "At the end (time since the start of the compared lap or race, and the delta):\n";
+    const TDelta_Sample end = first.Sample(first.Sample_Count() - 1);
+    text += "  " + Pad("reference", 11) + Time_Text(end.Reference_Time) + "\n";
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+        const TDelta_Sample other_end = deltas[i].Sample(deltas[i].Sample_Count() - 1);
+        text += "  " + Pad("other " + std::to_string(i + 1), 11) + Pad(Time_Text(other_end.Other_Time), 13) +
+                Seconds_Delta_Text(other_end.Delta) + "\n";
+    }
+
+    text += "\nDelta is each other's time minus the reference's at the same place, in seconds: above 0\n"
+            "that other is behind. At each line both ghosts have it is the headers' split difference;\n"
+            "beside it, the sector's own.\n\n";
+    // The lines of any other, in order along the reference; a line an other lacks is blank.
+    struct TLine_Row {
+        double Distance = 0;
+        std::vector<std::optional<std::pair<double, std::optional<double>>>> Cells; // delta, sector's own
+    };
+    std::map<std::pair<int, int>, TLine_Row> lines;
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+        double before = 0;
+        for (const TDelta_Anchor& anchor : deltas[i].Anchors) {
+            TLine_Row& row = lines[{anchor.Lap, anchor.Sector}];
+            row.Distance = anchor.Distance;
+            row.Cells.resize(deltas.size());
+            row.Cells[i] = std::pair(anchor.Delta, anchor.Sector != 0 ? std::optional(anchor.Delta - before)
+                                                                      : std::nullopt);
+            before = anchor.Delta;
+        }
+    }
+    std::string head = Pad("", 26), columns = Pad("Line", 14) + Pad("distance", 12);
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+        head += Pad(Other_Name(i), 2 * Column);
+        columns += Pad("delta", Column) + Pad("sector", Column);
+    }
+    const auto trimmed = [](std::string line) {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        return line + "\n";
+    };
+    text += trimmed(head) + trimmed(columns);
+    for (const auto& [key, row] : lines) {
+        std::string line =
+            Pad(Line_Name({.Lap = key.first, .Sector = key.second}), 14) + Pad(Fixed(row.Distance, 1), 12);
+        for (const auto& cell : row.Cells)
+            line += cell ? Pad(Seconds_Delta_Text(cell->first), Column) +
+                               Pad(cell->second ? Seconds_Delta_Text(*cell->second) : "", Column)
+                         : Pad("", 2 * Column);
+        text += trimmed(line);
+    }
+
+    const TField_Ideal_Lap field = Field_Ideal_Lap(deltas);
+    if (!field.Pieces.empty()) {
+        text += std::string("\n") + Mini_Sector_Ideal_Lap_Label + ": the best of each of " +
+                std::to_string(field.Pieces.size()) + " mini-sectors of lap " +
+                std::to_string(field.Line_Lap) +
+                "'s line\n(finer than compare's ideal lap of the best sectors; it may not be drivable):\n";
+        const auto ideal_text = [](const TIdeal_Lap* ideal) {
+            return ideal ? Time_Text(ideal->Time) + (ideal->Uncertain ? " (uncertain)" : "")
+                         : std::string("-");
+        };
+        text += "  " + Pad("reference", 11) + ideal_text(Ideal_Of(first, TIdeal_Lap::Reference)) + "\n";
+        for (std::size_t i = 0; i < deltas.size(); ++i)
+            text += "  " + Pad("other " + std::to_string(i + 1), 11) +
+                    Pad(ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Other)), 13) + "with the reference " +
+                    ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Both)) + "\n";
+        text += "  " + Pad("all", 11) +
+                Pad(Time_Text(field.Time) + (field.Uncertain ? " (uncertain)" : ""), 13) +
+                "the ideal lap of the field\n";
+        text += "\nThe ideal lap of the field, mini-sector by mini-sector (distances along the reference's "
+                "line):\n";
+        text += "  " + Pad("piece", 7) + Pad("from", 10) + Pad("to", 10) + Pad("time", 9) + "whose\n";
+        for (std::size_t k = 0; k < field.Pieces.size(); ++k) {
+            const TField_Ideal_Lap::TPiece& piece = field.Pieces[k];
+            text += "  " + Pad(std::to_string(k + 1), 7) + Pad(Fixed(piece.From, 1), 10) +
+                    Pad(Fixed(piece.To, 1), 10) + Pad(Fixed(piece.Time, 3), 9) + Whose_Piece_Text(piece) +
+                    "\n";
+        }
+    }
+
+    for (const bool gains : {false, true}) {
+        text += gains ? "\nWhere each other gains most:\n" : "\nWhere each other loses most:\n";
+        for (std::size_t i = 0; i < deltas.size(); ++i) {
+            const std::vector<TDelta_Loss>& stretches = gains ? deltas[i].Gains : deltas[i].Losses;
+            text += "  " + Other_Name(i) + ":" +
+                    (stretches.empty() ? std::string(" ") + No_Loss_Text + "\n"
+                                       : "\n" + Stretch_Lines(stretches, "    "));
+        }
+    }
+    bool uncertain_heading = false;
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+        if (deltas[i].Uncertain.empty())
+            continue;
+        if (!std::exchange(uncertain_heading, true))
+            text += "\nUncertain (an other off the reference's line, or not moving on along it):\n";
+        text += "  " + Other_Name(i) + ":";
+        for (const TDistance_Range& range : deltas[i].Uncertain)
             text += " " + Fixed(range.From, 0) + "\u2013" + Fixed(range.To, 0);
         text += "\n";
     }
@@ -204,6 +347,62 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
     Delta_To_Csv(delta, step, rows);
     rows.Flush();
     write(first ? "]\n}\n" : "\n    ]\n}\n");
+}
+
+void Write_Deltas_Json(std::span<const TTime_Delta> deltas, const std::string& reference,
+                       const std::vector<std::string>& others, double step,
+                       const std::function<void(std::string_view)>& write) {
+    const TField_Ideal_Lap field = Field_Ideal_Lap(deltas);
+    json ghosts = json::array({reference});
+    for (const std::string& other : others)
+        ghosts.push_back(other);
+    json pieces = json::array();
+    for (std::size_t k = 0; k < field.Pieces.size(); ++k) {
+        const TField_Ideal_Lap::TPiece& piece = field.Pieces[k];
+        pieces.push_back({{"index", k + 1},
+                          {"from", piece.From},
+                          {"to", piece.To},
+                          {"ghost", piece.Ghost},
+                          {"lap", piece.Lap != 0 ? json(piece.Lap) : json(nullptr)},
+                          {"time", piece.Time}});
+    }
+    const json head = {{"reference", reference},
+                       {"ideal_lap_of_all",
+                        {{"label", Mini_Sector_Ideal_Lap_Label},
+                         {"line_lap", field.Line_Lap},
+                         {"ghosts", ghosts},
+                         {"time", field.Time},
+                         {"text", Time_Text(field.Time)},
+                         {"uncertain", field.Uncertain},
+                         {"mini_sectors", pieces}}}};
+    std::string text = Json_Text(head);
+    text.resize(text.rfind('}')); // the others go on inside the object
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    write(text + ",\n    \"others\": [");
+    // Each other's object as one other's JSON has it, two levels deeper: a newline is held
+    // back until more follows, so that the object's last one does not indent what comes after.
+    bool newline = false;
+    const auto indented = [&](std::string_view chunk) {
+        std::string out;
+        out.reserve(chunk.size() + chunk.size() / 8);
+        for (const char c : chunk) {
+            if (std::exchange(newline, false))
+                out += "\n        ";
+            if (c == '\n')
+                newline = true;
+            else
+                out += c;
+        }
+        if (!out.empty())
+            write(out);
+    };
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+        write(i == 0 ? "\n        " : ",\n        ");
+        Write_Delta_Json(deltas[i], reference, i < others.size() ? others[i] : std::string(), step, indented);
+        newline = false;
+    }
+    write(deltas.empty() ? "]\n}\n" : "\n    ]\n}\n");
 }
 
 } // namespace trailscope

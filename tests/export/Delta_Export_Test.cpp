@@ -7,6 +7,8 @@
 
 #include <charconv>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 namespace trailscope {
@@ -185,6 +187,41 @@ TEST(Delta_Csv, each_row_joins_the_export_by_the_reference_record) {
                 EXPECT_GT(at_records, 100u) << lap; // the samples are the reference's records
             }
         }
+}
+
+// The field's ideal lap in JSON: its time is its pieces' sum, each piece names a ghost of the
+// list (0 the reference) and a lap, the pieces run on from each other, and it is no slower than
+// any other's ideal lap with the reference.
+TEST(Delta_Json, the_ideal_lap_of_all_adds_its_pieces_and_names_their_ghosts) {
+    const std::vector<TTime_Delta> deltas = {Demo_Delta(),
+                                             Delta_Of(ghostgen::Demo_Ghost(), ghostgen::Demo_Ghost())};
+    std::string text;
+    Write_Deltas_Json(deltas, "ref.SEQ", {"rival.SEQ", "self.SEQ"}, 1000,
+                      [&](std::string_view chunk) { text += chunk; });
+    const nlohmann::json json = nlohmann::json::parse(text);
+    const nlohmann::json& field = json.at("ideal_lap_of_all");
+    EXPECT_EQ(field.at("ghosts"), nlohmann::json({"ref.SEQ", "rival.SEQ", "self.SEQ"}));
+    EXPECT_EQ(field.at("line_lap"), deltas[0].Ideal_Line_Lap);
+    ASSERT_EQ(field.at("mini_sectors").size(), 25u);
+    double sum = 0, to = field.at("mini_sectors")[0].at("from");
+    std::set<int> whose;
+    for (const nlohmann::json& piece : field.at("mini_sectors")) {
+        sum += piece.at("time").get<double>();
+        EXPECT_EQ(piece.at("from").get<double>(), to);
+        to = piece.at("to");
+        whose.insert(piece.at("ghost").get<int>());
+        EXPECT_GE(piece.at("lap").get<int>(), 1);
+        EXPECT_LE(piece.at("lap").get<int>(), 3);
+    }
+    EXPECT_NEAR(field.at("time").get<double>(), sum, 1e-9);
+    EXPECT_EQ(whose, (std::set<int>{0, 1}))
+        << "the rival's and the reference's best; the copy never beats them";
+    ASSERT_EQ(json.at("others").size(), 2u);
+    for (const nlohmann::json& other : json.at("others")) {
+        EXPECT_EQ(other.at("reference"), "ref.SEQ");
+        EXPECT_LE(field.at("time").get<double>(), other.at("ideal_laps")[2].at("time").get<double>());
+    }
+    EXPECT_EQ(json.at("others")[1].at("other"), "self.SEQ");
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+# delta REFERENCE A B C against delta REFERENCE A, delta REFERENCE B and delta REFERENCE C, run
+# as a user runs them on ghosts that make-ghost writes: in CSV each other's rows, after its
+# number, are its own delta's rows; in JSON each element of "others" is its own delta's object.
+#   CLI, MAKE_GHOST, WORKDIR, LAUNCHER (';'-list: what runs the programs, Wine for the Windows build)
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORKDIR}")
+file(MAKE_DIRECTORY "${WORKDIR}")
+set(failures "")
+
+# run(VAR program args...): standard output into VAR (CR LF read as LF); a failure ends the test.
+function(run var)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LANG ${LAUNCHER} ${ARGN}
+                  WORKING_DIRECTORY "${WORKDIR}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN}: exit ${status}\n${err}")
+  endif()
+  set(${var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# Closed-form fixtures on one course with the same reference: a corner slower, a stop, a shortcut
+# across the infield (uncertain stretches).
+set(others "")
+foreach(fixture one_corner_slower stop_of_two_seconds shortcut_across_the_infield)
+  run(ignored "${MAKE_GHOST}" delta ${fixture} ref-${fixture}.SEQ ${fixture}.SEQ)
+  list(APPEND others ${fixture}.SEQ)
+endforeach()
+set(reference ref-one_corner_slower.SEQ)
+
+foreach(options "" "--lap;2;--other-lap;3")
+  run(several_csv "${CLI}" delta ${reference} ${others} --format csv ${options})
+  run(several_json "${CLI}" delta ${reference} ${others} --format json --step 25 ${options})
+  string(STRIP "${several_csv}" several_csv)
+  string(REPLACE "\n" ";" several_rows "${several_csv}")
+  list(POP_FRONT several_rows several_header)
+  string(JSON count LENGTH "${several_json}" others)
+  list(LENGTH others expected_count)
+  if(NOT count EQUAL expected_count)
+    string(APPEND failures "[${options}] JSON has ${count} others, not ${expected_count}\n")
+  endif()
+  set(index 0)
+  foreach(other IN LISTS others)
+    math(EXPR number "${index} + 1")
+    run(one_csv "${CLI}" delta ${reference} ${other} --format csv ${options})
+    string(STRIP "${one_csv}" one_csv)
+    string(REPLACE "\n" ";" one_rows "${one_csv}")
+    list(POP_FRONT one_rows one_header)
+    if(NOT several_header STREQUAL "other,${one_header}")
+      string(APPEND failures "[${options}] CSV header '${several_header}'\n")
+    endif()
+    set(own_rows "")
+    foreach(row IN LISTS several_rows)
+      if(row MATCHES "^${number},(.*)$")
+        list(APPEND own_rows "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    if(NOT own_rows STREQUAL one_rows)
+      list(LENGTH own_rows got)
+      list(LENGTH one_rows want)
+      string(APPEND failures "[${options}] CSV rows of other ${number} (${other}): ${got} unlike its own ${want}\n")
+    endif()
+
+    run(one_json "${CLI}" delta ${reference} ${other} --format json --step 25 ${options})
+    # Both read and written again by CMake, so that only their values are compared, not the
+    # indentation of an object inside an array.
+    string(JSON want GET "[${one_json}]" 0)
+    string(JSON got GET "${several_json}" others ${index})
+    if(NOT got STREQUAL want)
+      string(APPEND failures "[${options}] JSON others[${index}] (${other}) is not its own delta's object\n")
+    endif()
+    string(JSON name GET "${several_json}" ideal_lap_of_all ghosts ${number})
+    if(NOT name STREQUAL other)
+      string(APPEND failures "[${options}] ideal_lap_of_all's ghost ${number} is '${name}', not ${other}\n")
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()

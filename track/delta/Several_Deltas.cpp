@@ -1,0 +1,43 @@
+#include "Several_Deltas.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace trailscope {
+
+std::vector<TDelta_Outcome> Compute_Deltas(const TGhost_Source& reference,
+                                           std::span<const TGhost_Source* const> others,
+                                           const TDelta_Options& options, unsigned threads) {
+    std::vector<TDelta_Outcome> outcomes(others.size());
+    if (others.empty())
+        return outcomes;
+    const auto reference_track = std::make_shared<const TTrack>(Build_Track(reference));
+    // Each worker takes the next other in order; a failure stops the taking.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        while (!failed) {
+            const std::size_t i = next++;
+            if (i >= others.size())
+                return;
+            try {
+                outcomes[i].Delta = Compute_Delta(reference_track, reference.Race(),
+                                                  std::make_shared<const TTrack>(Build_Track(*others[i])),
+                                                  others[i]->Race(), options);
+            } catch (...) {
+                outcomes[i].Error = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    const std::size_t helpers = std::min<std::size_t>(std::max(threads, 1u), others.size()) - 1;
+    std::vector<std::jthread> pool;
+    for (std::size_t k = 0; k < helpers; ++k)
+        pool.emplace_back(work);
+    work();
+    return outcomes;
+}
+
+} // namespace trailscope
