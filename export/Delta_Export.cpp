@@ -155,6 +155,25 @@ void Add_Map(const TTime_Delta& delta, const TViewport& view, double scale, TTex
                  "\" r=\"5\" fill=\"white\" stroke=\"black\" stroke-width=\"2\"/>");
         list.Add("<text x=\"" + Number(at.X + 8) + "\" y=\"" + Number(at.Y - 8) + "\">start</text>");
     }
+    // The corners' numbers beside their apexes, outside the bend (away from the chord between the
+    // corner's ends), once: a race's later laps have the same numbers at the same places.
+    for (const TCorner& corner : delta.Corners) {
+        if (corner.Lap != delta.Corners.front().Lap)
+            break;
+        const auto screen = [&](double s) {
+            const TDelta_Sample x = delta.At(s);
+            return view.To_Screen(x.Reference_Place[0], x.Reference_Place[1]);
+        };
+        const TPlane_Point apex = screen(corner.Apex), entry = screen(corner.Entry),
+                           exit = screen(corner.Exit);
+        double dx = apex.X - (entry.X + exit.X) / 2, dy = apex.Y - (entry.Y + exit.Y) / 2;
+        const double length = std::hypot(dx, dy);
+        dx = length > 0 ? dx / length : 0;
+        dy = length > 0 ? dy / length : -1;
+        list.Add("<text x=\"" + Number(apex.X + 16 * dx) + "\" y=\"" + Number(apex.Y + 16 * dy + 4) +
+                 "\" text-anchor=\"middle\" font-weight=\"bold\" fill=\"" + Corner_Label_Colour.Hex() +
+                 "\">T" + std::to_string(corner.Number) + "</text>");
+    }
 }
 
 void Add_Slip_Legend(double scale, double y, TText_List& list) {
@@ -253,7 +272,8 @@ void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, c
     view.Set_Size(Width, map_height);
     view.Fit(box, Margin + 20);
     const double scale = Slip_Scale(delta);
-    const double height = 40 + map_height + 60 + Gap + Plot_Height;
+    // Room below the plot for its axis's label, descenders and all.
+    const double height = 40 + map_height + 60 + Gap + Plot_Height + 12;
 
     list.Add("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
     list.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Number(Width) +

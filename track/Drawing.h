@@ -48,6 +48,7 @@ inline constexpr TRgb Plot_Zero_Colour{0x55, 0x55, 0x55};
 inline constexpr TRgb Plot_Mark_Colour{0x77, 0x77, 0x77}; // the timing lines
 inline constexpr TRgb Plot_Band_Colour{0xee, 0xee, 0xee}; // uncertain stretches
 inline constexpr TRgb Plot_Curve_Colour{0x22, 0x22, 0x22};
+inline constexpr TRgb Corner_Label_Colour{0x4a, 0x14, 0x8c}; // T1, T2, … on maps and plots
 // A time or delta where the other ghost is faster, and where it is slower.
 inline constexpr TRgb Faster_Colour{0x00, 0x82, 0x00};
 inline constexpr TRgb Slower_Colour{0xc8, 0x00, 0x00};
