@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -101,27 +102,37 @@ int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
 
     TCorner_Table table;
     table.Lap = lap;
-    std::optional<TChannels> reference;
-    try {
-        reference = Compute_Channels(ghosts[0].Track, ghosts[0].Loaded.Source->Race(), lap);
-    } catch (const TDelta_Error& error) {
-        return Data_Error(ghosts[0].Loaded.File_Name, error);
-    }
-    table.Corners = Find_Corners(*reference);
-    table.Runs.push_back(Reference_Runs(*reference, table.Corners));
-    for (std::size_t i = 1; i < ghosts.size(); ++i) {
+    // Each other's channels are made beside the deltas, which take the longest.
+    std::vector<std::future<TChannels>> other_channels;
+    for (std::size_t i = 1; i < ghosts.size(); ++i)
+        other_channels.push_back(std::async(std::launch::async, [&, i] {
+            return Compute_Channels(ghosts[i].Track, ghosts[i].Loaded.Source->Race(), lap);
+        }));
+    std::shared_ptr<const TChannels> reference;
+    std::vector<TTime_Delta> deltas;
+    for (std::size_t i = 0; i < ghosts.size(); ++i) {
+        const TAnalysed_Ghost& ghost = ghosts[i];
         try {
-            TDelta_Options options;
-            options.Lap = lap;
-            const TTime_Delta delta =
-                Compute_Delta(ghosts[0].Track, ghosts[0].Loaded.Source->Race(), ghosts[i].Track,
-                              ghosts[i].Loaded.Source->Race(), options);
-            const TChannels other =
-                Compute_Channels(ghosts[i].Track, ghosts[i].Loaded.Source->Race(), delta.Other_Lap);
-            table.Runs.push_back(Other_Runs(other, delta, table.Corners));
+            if (i == 0 && ghosts.size() == 1) {
+                reference = std::make_shared<const TChannels>(
+                    Compute_Channels(ghost.Track, ghost.Loaded.Source->Race(), lap));
+            } else if (i > 0) {
+                deltas.push_back(Compute_Delta(ghosts[0].Track, ghosts[0].Loaded.Source->Race(), ghost.Track,
+                                               ghost.Loaded.Source->Race(), {.Lap = lap}));
+                reference = deltas.front().Reference_Channels;
+            }
         } catch (const TDelta_Error& error) {
             const bool reference_to_blame = error.Role() && *error.Role() == TDelta_Role::Reference;
             return Data_Error(ghosts[reference_to_blame ? 0 : i].Loaded.File_Name, error);
+        }
+    }
+    table.Corners = deltas.empty() ? Find_Corners(*reference) : deltas.front().Corners;
+    table.Runs.push_back(Reference_Runs(*reference, table.Corners));
+    for (std::size_t i = 1; i < ghosts.size(); ++i) {
+        try {
+            table.Runs.push_back(Other_Runs(other_channels[i - 1].get(), deltas[i - 1], table.Corners));
+        } catch (const TDelta_Error& error) {
+            return Data_Error(ghosts[i].Loaded.File_Name, error);
         }
     }
     std::vector<std::string> names;

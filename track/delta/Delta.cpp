@@ -201,7 +201,9 @@ TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_
     Compute(*model->Reference_Track, reference_race, *model->Other_Track, other_race, options, *model,
             result);
     // The corners the losses and gains are named by, from the reference's own channels.
-    result.Corners = Find_Corners(Compute_Channels(model->Reference_Track, reference_race, options.Lap));
+    result.Reference_Channels = std::make_shared<const TChannels>(
+        Compute_Channels(model->Reference_Track, reference_race, options.Lap));
+    result.Corners = Find_Corners(*result.Reference_Channels);
     Name_Corners(result.Losses, result.Corners);
     Name_Corners(result.Gains, result.Corners);
     result.model_ = std::move(model);

@@ -161,6 +161,7 @@ struct TDistance_Range {
 
 struct TDelta_Model;
 class TTime_Delta;
+class TChannels;
 
 // Throws TDelta_Error: no records, a lap without time in a header, a lap out of range, records
 // that do not cover the compared times or run back in time, a race of another number of laps.
@@ -185,6 +186,8 @@ class TTime_Delta {
     std::vector<TDelta_Loss> Losses;    // the five largest, largest first
     std::vector<TDelta_Loss> Gains;     // where the delta fell most, the same way
     std::vector<TCorner> Corners;       // the reference's over the compared lap or race
+    // The reference's channels over the compared lap or race, which its corners come from.
+    std::shared_ptr<const TChannels> Reference_Channels;
     std::vector<TDistance_Range> Uncertain;
 
     // The samples in order of distance: the start, each reference record inside, each line, the
