@@ -100,12 +100,15 @@ for fmt in ("text", "csv"):
     kib = peak_kib(command)
     rows.append((f"whole process: delta of two 1,000,000-record ghosts, {fmt}", f"{seconds:.2f} s, {kib / 1024:.0f} MiB",
                  "< 1 s", seconds < 1))
-# Why the time goes: the corners of a reference against a rival, and one ghost's channels.
+# Why the time goes: the corners of a reference against a rival, the delta of a reference against
+# eight others, and one ghost's channels.
 for name, command, goal in (("corners of two 1,000,000-record ghosts, text", [cli, "corners", ghost, rival], 1),
+                            ("delta of a 1,000,000-record ghost against eight, text", [cli, "delta", ghost] + [rival] * 8, 3),
                             ("channels of a 1,000,000-record ghost, csv", [cli, "channels", ghost], 2)):
     seconds = statistics.median(timed(command) for _ in range(ROUNDS))
     kib = peak_kib(command)
-    rows.append((f"whole process: {name}", f"{seconds:.2f} s, {kib / 1024:.0f} MiB", f"< {goal} s", seconds < goal))
+    rows.append((f"whole process: {name}", f"{seconds:.2f} s, {kib / 1024:.0f} MiB", f"< {goal} s, < 1 GiB",
+                 seconds < goal and kib < 1024 * 1024))
 os.rmdir(work)
 
 print()
