@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,8 @@ int Refuse_Own_Ghost(std::initializer_list<const TLoaded_Ghost*> ghosts, const s
 
 // A whole number from 1 to 3, or 0 when the option is absent; -1 when it is something else.
 int Lap_Option(const TArguments& arguments, std::string_view name);
+
+// --step's distance, 0 when it is absent; none when it is not a finite number above 0.
+std::optional<double> Step_Option(const TArguments& arguments);
 
 } // namespace trailscope::cli

@@ -328,6 +328,17 @@ int Lap_Option(const TArguments& arguments, std::string_view name) {
     return value.size() == 1 && value[0] >= '1' && value[0] <= '3' ? value[0] - '0' : -1;
 }
 
+std::optional<double> Step_Option(const TArguments& arguments) {
+    double step = 0;
+    if (!arguments.Has("step"))
+        return step;
+    const std::string value = arguments.Value("step");
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), step);
+    if (error != std::errc() || end != value.data() + value.size() || !(step > 0) || !std::isfinite(step))
+        return std::nullopt;
+    return step;
+}
+
 namespace {
 
 // The threads that make several others' deltas.
@@ -353,13 +364,10 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
         return Usage_Error("give --lap or --race, not both", &command);
     if (options.Other_Lap != 0 && options.Lap == 0)
         return Usage_Error("--other-lap needs --lap", &command);
-    double step = 0;
-    if (arguments.Has("step")) {
-        const std::string value = arguments.Value("step");
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), step);
-        if (error != std::errc() || end != value.data() + value.size() || !(step > 0) || !std::isfinite(step))
-            return Usage_Error("--step takes a distance above 0, in the ghosts' units", &command);
-    }
+    const std::optional<double> step_option = Step_Option(arguments);
+    if (!step_option)
+        return Usage_Error("--step takes a distance above 0, in the ghosts' units", &command);
+    const double step = *step_option;
     const TDelta_Format* format =
         Find_Delta_Format(arguments.Value("format", std::string(Delta_Formats.front().Name)));
     if (format == nullptr)

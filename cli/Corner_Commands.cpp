@@ -54,24 +54,18 @@ class TOutput {
     std::optional<TAtomic_File> file_;
 };
 
-// Each ghost named, loaded and read into a track; 0 or the status of the first that failed.
-int Load_All(const TArguments& arguments, std::vector<TAnalysed_Ghost>& ghosts) {
+// Each ghost named, loaded and read into a track, none of them the output, whatever name leads
+// there; 0 or the status of the first that failed.
+int Open_Ghosts(const TArguments& arguments, std::vector<TAnalysed_Ghost>& ghosts) {
     ghosts.resize(arguments.Operands.size());
     for (std::size_t i = 0; i < ghosts.size(); ++i) {
         if (const int code = Load(arguments.Operands[i], ghosts[i].Loaded); code != 0)
             return code;
+        if (arguments.Has("output") && arguments.Value("output") != "-")
+            if (const int refused = Refuse_Own_Ghost({&ghosts[i].Loaded}, arguments.Value("output")))
+                return refused;
         ghosts[i].Track = std::make_shared<const TTrack>(Build_Track(*ghosts[i].Loaded.Source));
     }
-    return 0;
-}
-
-// The output must not be one of the ghosts read, whatever name leads there.
-int Refuse_Ghosts(const TArguments& arguments, const std::vector<TAnalysed_Ghost>& ghosts) {
-    if (!arguments.Has("output") || arguments.Value("output") == "-")
-        return 0;
-    for (const TAnalysed_Ghost& ghost : ghosts)
-        if (const int refused = Refuse_Own_Ghost({&ghost.Loaded}, arguments.Value("output")))
-            return refused;
     return 0;
 }
 
@@ -94,10 +88,8 @@ int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
         return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json)", &command);
 
     std::vector<TAnalysed_Ghost> ghosts;
-    if (const int code = Load_All(arguments, ghosts); code != 0)
+    if (const int code = Open_Ghosts(arguments, ghosts); code != 0)
         return code;
-    if (const int refused = Refuse_Ghosts(arguments, ghosts))
-        return refused;
     TOutput output(arguments, out);
 
     TCorner_Table table;
@@ -154,18 +146,13 @@ int Run_Channels(const TArguments& arguments, TStandard_Output& out) {
     const std::string format = arguments.Value("format", "csv");
     if (format != "csv" && format != "json")
         return Usage_Error("unknown format '" + Readable_Text(format) + "' (csv|json)", &command);
-    double step = 0;
-    if (arguments.Has("step")) {
-        const std::string value = arguments.Value("step");
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), step);
-        if (error != std::errc() || end != value.data() + value.size() || !(step > 0) || !std::isfinite(step))
-            return Usage_Error("--step takes a distance above 0, in the ghost's units", &command);
-    }
+    const std::optional<double> step_option = Step_Option(arguments);
+    if (!step_option)
+        return Usage_Error("--step takes a distance above 0, in the ghost's units", &command);
+    const double step = *step_option;
     std::vector<TAnalysed_Ghost> ghosts;
-    if (const int code = Load_All(arguments, ghosts); code != 0)
+    if (const int code = Open_Ghosts(arguments, ghosts); code != 0)
         return code;
-    if (const int refused = Refuse_Ghosts(arguments, ghosts))
-        return refused;
     TOutput output(arguments, out);
     std::optional<TChannels> channels;
     try {

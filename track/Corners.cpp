@@ -35,24 +35,21 @@ double Record_T(const TChannels& c, std::size_t k) {
     return c.Path().Time.Y(k);
 }
 
-// The records [first, end) whose distance lies in [from, to].
-std::pair<std::size_t, std::size_t> Records_Within(const TChannels& c, double from, double to) {
+// The records [first, end) whose key (rising with the record) lies in [from, to].
+template <class Key>
+std::pair<std::size_t, std::size_t> Records_Between(const TChannels& c, double from, double to, Key&& key) {
     const std::size_t n = c.Path_Size();
-    const std::size_t before =
-        Last_Not_Above(n, std::nextafter(from, -Infinity), [&](std::size_t i) { return Record_S(c, i); });
+    const std::size_t before = Last_Not_Above(n, std::nextafter(from, -Infinity), key);
     const std::size_t first = before == n ? 0 : before + 1;
-    const std::size_t last = Last_Not_Above(n, to, [&](std::size_t i) { return Record_S(c, i); });
+    const std::size_t last = Last_Not_Above(n, to, key);
     return {first, last == n ? first : std::max(first, last + 1)};
 }
-
-// The same by time since the start.
+// By distance along the line, and by time since the start.
+std::pair<std::size_t, std::size_t> Records_Within(const TChannels& c, double from, double to) {
+    return Records_Between(c, from, to, [&](std::size_t i) { return Record_S(c, i); });
+}
 std::pair<std::size_t, std::size_t> Records_In_Time(const TChannels& c, double from, double to) {
-    const std::size_t n = c.Path_Size();
-    const std::size_t before =
-        Last_Not_Above(n, std::nextafter(from, -Infinity), [&](std::size_t i) { return Record_T(c, i); });
-    const std::size_t first = before == n ? 0 : before + 1;
-    const std::size_t last = Last_Not_Above(n, to, [&](std::size_t i) { return Record_T(c, i); });
-    return {first, last == n ? first : std::max(first, last + 1)};
+    return Records_Between(c, from, to, [&](std::size_t i) { return Record_T(c, i); });
 }
 
 double Absolute_Curvature(const TChannels& c, std::size_t k) {
