@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -69,7 +70,14 @@ TDelta_Panel::TDelta_Panel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(row);
-    layout->addWidget(Status); // a row of its own: the choices leave no room beside them
+    // A row of its own: the choices leave no room beside them.
+    Cancel_Button = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel_Button->setObjectName(QStringLiteral("Delta_Cancel"));
+    Cancel_Button->setVisible(false);
+    auto* status_row = new QHBoxLayout;
+    status_row->addWidget(Status, 1);
+    status_row->addWidget(Cancel_Button);
+    layout->addLayout(status_row);
     layout->addWidget(Plot, 1);
 
     Loss_Model = new TLoss_Model(this);
@@ -78,6 +86,11 @@ TDelta_Panel::TDelta_Panel(QWidget* parent) : QWidget(parent) {
     Mini_Sector_Table = Delta_Table(Mini_Sector_Model, QStringLiteral("Mini_Sector_Table"), this);
 
     maker_ = new TDelta_Maker(this);
+    connect(Cancel_Button, &QPushButton::clicked, maker_, &TDelta_Maker::Cancel);
+    connect(maker_, &TDelta_Maker::Progress, this,
+            [this](int percent) { Show_Status(QStringLiteral("Making the delta\u2026 %1 %").arg(percent)); });
+    connect(maker_, &TDelta_Maker::Cancelled, this,
+            [this] { Show_Nothing(QStringLiteral("Delta cancelled: choose the laps again to make it")); });
     connect(maker_, &TDelta_Maker::Made, this, &TDelta_Panel::Show);
     connect(maker_, &TDelta_Maker::Failed, this, [this](const QString& message) {
         Show_Nothing(QStringLiteral("No delta: ") + message);
@@ -161,11 +174,15 @@ void TDelta_Panel::Show(std::shared_ptr<const TPrepared_Delta> made) {
     Mini_Sector_Table->setVisible(true);
     const double end = delta.Sample_Count() > 0 ? delta.Sample(delta.Sample_Count() - 1).Delta : 0;
     const QString what = Utf8_To_QString(Compared_Text(delta, TCompared_Wording::Title));
-    Status->setStyleSheet(QString());
-    Status->setText(
-        QStringLiteral("%1: %2 s at the end").arg(what, Utf8_To_QString(Seconds_Delta_Text(end))));
-    Status->setToolTip(Status->text());
+    Show_Status(QStringLiteral("%1: %2 s at the end").arg(what, Utf8_To_QString(Seconds_Delta_Text(end))));
     emit Delta_Changed();
+}
+
+void TDelta_Panel::Show_Status(const QString& status) {
+    Status->setStyleSheet(QString());
+    Status->setText(status);
+    Status->setToolTip(status);
+    Cancel_Button->setVisible(maker_->Running());
 }
 
 void TDelta_Panel::Show_Nothing(const QString& status) {
@@ -175,9 +192,7 @@ void TDelta_Panel::Show_Nothing(const QString& status) {
     Mini_Sector_Model->Set_Delta(nullptr);
     Loss_Table->setVisible(false);
     Mini_Sector_Table->setVisible(false);
-    Status->setStyleSheet(QString());
-    Status->setText(status);
-    Status->setToolTip(status);
+    Show_Status(status);
     emit Delta_Changed();
 }
 

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace trailscope {
@@ -41,6 +42,7 @@ class TDelta_Panel final : public QWidget {
     bool Computing() const;
 
     QLabel* Status;
+    QPushButton* Cancel_Button;                   // shown while the delta is made
     QComboBox *Reference_Lap_Box, *Other_Lap_Box; // "Whole race", "Lap 1" ... "Lap 3"
     QCheckBox* Map_Follows_Box;                   // the map fits to the plot's range
     TDelta_Plot_View* Plot;
@@ -64,6 +66,8 @@ class TDelta_Panel final : public QWidget {
     void Start();
     void Show(std::shared_ptr<const TPrepared_Delta> made);
     void Show_Nothing(const QString& status);
+    // The status line, and Cancel while a delta is made.
+    void Show_Status(const QString& status);
     void Sync_Laps(QComboBox* changed);
 
     TDelta_Maker* maker_;

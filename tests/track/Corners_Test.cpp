@@ -2,7 +2,7 @@
 #include "Corner_Circuit.h"
 #include "Corners.h"
 #include "Delta_Text.h"
-#include "Test_Support.h"
+#include "Ghost_Track.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +20,8 @@ namespace {
 
 using ghostgen::TCorner_Fixture;
 
-struct TGhost {
-    std::shared_ptr<const TTrack> Track;
-    TGhost_Race Race;
-};
-
-TGhost Ghost_Of(const ghostgen::TGhost_Plan& plan) {
-    const TFlexible_Byte_Array image = test::Image_Of(plan);
-    const TImage_Source source(image, test::Kind_Of(plan));
-    return {std::make_shared<const TTrack>(Build_Track(source)), source.Race()};
-}
+using TGhost = test::TTrack_Ghost;
+constexpr auto Ghost_Of = test::Track_Ghost;
 
 // The longest step between records: what "a record's travel" is measured in.
 double Longest_Step(const ghostgen::TClosed_Run& run) {

@@ -1,12 +1,12 @@
 #include "Delta_Drawing.h"
 #include "Delta_Plot_View.h"
 #include "Ghost_Builder.h"
+#include "Ghost_Track.h"
 #include "Loss_Model.h"
 #include "Mini_Sector_Model.h"
 #include "Qt_Palette.h"
 #include "Slip_Colouring.h"
 #include "Test_Registry.h"
-#include "Test_Support.h"
 
 #include <QApplication>
 #include <QFont>
@@ -21,16 +21,8 @@ using namespace trailscope;
 
 namespace {
 
-struct TGhost {
-    std::shared_ptr<const TTrack> Track;
-    TGhost_Race Race;
-};
-
-TGhost Ghost_Of(const ghostgen::TGhost_Plan& plan) {
-    const TFlexible_Byte_Array image = test::Image_Of(plan);
-    const TImage_Source source(image, test::Kind_Of(plan));
-    return {std::make_shared<const TTrack>(Build_Track(source)), source.Race()};
-}
+using TGhost = test::TTrack_Ghost;
+constexpr auto Ghost_Of = test::Track_Ghost;
 
 const ghostgen::TDelta_Fixture& Fixture(const std::string& name) {
     static const std::vector<ghostgen::TDelta_Fixture> fixtures = ghostgen::Delta_Fixtures();

@@ -42,6 +42,11 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
              const TGhost_Race& other_race, const TDelta_Options& options, TDelta_Model& m,
              TTime_Delta& result) {
     Check_Options(options);
+    const auto progress = [&](double done) {
+        if (options.Progress)
+            options.Progress(done);
+    };
+    progress(0);
     Check_Records(reference, TDelta_Role::Reference);
     Check_Records(other, TDelta_Role::Other);
     const bool race = options.Lap == 0;
@@ -57,7 +62,9 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
                                ": compare them lap by lap");
 
     m.Line = Make_Reference_Path(reference, reference_range);
+    progress(0.1);
     m.Other = Match_Other(m.Line, other, other_range, race, options);
+    progress(0.7);
     m.Mini_Sectors = options.Mini_Sectors;
     m.Slip_Smoothing = options.Slip_Smoothing;
     const TReference_Path& line = m.Line;
@@ -177,6 +184,7 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
         }
     }
     result.Ideal_Line_Lap = ideal_line->Lap;
+    progress(0.8);
     result.Ideal_Laps = Ideal_Laps(line, ideal_line->From, ideal_line->To, reference, reference_race, other,
                                    other_race, options.Mini_Sectors, options.Off_Line);
 
@@ -200,12 +208,16 @@ TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_
     TTime_Delta result;
     Compute(*model->Reference_Track, reference_race, *model->Other_Track, other_race, options, *model,
             result);
+    if (options.Progress)
+        options.Progress(0.9);
     // The corners the losses and gains are named by, from the reference's own channels.
     result.Reference_Channels = std::make_shared<const TChannels>(
         Compute_Channels(model->Reference_Track, reference_race, options.Lap));
     result.Corners = Find_Corners(*result.Reference_Channels);
     Name_Corners(result.Losses, result.Corners);
     Name_Corners(result.Gains, result.Corners);
+    if (options.Progress)
+        options.Progress(1);
     result.model_ = std::move(model);
     return result;
 }

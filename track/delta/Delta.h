@@ -43,6 +43,7 @@
 #include "Vector3.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -63,6 +64,9 @@ struct TDelta_Options {
     double Slip_Smoothing = 50; // the window of the smoothed slip rate
     // Seconds: a loss ends where Delta has fallen back this much from its highest.
     double Loss_Hysteresis = 0.02;
+    // Called now and then with the share of the work done, 0 to 1, from the thread that makes the
+    // delta; what it throws stops the delta and comes out of Compute_Delta (a window's cancel).
+    std::function<void(double done)> Progress;
 };
 
 enum class TDelta_Role { Reference, Other };

@@ -76,6 +76,9 @@ TRecord_Matches Match_Records(const TReference_Path& line, const TMatched_Other&
         double stall_progress = start.Progress;
         bool was_off = flags[first] != 0;
         for (std::size_t i = direction > 0 ? first + 1 : first - 1; i < n; i += std::size_t(direction)) {
+            // The matching is most of a delta's work: its share, 0.1 to 0.7, told as it goes.
+            if (o.Progress && (i & 0xFFFF) == 0)
+                o.Progress(0.1 + 0.6 * double(direction > 0 ? i - first : n - i) / double(n));
             const TVec q = Place_Of(p[i]);
             travel += Norm(q - last);
             last = q;
