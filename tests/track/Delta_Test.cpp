@@ -528,6 +528,76 @@ TEST(Delta, plot_of_a_range_holds_the_samples_within_it) {
     }
 }
 
+// A ghost of another track or route has a number at every place all the same (the headers'
+// splits at the lines): it is refused, naming the other ghost. Pairs of one track, however far
+// one strays, are compared.
+TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
+    const TDelta_Fixture &eight = Fixture("figure_eight_bridge"), &stadium = Fixture("one_corner_slower"),
+                         &straight = Fixture("two_constant_speeds"),
+                         &shortcut = Fixture("shortcut_across_the_infield");
+    const TGhost_Plan demo = ghostgen::Demo_Ghost();
+    TGhost_Plan demo_aside = demo; // the demo's very laps, 500 units beside its road
+    for (ghostgen::TRecord& r : demo_aside.Records)
+        r.X += ghostgen::Units(500);
+    ghostgen::TClosed_Run other_way = stadium.Reference; // round the stadium the other way
+    other_way.Place = [place = stadium.Reference.Place,
+                       lap = stadium.Reference.Laps.back().back()](double p) { return place(lap - p); };
+    ghostgen::TClosed_Run moved_lines = straight.Other; // one road, its sector lines elsewhere
+    moved_lines.Laps = {{150, 450, 900}};
+    const auto run = [](const ghostgen::TClosed_Run& r) { return ghostgen::Closed_Run_Ghost(r); };
+    struct {
+        const char* what;
+        TGhost_Plan reference, other;
+        TDelta_Options options;
+        std::string message; // empty: comparable
+    } cases[] = {
+        {"the demo against a figure-eight",
+         demo,
+         run(eight.Reference),
+         {},
+         "off the reference's line over 100% of the race"},
+        {"a figure-eight against the demo",
+         run(eight.Reference),
+         demo,
+         {},
+         "off the reference's line over 100% of the race"},
+        {"a lap of each", demo, run(eight.Other), {.Lap = 2, .Other_Lap = 1}, "over 100% of lap 2"},
+        {"the same laps on a road beside", demo, demo_aside, {}, "off the reference's line over"},
+        {"the same road the other way round",
+         run(stadium.Reference),
+         run(other_way),
+         {},
+         "off the reference's line over"},
+        {"lines elsewhere on the same road",
+         run(straight.Reference),
+         run(moved_lines),
+         {},
+         "by its header the other ghost crosses the end of lap 1's sector 1 150 units before the reference's "
+         "place "
+         "of it: their lines do not match"},
+        {"the demo and its rival", demo, ghostgen::Demo_Rival(), {}, ""},
+        {"a lap cut across the infield", run(shortcut.Reference), run(shortcut.Other), {.Lap = 2}, ""},
+        {"the race with that cut", run(shortcut.Reference), run(shortcut.Other), {}, ""},
+        {"a wider line through a corner",
+         run(Fixture("wider_line_through_a_corner").Reference),
+         run(Fixture("wider_line_through_a_corner").Other),
+         {},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const TTime_Delta d = Delta_Of(Ghost_Of(c.reference), Ghost_Of(c.other), c.options);
+            EXPECT_EQ(c.message, "") << "compared";
+        } catch (const TDelta_Error& e) {
+            EXPECT_NE(c.message, "") << e.what();
+            EXPECT_EQ(e.Role(), TDelta_Role::Other);
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("cannot be compared"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {
     const TGhost_Plan good = ghostgen::Closed_Run_Ghost(Fixture("two_constant_speeds").Reference);
     TGhost_Plan empty = good;
