@@ -171,6 +171,7 @@ void TDelta_Panel::Show(std::shared_ptr<const TPrepared_Delta> made) {
 void TDelta_Panel::Show_Nothing(const QString& status) {
     delta_.reset();
     Plot->Set_Delta(nullptr);
+    Plot->Set_Note(status);
     Loss_Model->Set_Delta(nullptr);
     Mini_Sector_Model->Set_Delta(nullptr);
     Loss_Table->setVisible(false);
