@@ -52,6 +52,14 @@ std::string Time_Text(double seconds) {
                                false);
 }
 
+// What an ideal lap shows without a time, so that a missing time never reads as a short one.
+constexpr const char* No_Ideal_Time_Text =
+    "no time: some mini-sector has no lap driven through it on the line";
+
+std::string Ideal_Time_Text(const TIdeal_Lap& ideal) {
+    return ideal.Time ? Time_Text(*ideal.Time) : No_Ideal_Time_Text;
+}
+
 const char* Whose_Text(TIdeal_Lap::TWhose whose) {
     return whose == TIdeal_Lap::Reference ? "reference" : whose == TIdeal_Lap::Other ? "other" : "both";
 }
@@ -83,8 +91,7 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
                 " mini-sectors of lap " + std::to_string(delta.Ideal_Line_Lap) +
                 "'s line\n(finer than compare's ideal lap of the best sectors; it may not be drivable):\n";
         for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
-            text += "  " + Pad(Whose_Text(ideal.Whose), 11) + Time_Text(ideal.Time) +
-                    (ideal.Uncertain ? "  (uncertain)" : "") + "\n";
+            text += "  " + Pad(Whose_Text(ideal.Whose), 11) + Ideal_Time_Text(ideal) + "\n";
     }
     text += "\nWhere the other loses most:\n";
     if (delta.Losses.empty())
@@ -139,9 +146,8 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
     for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
         head["ideal_laps"].push_back({{"label", Mini_Sector_Ideal_Lap_Label},
                                       {"whose", Whose_Text(ideal.Whose)},
-                                      {"time", ideal.Time},
-                                      {"text", Time_Text(ideal.Time)},
-                                      {"uncertain", ideal.Uncertain}});
+                                      {"time", ideal.Time ? json(*ideal.Time) : json(nullptr)},
+                                      {"text", Ideal_Time_Text(ideal)}});
     for (const TDelta_Loss& loss : delta.Losses)
         head["losses"].push_back({{"from", loss.From},
                                   {"to", loss.To},

@@ -1,5 +1,6 @@
 #include "Delta.h"
 #include "Delta_Drawing.h"
+#include "Delta_Export.h"
 #include "Ghost_Compare.h"
 #include "Test_Support.h"
 
@@ -276,29 +277,56 @@ TEST(Delta, mini_sectors_and_ideal_laps) {
     ASSERT_EQ(d.Ideal_Laps.size(), 3u);
     EXPECT_EQ(d.Ideal_Line_Lap, 1) << "of equal laps, the first";
     for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
-        EXPECT_NEAR(ideal.Time, lap_time, Millisecond) << ideal.Whose;
-        EXPECT_FALSE(ideal.Uncertain);
+        ASSERT_TRUE(ideal.Time) << ideal.Whose;
+        EXPECT_NEAR(*ideal.Time, lap_time, Millisecond) << ideal.Whose;
         ASSERT_EQ(ideal.Pieces.size(), 10u);
-        for (const TIdeal_Lap::TPiece& piece : ideal.Pieces) {
+        for (const std::optional<TIdeal_Lap::TPiece>& piece : ideal.Pieces) {
+            ASSERT_TRUE(piece);
             if (ideal.Whose != TIdeal_Lap::Both) {
-                EXPECT_EQ(piece.Ghost == TDelta_Role::Reference, ideal.Whose == TIdeal_Lap::Reference);
+                EXPECT_EQ(piece->Ghost == TDelta_Role::Reference, ideal.Whose == TIdeal_Lap::Reference);
             }
-            if (piece.Ghost == TDelta_Role::Other) {
-                EXPECT_TRUE(piece.Lap != 1 || piece.Time < lap_time / 10 + Millisecond);
+            if (piece->Ghost == TDelta_Role::Other) {
+                EXPECT_TRUE(piece->Lap != 1 || piece->Time < lap_time / 10 + Millisecond);
             }
         }
     }
 }
 
-// The shortcut lap's pieces across the infield are no pieces: its ideal lap is a clean lap.
+// The shortcut lap's pieces across the infield are no pieces: its ideal lap is a clean lap. A
+// ghost that cuts across in every lap has no ideal lap of its own (the pieces it drove would add
+// up to less than the line), while both together take the reference's pieces there.
 TEST(Delta, ideal_laps_take_no_piece_of_a_cut) {
     const TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
-    const TTime_Delta d = Fixture_Delta(f);
-    const double clean_lap = f.Reference.Laps[0].back() / 30;
-    for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
-        EXPECT_FALSE(ideal.Uncertain) << ideal.Whose;
-        EXPECT_NEAR(ideal.Time, clean_lap, Millisecond) << ideal.Whose;
+    const double lap = f.Reference.Laps[0].back(), clean_lap = lap / 30;
+    for (const TIdeal_Lap& ideal : Fixture_Delta(f).Ideal_Laps) {
+        ASSERT_TRUE(ideal.Time) << ideal.Whose;
+        EXPECT_NEAR(*ideal.Time, clean_lap, Millisecond) << ideal.Whose;
     }
+
+    ghostgen::TClosed_Run every_lap = f.Other; // its lap 2, three times over
+    every_lap.Place = [place = f.Other.Place, lap](double p) { return place(lap + std::fmod(p, lap)); };
+    every_lap.Time = [time = f.Other.Time, lap](double p) {
+        const double laps = std::floor(p / lap), cut_lap = time(2 * lap) - time(lap);
+        return laps * cut_lap + time(lap + p - laps * lap) - time(lap);
+    };
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                                   Ghost_Of(ghostgen::Closed_Run_Ghost(every_lap)));
+    ASSERT_EQ(d.Ideal_Laps.size(), 3u);
+    for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
+        if (ideal.Whose == TIdeal_Lap::Other) {
+            EXPECT_FALSE(ideal.Time) << *ideal.Time << " s, shorter than any lap of the line";
+            EXPECT_TRUE(
+                std::any_of(ideal.Pieces.begin(), ideal.Pieces.end(), [](const auto& p) { return !p; }));
+        } else {
+            ASSERT_TRUE(ideal.Time) << ideal.Whose;
+            EXPECT_NEAR(*ideal.Time, clean_lap, Millisecond) << ideal.Whose;
+        }
+    }
+    const std::string report = Delta_Report(d, "ref.SEQ", "other.SEQ");
+    EXPECT_NE(
+        report.find("  other      no time: some mini-sector has no lap driven through it on the line\n"),
+        std::string::npos)
+        << report;
 }
 
 TEST(Delta, the_largest_losses_come_first_with_their_places) {

@@ -132,14 +132,16 @@ struct TMini_Sector {
 // not count.
 struct TIdeal_Lap {
     enum TWhose { Reference, Other, Both } Whose = Reference;
-    double Time = 0;
+    // None where some mini-sector has no trustworthy time in any lap: a sum of the others would
+    // be a lap shorter than the line.
+    std::optional<double> Time;
     struct TPiece {
         TDelta_Role Ghost = TDelta_Role::Reference;
-        int Lap = 0; // 0 (and Time 0) where no lap has a trustworthy time
+        int Lap = 0;
         double Time = 0;
     };
-    std::vector<TPiece> Pieces; // one a mini-sector of the ideal laps' line
-    bool Uncertain = false;     // some piece had no trustworthy time in any lap
+    // One a mini-sector of the ideal laps' line; none where no lap has a trustworthy time.
+    std::vector<std::optional<TPiece>> Pieces;
 };
 
 // A stretch where the other lost time: Delta rose from From to To by Loss seconds.

@@ -131,7 +131,7 @@ std::vector<TIdeal_Lap> Ideal_Laps(const TReference_Path& line, double from, dou
     }
     std::vector<TIdeal_Lap> ideal;
     for (const auto whose : {TIdeal_Lap::Reference, TIdeal_Lap::Other, TIdeal_Lap::Both}) {
-        TIdeal_Lap lap{.Whose = whose};
+        TIdeal_Lap lap{.Whose = whose, .Time = 0.0};
         for (std::size_t i = 1; i < cuts.size(); ++i) {
             std::optional<TIdeal_Lap::TPiece> best;
             for (const TCandidate& c : candidates) {
@@ -141,13 +141,11 @@ std::vector<TIdeal_Lap> Ideal_Laps(const TReference_Path& line, double from, dou
                 if (mine && t && (!best || *t < best->Time))
                     best = TIdeal_Lap::TPiece{c.Ghost, c.Lap, *t};
             }
-            if (!best) {
-                lap.Uncertain = true;
-                best = TIdeal_Lap::TPiece{
-                    whose == TIdeal_Lap::Other ? TDelta_Role::Other : TDelta_Role::Reference, 0, 0};
-            }
-            lap.Time += best->Time;
-            lap.Pieces.push_back(*best);
+            if (best && lap.Time)
+                *lap.Time += best->Time;
+            else
+                lap.Time.reset();
+            lap.Pieces.push_back(best);
         }
         ideal.push_back(lap);
     }
