@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace ghostgen {
 void PrintTo(const TDelta_Fixture& fixture, std::ostream* out) {
@@ -165,6 +166,72 @@ TEST_P(Delta_Closed_Form, a_ghost_against_itself_is_zero_everywhere) {
         for (const TMini_Sector& piece : d.Mini_Sectors)
             ASSERT_EQ(piece.Loss, 0) << "lap " << piece.Lap << " mini-sector " << piece.Index;
         EXPECT_TRUE(d.Losses.empty());
+    }
+}
+
+// Coordinates at the ends of what a record holds (the demo moved against each limit, and a
+// fixture whose line crosses itself) lose no precision: a ghost against itself is 0 still.
+TEST(Delta, a_ghost_against_itself_is_zero_at_the_limits_of_the_coordinates) {
+    // Against the largest (side +1) or the smallest coordinates, high up.
+    const auto moved = [](TGhost_Plan plan, int side) {
+        const auto by = [](auto axis) {
+            return
+                [axis](const ghostgen::TRecord& a, const ghostgen::TRecord& b) { return a.*axis < b.*axis; };
+        };
+        const auto [x_min, x_max] =
+            std::minmax_element(plan.Records.begin(), plan.Records.end(), by(&ghostgen::TRecord::X));
+        const auto [y_min, y_max] =
+            std::minmax_element(plan.Records.begin(), plan.Records.end(), by(&ghostgen::TRecord::Y));
+        const std::int64_t dx = side > 0 ? std::int64_t(INT32_MAX) - x_max->X
+                                         : std::int64_t(INT32_MIN) - x_min->X,
+                           dy = side > 0 ? std::int64_t(INT32_MAX) - y_max->Y
+                                         : std::int64_t(INT32_MIN) - y_min->Y;
+        for (ghostgen::TRecord& r : plan.Records) {
+            r.X = static_cast<std::int32_t>(r.X + dx);
+            r.Y = static_cast<std::int32_t>(r.Y + dy);
+            r.Z = INT32_MAX - std::abs(r.Z);
+        }
+        return plan;
+    };
+    // Stretched over the whole range.
+    const auto spread = [](TGhost_Plan plan) {
+        std::int64_t lo = INT32_MAX, hi = INT32_MIN;
+        for (const auto& r : plan.Records)
+            lo = std::min({lo, std::int64_t(r.X), std::int64_t(r.Y)}),
+            hi = std::max({hi, std::int64_t(r.X), std::int64_t(r.Y)});
+        const double scale = 4294967000.0 / double(hi - lo);
+        for (auto& r : plan.Records) {
+            r.X = std::int32_t(std::llround(double(r.X - lo) * scale) + INT32_MIN);
+            r.Y = std::int32_t(std::llround(double(r.Y - lo) * scale) + INT32_MIN);
+        }
+        return plan;
+    };
+    const TGhost_Plan demo = ghostgen::Demo_Ghost(),
+                      eight = ghostgen::Closed_Run_Ghost(Fixture("figure_eight_crossing").Reference);
+    TGhost_Plan anywhere = demo; // each record anywhere a record can be
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
+    for (ghostgen::TRecord& r : anywhere.Records)
+        r.X = any(random), r.Y = any(random), r.Z = any(random);
+    const std::pair<const char*, TGhost_Plan> plans[] = {
+        {"the demo at +x +y", moved(demo, 1)},
+        {"the demo at -x -y", moved(demo, -1)},
+        {"a figure-eight over the whole range", spread(eight)},
+        {"records anywhere", anywhere},
+    };
+    for (const auto& [what, plan] : plans) {
+        const TGhost ghost = Ghost_Of(plan);
+        for (const int lap : {0, 2}) {
+            const TTime_Delta d = Delta_Of(ghost, ghost, {.Lap = lap});
+            EXPECT_TRUE(d.Uncertain.empty()) << what << ", lap " << lap;
+            EXPECT_GT(d.Sample_Count(), 100u) << what << ", lap " << lap;
+            for (const TDelta_Anchor& a : d.Anchors) {
+                ASSERT_TRUE(a.Match_Offset) << what;
+                EXPECT_EQ(*a.Match_Offset, 0) << what << ", lap " << a.Lap << " sector " << a.Sector;
+            }
+            for (const TDelta_Sample& x : d.Samples())
+                ASSERT_EQ(x.Delta, 0) << what << ", lap " << lap << " at " << x.Distance;
+        }
     }
 }
 
