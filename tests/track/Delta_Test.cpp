@@ -396,6 +396,34 @@ TEST(Delta, ideal_laps_take_no_piece_of_a_cut) {
         << report;
 }
 
+// In its lap 2 the other vanishes at 100 units, waits 0.3 s far behind the start and reappears
+// at 160 on the line (a reset, a glitch of the game), and loses 3 s later in the lap. The pieces
+// it skipped are no pieces: its ideal lap is its clean laps', never shorter than a lap driven.
+TEST(Delta, ideal_laps_take_no_piece_of_a_jump) {
+    const TDelta_Fixture& f = Fixture("one_corner_slower");
+    const double lap = f.Reference.Laps[0].back(), clean_lap = lap / 30;
+    const double a = lap + 100, b = lap + 160, gone = 0.3, slow_from = lap + 800;
+    ghostgen::TClosed_Run jumping = f.Reference;
+    jumping.Place = [place = f.Reference.Place, a, b](double p) {
+        return p > a && p < b ? std::array<double, 3>{-1000, -80, 2} : place(p);
+    };
+    jumping.Time = [=](double p) {
+        if (p <= a)
+            return p / 30;
+        if (p < b)
+            return a / 30 + gone * (p - a) / (b - a);
+        return p / 30 - ((b - a) / 30 - gone) + 3 * std::clamp((p - slow_from) / 100, 0.0, 1.0);
+    };
+    const TGhost_Plan jumping_plan = ghostgen::Closed_Run_Ghost(jumping);
+    ASSERT_GT(jumping_plan.Laps[1] * Tick, clean_lap + 1) << "lap 2 driven is the slowest";
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)), Ghost_Of(jumping_plan));
+    ASSERT_EQ(d.Ideal_Laps.size(), 3u);
+    for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
+        ASSERT_TRUE(ideal.Time) << ideal.Whose;
+        EXPECT_NEAR(*ideal.Time, clean_lap, Millisecond) << ideal.Whose;
+    }
+}
+
 TEST(Delta, the_largest_losses_come_first_with_their_places) {
     struct {
         const char* fixture;

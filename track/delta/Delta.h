@@ -128,8 +128,8 @@ struct TMini_Sector {
 // The best of each mini-sector over some laps, put together. The best pieces need not join into
 // a lap anyone could drive: a theoretical figure. Each lap's time in a mini-sector is between the
 // moments it crosses the planes across the line at the mini-sector's ends (a lap's own lines at
-// its ends, as its header says); a piece driven far from the line, or much shorter than it, does
-// not count.
+// its ends, as its header says); a piece driven far from the line, much shorter than it, or with
+// a jump of the car in it (a reset) does not count.
 struct TIdeal_Lap {
     enum TWhose { Reference, Other, Both } Whose = Reference;
     // None where some mini-sector has no trustworthy time in any lap: a sum of the others would
