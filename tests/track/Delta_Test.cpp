@@ -359,6 +359,24 @@ TEST(Delta, mini_sectors_and_ideal_laps) {
     }
 }
 
+// A mini-sector is uncertain when any part of it is: the cut across the infield, longer than a
+// mini-sector, overlaps some at their ends and covers others whole.
+TEST(Delta, mini_sectors_overlapping_an_uncertain_stretch_are_uncertain) {
+    for (const int count : {7, 25, 100}) {
+        const TTime_Delta d = Fixture_Delta(Fixture("shortcut_across_the_infield"), {.Mini_Sectors = count});
+        ASSERT_EQ(d.Uncertain.size(), 1u);
+        std::size_t uncertain = 0;
+        for (const TMini_Sector& m : d.Mini_Sectors) {
+            const bool overlaps =
+                std::any_of(d.Uncertain.begin(), d.Uncertain.end(),
+                            [&](const TDistance_Range& u) { return u.From < m.To && u.To > m.From; });
+            EXPECT_EQ(m.Uncertain, overlaps) << count << " a lap: lap " << m.Lap << ", " << m.Index;
+            uncertain += m.Uncertain;
+        }
+        EXPECT_GE(uncertain, count == 7 ? 1u : 2u) << count;
+    }
+}
+
 // The shortcut lap's pieces across the infield are no pieces: its ideal lap is a clean lap. A
 // ghost that cuts across in every lap has no ideal lap of its own (the pieces it drove would add
 // up to less than the line), while both together take the reference's pieces there.
