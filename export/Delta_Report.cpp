@@ -55,6 +55,14 @@ std::string Time_Text(double seconds) {
                                false);
 }
 
+// What an ideal lap shows without a time, so that a missing time never reads as a short one.
+constexpr const char* No_Ideal_Time_Text =
+    "no time: some mini-sector has no lap driven through it on the line";
+
+std::string Ideal_Time_Text(const TIdeal_Lap& ideal) {
+    return ideal.Time ? Time_Text(*ideal.Time) : No_Ideal_Time_Text;
+}
+
 const char* Whose_Text(TIdeal_Lap::TWhose whose) {
     return whose == TIdeal_Lap::Reference ? "reference" : whose == TIdeal_Lap::Other ? "other" : "both";
 }
@@ -96,8 +104,7 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
                 " mini-sectors of lap " + std::to_string(delta.Ideal_Line_Lap) +
                 "'s line\n(finer than compare's ideal lap of the best sectors; it may not be drivable):\n";
         for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
-            text += "  " + Pad(Whose_Text(ideal.Whose), 11) + Time_Text(ideal.Time) +
-                    (ideal.Uncertain ? "  (uncertain)" : "") + "\n";
+            text += "  " + Pad(Whose_Text(ideal.Whose), 11) + Ideal_Time_Text(ideal) + "\n";
     }
     text += "\nWhere the other loses most:\n" + Stretch_Lines(delta.Losses, "  ");
     text += "\nWhere the other gains most:\n" + Stretch_Lines(delta.Gains, "  ");
@@ -119,7 +126,7 @@ std::string Other_Name(std::size_t index) {
 
 std::string Whose_Piece_Text(const TField_Ideal_Lap::TPiece& piece) {
     if (piece.Lap == 0)
-        return "none (uncertain)";
+        return "none: no lap of any ghost drove it on the line";
     return (piece.Ghost == 0 ? std::string("reference") : "other " + std::to_string(piece.Ghost)) + ", lap " +
            std::to_string(piece.Lap);
 }
@@ -203,8 +210,7 @@ std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string&
                 std::to_string(field.Line_Lap) +
                 "'s line\n(finer than compare's ideal lap of the best sectors; it may not be drivable):\n";
         const auto ideal_text = [](const TIdeal_Lap* ideal) {
-            return ideal ? Time_Text(ideal->Time) + (ideal->Uncertain ? " (uncertain)" : "")
-                         : std::string("-");
+            return ideal ? Ideal_Time_Text(*ideal) : std::string("-");
         };
         text += "  " + Pad("reference", 11) + ideal_text(Ideal_Of(first, TIdeal_Lap::Reference)) + "\n";
         for (std::size_t i = 0; i < deltas.size(); ++i)
@@ -212,16 +218,17 @@ std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string&
                     Pad(ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Other)), 13) + "with the reference " +
                     ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Both)) + "\n";
         text += "  " + Pad("all", 11) +
-                Pad(Time_Text(field.Time) + (field.Uncertain ? " (uncertain)" : ""), 13) +
-                "the ideal lap of the field\n";
+                (field.Uncertain ? std::string(No_Ideal_Time_Text) + " (the ideal lap of the field)"
+                                 : Pad(Time_Text(field.Time), 13) + "the ideal lap of the field") +
+                "\n";
         text += "\nThe ideal lap of the field, mini-sector by mini-sector (distances along the reference's "
                 "line):\n";
         text += "  " + Pad("piece", 7) + Pad("from", 10) + Pad("to", 10) + Pad("time", 9) + "whose\n";
         for (std::size_t k = 0; k < field.Pieces.size(); ++k) {
             const TField_Ideal_Lap::TPiece& piece = field.Pieces[k];
             text += "  " + Pad(std::to_string(k + 1), 7) + Pad(Fixed(piece.From, 1), 10) +
-                    Pad(Fixed(piece.To, 1), 10) + Pad(Fixed(piece.Time, 3), 9) + Whose_Piece_Text(piece) +
-                    "\n";
+                    Pad(Fixed(piece.To, 1), 10) + Pad(piece.Lap != 0 ? Fixed(piece.Time, 3) : "-", 9) +
+                    Whose_Piece_Text(piece) + "\n";
         }
     }
 
@@ -288,9 +295,8 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
     for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
         head["ideal_laps"].push_back({{"label", Mini_Sector_Ideal_Lap_Label},
                                       {"whose", Whose_Text(ideal.Whose)},
-                                      {"time", ideal.Time},
-                                      {"text", Time_Text(ideal.Time)},
-                                      {"uncertain", ideal.Uncertain}});
+                                      {"time", ideal.Time ? json(*ideal.Time) : json(nullptr)},
+                                      {"text", Ideal_Time_Text(ideal)}});
     const auto stretch = [](const TDelta_Loss& loss) {
         const auto corner = [](int number) { return number != 0 ? json(number) : json(nullptr); };
         return json{{"from", loss.From},
@@ -364,15 +370,15 @@ void Write_Deltas_Json(std::span<const TTime_Delta> deltas, const std::string& r
                           {"to", piece.To},
                           {"ghost", piece.Ghost},
                           {"lap", piece.Lap != 0 ? json(piece.Lap) : json(nullptr)},
-                          {"time", piece.Time}});
+                          {"time", piece.Lap != 0 ? json(piece.Time) : json(nullptr)}});
     }
     const json head = {{"reference", reference},
                        {"ideal_lap_of_all",
                         {{"label", Mini_Sector_Ideal_Lap_Label},
                          {"line_lap", field.Line_Lap},
                          {"ghosts", ghosts},
-                         {"time", field.Time},
-                         {"text", Time_Text(field.Time)},
+                         {"time", field.Uncertain ? json(nullptr) : json(field.Time)},
+                         {"text", field.Uncertain ? No_Ideal_Time_Text : Time_Text(field.Time)},
                          {"uncertain", field.Uncertain},
                          {"mini_sectors", pieces}}}};
     std::string text = Json_Text(head);

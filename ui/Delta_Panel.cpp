@@ -188,6 +188,7 @@ void TDelta_Panel::Show_Status(const QString& status) {
 void TDelta_Panel::Show_Nothing(const QString& status) {
     delta_.reset();
     Plot->Set_Delta(nullptr);
+    Plot->Set_Note(status);
     Loss_Model->Set_Delta(nullptr);
     Mini_Sector_Model->Set_Delta(nullptr);
     Loss_Table->setVisible(false);

@@ -61,6 +61,18 @@ void TDelta_Plot_View::Set_Delta(std::shared_ptr<const TTime_Delta> delta,
     update();
 }
 
+void TDelta_Plot_View::Set_Note(const QString& note) {
+    if (note == note_)
+        return;
+    note_ = note;
+    image_to_ = -1;
+    update();
+}
+
+QString TDelta_Plot_View::Note() const {
+    return note_.isEmpty() ? tr("Compare with a second ghost to see the delta") : note_;
+}
+
 void TDelta_Plot_View::Set_Range(double from, double to) {
     if (delta_ && span_.Set(from, to))
         update();
@@ -127,8 +139,8 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
     const QFontMetricsF metrics(painter.font());
     if (!delta_) {
         painter.setPen(Qt_Colour(Plot_Mark_Colour));
-        painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter,
-                         tr("Compare with a second ghost to see the delta"));
+        painter.drawText(QRectF(QPointF(0, 0), size).adjusted(8, 8, -8, -8),
+                         Qt::AlignCenter | Qt::TextWordWrap, Note());
         painter.restore();
         return;
     }

@@ -31,6 +31,10 @@ class TDelta_Plot_View final : public QWidget {
     // clears the plot. The range fits it whole and the cursor goes.
     void Set_Delta(std::shared_ptr<const TTime_Delta> delta, std::shared_ptr<const TDelta_Curve> curve = {});
     const std::shared_ptr<const TTime_Delta>& Delta() const { return delta_; }
+    // What the plot says while it has no delta: that it is being made, why there is none, or
+    // (empty) how to get one.
+    void Set_Note(const QString& note);
+    QString Note() const;
 
     // The distances shown, kept within the delta's length. Setting them from outside sends no
     // Range_Changed, so that two views can follow each other without echoing.
@@ -92,6 +96,7 @@ class TDelta_Plot_View final : public QWidget {
 
     std::shared_ptr<const TTime_Delta> delta_;
     std::shared_ptr<const TDelta_Curve> curve_;
+    QString note_;
     TDistance_Span span_;
     std::optional<double> cursor_;
     std::optional<QPointF> dragged_from_;

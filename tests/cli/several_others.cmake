@@ -18,10 +18,10 @@ function(run var)
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 
-# Closed-form fixtures on one course with the same reference: a corner slower, a stop, a shortcut
-# across the infield (uncertain stretches).
+# Closed-form fixtures on one course with the same reference and the same sector lines: a corner
+# slower, a stop, another line driven at other speeds.
 set(others "")
-foreach(fixture one_corner_slower stop_of_two_seconds shortcut_across_the_infield)
+foreach(fixture one_corner_slower stop_of_two_seconds braking_and_accelerating)
   run(ignored "${MAKE_GHOST}" delta ${fixture} ref-${fixture}.SEQ ${fixture}.SEQ)
   list(APPEND others ${fixture}.SEQ)
 endforeach()

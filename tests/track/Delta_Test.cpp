@@ -1,5 +1,6 @@
 #include "Delta.h"
 #include "Delta_Drawing.h"
+#include "Delta_Export.h"
 #include "Ghost_Compare.h"
 #include "Test_Support.h"
 
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace ghostgen {
 void PrintTo(const TDelta_Fixture& fixture, std::ostream* out) {
@@ -167,6 +169,72 @@ TEST_P(Delta_Closed_Form, a_ghost_against_itself_is_zero_everywhere) {
     }
 }
 
+// Coordinates at the ends of what a record holds (the demo moved against each limit, and a
+// fixture whose line crosses itself) lose no precision: a ghost against itself is 0 still.
+TEST(Delta, a_ghost_against_itself_is_zero_at_the_limits_of_the_coordinates) {
+    // Against the largest (side +1) or the smallest coordinates, high up.
+    const auto moved = [](TGhost_Plan plan, int side) {
+        const auto by = [](auto axis) {
+            return
+                [axis](const ghostgen::TRecord& a, const ghostgen::TRecord& b) { return a.*axis < b.*axis; };
+        };
+        const auto [x_min, x_max] =
+            std::minmax_element(plan.Records.begin(), plan.Records.end(), by(&ghostgen::TRecord::X));
+        const auto [y_min, y_max] =
+            std::minmax_element(plan.Records.begin(), plan.Records.end(), by(&ghostgen::TRecord::Y));
+        const std::int64_t dx = side > 0 ? std::int64_t(INT32_MAX) - x_max->X
+                                         : std::int64_t(INT32_MIN) - x_min->X,
+                           dy = side > 0 ? std::int64_t(INT32_MAX) - y_max->Y
+                                         : std::int64_t(INT32_MIN) - y_min->Y;
+        for (ghostgen::TRecord& r : plan.Records) {
+            r.X = static_cast<std::int32_t>(r.X + dx);
+            r.Y = static_cast<std::int32_t>(r.Y + dy);
+            r.Z = INT32_MAX - std::abs(r.Z);
+        }
+        return plan;
+    };
+    // Stretched over the whole range.
+    const auto spread = [](TGhost_Plan plan) {
+        std::int64_t lo = INT32_MAX, hi = INT32_MIN;
+        for (const auto& r : plan.Records)
+            lo = std::min({lo, std::int64_t(r.X), std::int64_t(r.Y)}),
+            hi = std::max({hi, std::int64_t(r.X), std::int64_t(r.Y)});
+        const double scale = 4294967000.0 / double(hi - lo);
+        for (auto& r : plan.Records) {
+            r.X = std::int32_t(std::llround(double(r.X - lo) * scale) + INT32_MIN);
+            r.Y = std::int32_t(std::llround(double(r.Y - lo) * scale) + INT32_MIN);
+        }
+        return plan;
+    };
+    const TGhost_Plan demo = ghostgen::Demo_Ghost(),
+                      eight = ghostgen::Closed_Run_Ghost(Fixture("figure_eight_crossing").Reference);
+    TGhost_Plan anywhere = demo; // each record anywhere a record can be
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
+    for (ghostgen::TRecord& r : anywhere.Records)
+        r.X = any(random), r.Y = any(random), r.Z = any(random);
+    const std::pair<const char*, TGhost_Plan> plans[] = {
+        {"the demo at +x +y", moved(demo, 1)},
+        {"the demo at -x -y", moved(demo, -1)},
+        {"a figure-eight over the whole range", spread(eight)},
+        {"records anywhere", anywhere},
+    };
+    for (const auto& [what, plan] : plans) {
+        const TGhost ghost = Ghost_Of(plan);
+        for (const int lap : {0, 2}) {
+            const TTime_Delta d = Delta_Of(ghost, ghost, {.Lap = lap});
+            EXPECT_TRUE(d.Uncertain.empty()) << what << ", lap " << lap;
+            EXPECT_GT(d.Sample_Count(), 100u) << what << ", lap " << lap;
+            for (const TDelta_Anchor& a : d.Anchors) {
+                ASSERT_TRUE(a.Match_Offset) << what;
+                EXPECT_EQ(*a.Match_Offset, 0) << what << ", lap " << a.Lap << " sector " << a.Sector;
+            }
+            for (const TDelta_Sample& x : d.Samples())
+                ASSERT_EQ(x.Delta, 0) << what << ", lap " << lap << " at " << x.Distance;
+        }
+    }
+}
+
 TEST_P(Delta_Closed_Form, swapping_the_ghosts_turns_the_sign) {
     const TTime_Delta ab = Delta_Of(reference_, other_), ba = Delta_Of(other_, reference_);
     std::size_t checked = 0;
@@ -276,28 +344,101 @@ TEST(Delta, mini_sectors_and_ideal_laps) {
     ASSERT_EQ(d.Ideal_Laps.size(), 3u);
     EXPECT_EQ(d.Ideal_Line_Lap, 1) << "of equal laps, the first";
     for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
-        EXPECT_NEAR(ideal.Time, lap_time, Millisecond) << ideal.Whose;
-        EXPECT_FALSE(ideal.Uncertain);
+        ASSERT_TRUE(ideal.Time) << ideal.Whose;
+        EXPECT_NEAR(*ideal.Time, lap_time, Millisecond) << ideal.Whose;
         ASSERT_EQ(ideal.Pieces.size(), 10u);
-        for (const TIdeal_Lap::TPiece& piece : ideal.Pieces) {
+        for (const std::optional<TIdeal_Lap::TPiece>& piece : ideal.Pieces) {
+            ASSERT_TRUE(piece);
             if (ideal.Whose != TIdeal_Lap::Both) {
-                EXPECT_EQ(piece.Ghost == TDelta_Role::Reference, ideal.Whose == TIdeal_Lap::Reference);
+                EXPECT_EQ(piece->Ghost == TDelta_Role::Reference, ideal.Whose == TIdeal_Lap::Reference);
             }
-            if (piece.Ghost == TDelta_Role::Other) {
-                EXPECT_TRUE(piece.Lap != 1 || piece.Time < lap_time / 10 + Millisecond);
+            if (piece->Ghost == TDelta_Role::Other) {
+                EXPECT_TRUE(piece->Lap != 1 || piece->Time < lap_time / 10 + Millisecond);
             }
         }
     }
 }
 
-// The shortcut lap's pieces across the infield are no pieces: its ideal lap is a clean lap.
+// A mini-sector is uncertain when any part of it is: the cut across the infield, longer than a
+// mini-sector, overlaps some at their ends and covers others whole.
+TEST(Delta, mini_sectors_overlapping_an_uncertain_stretch_are_uncertain) {
+    for (const int count : {7, 25, 100}) {
+        const TTime_Delta d = Fixture_Delta(Fixture("shortcut_across_the_infield"), {.Mini_Sectors = count});
+        ASSERT_EQ(d.Uncertain.size(), 1u);
+        std::size_t uncertain = 0;
+        for (const TMini_Sector& m : d.Mini_Sectors) {
+            const bool overlaps =
+                std::any_of(d.Uncertain.begin(), d.Uncertain.end(),
+                            [&](const TDistance_Range& u) { return u.From < m.To && u.To > m.From; });
+            EXPECT_EQ(m.Uncertain, overlaps) << count << " a lap: lap " << m.Lap << ", " << m.Index;
+            uncertain += m.Uncertain;
+        }
+        EXPECT_GE(uncertain, count == 7 ? 1u : 2u) << count;
+    }
+}
+
+// The shortcut lap's pieces across the infield are no pieces: its ideal lap is a clean lap. A
+// ghost that cuts across in every lap has no ideal lap of its own (the pieces it drove would add
+// up to less than the line), while both together take the reference's pieces there.
 TEST(Delta, ideal_laps_take_no_piece_of_a_cut) {
     const TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
-    const TTime_Delta d = Fixture_Delta(f);
-    const double clean_lap = f.Reference.Laps[0].back() / 30;
+    const double lap = f.Reference.Laps[0].back(), clean_lap = lap / 30;
+    for (const TIdeal_Lap& ideal : Fixture_Delta(f).Ideal_Laps) {
+        ASSERT_TRUE(ideal.Time) << ideal.Whose;
+        EXPECT_NEAR(*ideal.Time, clean_lap, Millisecond) << ideal.Whose;
+    }
+
+    ghostgen::TClosed_Run every_lap = f.Other; // its lap 2, three times over
+    every_lap.Place = [place = f.Other.Place, lap](double p) { return place(lap + std::fmod(p, lap)); };
+    every_lap.Time = [time = f.Other.Time, lap](double p) {
+        const double laps = std::floor(p / lap), cut_lap = time(2 * lap) - time(lap);
+        return laps * cut_lap + time(lap + p - laps * lap) - time(lap);
+    };
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
+                                   Ghost_Of(ghostgen::Closed_Run_Ghost(every_lap)));
+    ASSERT_EQ(d.Ideal_Laps.size(), 3u);
     for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
-        EXPECT_FALSE(ideal.Uncertain) << ideal.Whose;
-        EXPECT_NEAR(ideal.Time, clean_lap, Millisecond) << ideal.Whose;
+        if (ideal.Whose == TIdeal_Lap::Other) {
+            EXPECT_FALSE(ideal.Time) << *ideal.Time << " s, shorter than any lap of the line";
+            EXPECT_TRUE(
+                std::any_of(ideal.Pieces.begin(), ideal.Pieces.end(), [](const auto& p) { return !p; }));
+        } else {
+            ASSERT_TRUE(ideal.Time) << ideal.Whose;
+            EXPECT_NEAR(*ideal.Time, clean_lap, Millisecond) << ideal.Whose;
+        }
+    }
+    const std::string report = Delta_Report(d, "ref.SEQ", "other.SEQ");
+    EXPECT_NE(
+        report.find("  other      no time: some mini-sector has no lap driven through it on the line\n"),
+        std::string::npos)
+        << report;
+}
+
+// In its lap 2 the other vanishes at 100 units, waits 0.3 s far behind the start and reappears
+// at 160 on the line (a reset, a glitch of the game), and loses 3 s later in the lap. The pieces
+// it skipped are no pieces: its ideal lap is its clean laps', never shorter than a lap driven.
+TEST(Delta, ideal_laps_take_no_piece_of_a_jump) {
+    const TDelta_Fixture& f = Fixture("one_corner_slower");
+    const double lap = f.Reference.Laps[0].back(), clean_lap = lap / 30;
+    const double a = lap + 100, b = lap + 160, gone = 0.3, slow_from = lap + 800;
+    ghostgen::TClosed_Run jumping = f.Reference;
+    jumping.Place = [place = f.Reference.Place, a, b](double p) {
+        return p > a && p < b ? std::array<double, 3>{-1000, -80, 2} : place(p);
+    };
+    jumping.Time = [=](double p) {
+        if (p <= a)
+            return p / 30;
+        if (p < b)
+            return a / 30 + gone * (p - a) / (b - a);
+        return p / 30 - ((b - a) / 30 - gone) + 3 * std::clamp((p - slow_from) / 100, 0.0, 1.0);
+    };
+    const TGhost_Plan jumping_plan = ghostgen::Closed_Run_Ghost(jumping);
+    ASSERT_GT(jumping_plan.Laps[1] * Tick, clean_lap + 1) << "lap 2 driven is the slowest";
+    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)), Ghost_Of(jumping_plan));
+    ASSERT_EQ(d.Ideal_Laps.size(), 3u);
+    for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
+        ASSERT_TRUE(ideal.Time) << ideal.Whose;
+        EXPECT_NEAR(*ideal.Time, clean_lap, Millisecond) << ideal.Whose;
     }
 }
 
@@ -525,6 +666,76 @@ TEST(Delta, plot_of_a_range_holds_the_samples_within_it) {
         EXPECT_GE(plot.Runs.size(), 3u); // certain, through the band, certain again
         const TPlot whole = Delta_Plot(delta, from, to, 4 * samples.size());
         EXPECT_EQ(whole.Runs.size(), plot.Runs.size());
+    }
+}
+
+// A ghost of another track or route has a number at every place all the same (the headers'
+// splits at the lines): it is refused, naming the other ghost. Pairs of one track, however far
+// one strays, are compared.
+TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
+    const TDelta_Fixture &eight = Fixture("figure_eight_bridge"), &stadium = Fixture("one_corner_slower"),
+                         &straight = Fixture("two_constant_speeds"),
+                         &shortcut = Fixture("shortcut_across_the_infield");
+    const TGhost_Plan demo = ghostgen::Demo_Ghost();
+    TGhost_Plan demo_aside = demo; // the demo's very laps, 500 units beside its road
+    for (ghostgen::TRecord& r : demo_aside.Records)
+        r.X += ghostgen::Units(500);
+    ghostgen::TClosed_Run other_way = stadium.Reference; // round the stadium the other way
+    other_way.Place = [place = stadium.Reference.Place,
+                       lap = stadium.Reference.Laps.back().back()](double p) { return place(lap - p); };
+    ghostgen::TClosed_Run moved_lines = straight.Other; // one road, its sector lines elsewhere
+    moved_lines.Laps = {{150, 450, 900}};
+    const auto run = [](const ghostgen::TClosed_Run& r) { return ghostgen::Closed_Run_Ghost(r); };
+    struct {
+        const char* what;
+        TGhost_Plan reference, other;
+        TDelta_Options options;
+        std::string message; // empty: comparable
+    } cases[] = {
+        {"the demo against a figure-eight",
+         demo,
+         run(eight.Reference),
+         {},
+         "off the reference's line over 100% of the race"},
+        {"a figure-eight against the demo",
+         run(eight.Reference),
+         demo,
+         {},
+         "off the reference's line over 100% of the race"},
+        {"a lap of each", demo, run(eight.Other), {.Lap = 2, .Other_Lap = 1}, "over 100% of lap 2"},
+        {"the same laps on a road beside", demo, demo_aside, {}, "off the reference's line over"},
+        {"the same road the other way round",
+         run(stadium.Reference),
+         run(other_way),
+         {},
+         "off the reference's line over"},
+        {"lines elsewhere on the same road",
+         run(straight.Reference),
+         run(moved_lines),
+         {},
+         "by its header the other ghost crosses the end of lap 1's sector 1 150 units before the reference's "
+         "place "
+         "of it: their lines do not match"},
+        {"the demo and its rival", demo, ghostgen::Demo_Rival(), {}, ""},
+        {"a lap cut across the infield", run(shortcut.Reference), run(shortcut.Other), {.Lap = 2}, ""},
+        {"the race with that cut", run(shortcut.Reference), run(shortcut.Other), {}, ""},
+        {"a wider line through a corner",
+         run(Fixture("wider_line_through_a_corner").Reference),
+         run(Fixture("wider_line_through_a_corner").Other),
+         {},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const TTime_Delta d = Delta_Of(Ghost_Of(c.reference), Ghost_Of(c.other), c.options);
+            EXPECT_EQ(c.message, "") << "compared";
+        } catch (const TDelta_Error& e) {
+            EXPECT_NE(c.message, "") << e.what();
+            EXPECT_EQ(e.Role(), TDelta_Role::Other);
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("cannot be compared"), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -25,8 +25,12 @@ TTime_Delta Delta_With_Both(const std::vector<TPiece_Row>& pieces, int line_lap 
     TIdeal_Lap both{.Whose = TIdeal_Lap::Both};
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const TPiece_Row& p = pieces[k];
-        both.Pieces.push_back(
-            {p.Ghost == 'r' ? TDelta_Role::Reference : TDelta_Role::Other, p.Lap, p.Lap == 0 ? 0 : p.Time});
+        // A piece no lap drove is none.
+        if (p.Lap == 0)
+            both.Pieces.push_back(std::nullopt);
+        else
+            both.Pieces.push_back(TIdeal_Lap::TPiece{
+                p.Ghost == 'r' ? TDelta_Role::Reference : TDelta_Role::Other, p.Lap, p.Time});
         delta.Mini_Sectors.push_back({.Lap = line_lap,
                                       .Index = static_cast<int>(k) + 1,
                                       .From = 100.0 * static_cast<double>(k),
@@ -178,7 +182,7 @@ TEST(Field_Ideal_Lap, of_closed_forms_is_the_lap_less_every_gain) {
     for (const int count : inside)
         EXPECT_GE(count, 1) << "a stretch holds a mini-sector whole";
     for (const TTime_Delta& delta : deltas)
-        EXPECT_LT(field.Time, delta.Ideal_Laps[2].Time - 0.1) << "better than any pair's";
+        EXPECT_LT(field.Time, *delta.Ideal_Laps[2].Time - 0.1) << "better than any pair's";
 }
 
 // The deltas made side by side are those made one by one, in the order given; a failure keeps

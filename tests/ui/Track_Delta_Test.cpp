@@ -199,6 +199,47 @@ class Track_Delta_Test : public TTrack_Fixture {
         QVERIFY(window->Delta());
     }
 
+    // While a delta is made the plot says so, not how to get one; once made, it is drawn.
+    void the_plot_says_while_the_delta_is_made() {
+        Show(demo);
+        QCOMPARE(window->Delta_Panel->Plot->Note(),
+                 QStringLiteral("Compare with a second ghost to see the delta"));
+        Compare_Demo();
+        window->Delta_Panel->Reference_Lap_Box->setCurrentIndex(2); // starts a delta of lap 2
+        QVERIFY(window->Computing_Delta());
+        QVERIFY(!window->Delta_Panel->Plot->Delta());
+        QCOMPARE(window->Delta_Panel->Plot->Note(), QStringLiteral("Making the delta\u2026"));
+        Wait_Built();
+        QCOMPARE(window->Delta_Panel->Plot->Delta(), window->Delta()->Delta);
+    }
+
+    // A ghost of another track: why there is no delta, under the map and in the plot; no
+    // numbers of it anywhere.
+    void a_ghost_of_another_track_gives_no_numbers() {
+        Compare_Demo();
+        const ghostgen::TDelta_Fixture eight = [] {
+            for (const ghostgen::TDelta_Fixture& f : ghostgen::Delta_Fixtures())
+                if (f.Name == "figure_eight_bridge")
+                    return f;
+            return ghostgen::TDelta_Fixture{};
+        }();
+        ghostgen::Write_File((*dir / "eight.SEQ").string(),
+                             ghostgen::Build_Ghost(ghostgen::Closed_Run_Ghost(eight.Reference)));
+        Open_Other(*dir / "eight.SEQ");
+        QVERIFY(!window->Delta());
+        const QString why =
+            QStringLiteral("No delta: the other ghost is off the reference's line over 100% of "
+                           "the race: it is of another track or route, and the two cannot be "
+                           "compared");
+        QCOMPARE(window->Delta_Panel->Status->text(), why);
+        QCOMPARE(window->Delta_Panel->Plot->Note(), why);
+        QVERIFY(!window->Delta_Panel->Plot->Delta() && !window->View->Picture.Slip());
+        QCOMPARE(window->Delta_Panel->Loss_Model->rowCount() +
+                     window->Delta_Panel->Mini_Sector_Model->rowCount(),
+                 0);
+        QVERIFY(fake->Errors.isEmpty());
+    }
+
     // A row's stretch fills the plot and the map; with "Map follows the plot", so does the plot's
     // own range.
     void a_row_shows_its_stretch_and_the_map_can_follow_the_plot() {

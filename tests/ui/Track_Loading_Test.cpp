@@ -1,7 +1,10 @@
 // The track view reads a ghost's records in a thread of its own: how far it has come, a cancel,
 // a file that fails meanwhile.
 
+#include "Delta_Panel.h"
 #include "Gated_Source.h"
+#include "Loss_Model.h"
+#include "Mini_Sector_Model.h"
 #include "Track_Fixture.h"
 #include "Track_Loader.h"
 
@@ -97,6 +100,31 @@ class Track_Loading_Test : public TTrack_Fixture {
         QCOMPARE(window->View->Picture.Track().Points.size(), points);
         QCOMPARE(window->Info_Line->text(),
                  QStringLiteral("Reading the records of gated.SEQ was cancelled."));
+    }
+
+    // A ghost opened while a comparison is shown: nothing of the last ghost's delta stays, not
+    // while the new one is read, not once its reading is cancelled.
+    void a_new_ghost_leaves_nothing_of_the_last_ones_delta() {
+        Show(demo);
+        Open_Other(fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ");
+        QVERIFY(window->Delta());
+        window->Colouring_Box->setCurrentIndex(window->Colouring_Box->findText(QStringLiteral("Delta")));
+        Show_Gated();
+        gate->release(1);
+        QTRY_COMPARE(window->Progress_Bar->value(), 25);
+        const auto nothing_of_it = [this] {
+            QVERIFY(!window->Delta() && !window->Computing_Delta());
+            QVERIFY(!window->Delta_Panel->Plot->Delta() && !window->View->Picture.Slip());
+            QCOMPARE(window->Delta_Panel->Loss_Model->rowCount() +
+                         window->Delta_Panel->Mini_Sector_Model->rowCount(),
+                     0);
+        };
+        nothing_of_it();
+        QTest::mouseClick(window->Cancel_Button, Qt::LeftButton);
+        Wait_Built();
+        nothing_of_it();
+        QVERIFY(window->View->Picture.Track().Points.empty());
+        QVERIFY(window->View->Picture.Has_Other()); // the comparison stays, with the new ghost's header
     }
 
     void a_file_that_fails_meanwhile_is_reported() {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace trailscope {
 
@@ -30,12 +31,50 @@ void Check_Options(const TDelta_Options& o) {
                            "not with the whole race");
     if (o.Mini_Sectors < 1 || o.Mini_Sectors > 1000)
         throw TDelta_Error(std::nullopt, "mini-sectors: 1 to 1000 a lap");
-    for (const double distance :
-         {o.Off_Line, o.Search_Ahead, o.Back_Tolerance, o.Slip_Smoothing, o.Loss_Hysteresis})
+    for (const double distance : {o.Off_Line, o.Search_Ahead, o.Line_Tolerance, o.Back_Tolerance,
+                                  o.Slip_Smoothing, o.Loss_Hysteresis})
         if (!(distance > 0) || !std::isfinite(distance))
             throw TDelta_Error(std::nullopt, "the delta's thresholds must be above 0");
     if (!(o.Stall_Ratio >= 0 && o.Stall_Ratio < 1))
         throw TDelta_Error(std::nullopt, "the stall ratio lies from 0 to under 1");
+}
+
+// More than this share of the line with the other off it: most of it, another track or route.
+constexpr double Most_Of_The_Line = 0.5;
+
+// Two ghosts of different tracks still give a number at every place (the headers' splits at the
+// lines, straight across between them): refused rather than shown as if it meant something.
+void Check_Comparable(const TReference_Path& line, const TMatched_Other& f, const TDelta_Options& o) {
+    const std::string range = Range_Name(line.Range.Lap);
+    double off = 0;
+    for (const TUncertain_Stretch& u : f.Uncertain)
+        off += u.To - u.From;
+    if (off > Most_Of_The_Line * line.Length) {
+        const int share = static_cast<int>(std::floor(100 * off / line.Length));
+        throw TDelta_Error(TDelta_Role::Other,
+                           "the other ghost is off the reference's line over " + std::to_string(share) +
+                               "% of " + range +
+                               ": it is of another track or route, and the two cannot be compared");
+    }
+    const std::vector<TTiming_Line>& marks = line.Range.Timing_Lines;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        if (!f.Timing_Line_Progress[k])
+            continue;
+        const double offset = *f.Timing_Line_Progress[k] - line.Timing_Line_S[k];
+        if (std::abs(offset) > o.Line_Tolerance) {
+            char units[32];
+            std::snprintf(units, sizeof units, "%.0f", std::abs(offset));
+            const std::string name = marks[k].Ends_Sector != 0
+                                         ? "the end of lap " + std::to_string(marks[k].Lap) + "'s sector " +
+                                               std::to_string(marks[k].Ends_Sector)
+                                         : "the start of lap " + std::to_string(marks[k].Lap);
+            throw TDelta_Error(TDelta_Role::Other,
+                               "by its header the other ghost crosses " + name + " " + units + " units " +
+                                   (offset < 0 ? "before" : "past") +
+                                   " the reference's place of it: their lines do not match (another "
+                                   "track?), and the two cannot be compared");
+        }
+    }
 }
 
 void Compute(const TTrack& reference, const TGhost_Race& reference_race, const TTrack& other,
@@ -64,6 +103,7 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
     m.Line = Make_Reference_Path(reference, reference_range);
     progress(0.1);
     m.Other = Match_Other(m.Line, other, other_range, race, options);
+    Check_Comparable(m.Line, m.Other, options);
     progress(0.7);
     m.Mini_Sectors = options.Mini_Sectors;
     m.Slip_Smoothing = options.Slip_Smoothing;

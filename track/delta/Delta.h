@@ -34,6 +34,10 @@
 // and out of it (as long as they draw nearer to the line). There Delta runs straight from the
 // trustworthy place before to the one after, splitting at the lines between, never spiking.
 //
+// Not comparable: a ghost off the reference's line over most of it, or whose header puts it at a
+// line far from where the reference crosses it, is of another track or route. Its delta would be
+// numbers that look exact and mean nothing, so there is none (TDelta_Error naming the other).
+//
 // Cost: O(n log n) in the records of both ghosts; besides the tracks it shares, the result keeps
 // about 30 bytes a reference record and 20 an other's.
 
@@ -57,8 +61,11 @@ struct TDelta_Options {
     int Other_Lap = 0;     // 1 to 3: the other's lap against it; 0: the same as Lap (0 for the race)
     int Mini_Sectors = 25; // equal-distance pieces of each lap, 1 to 1000
     // Distances in the ghosts' units.
-    double Off_Line = 10;       // farther from the reference's line than this: uncertain
-    double Search_Ahead = 30;   // a match moves on at most this, beyond the car's own travel
+    double Off_Line = 10;     // farther from the reference's line than this: uncertain
+    double Search_Ahead = 30; // a match moves on at most this, beyond the car's own travel
+    // The other's header puts it at a line farther than this from the reference's place of that
+    // line: their lines do not match, and neither do their tracks.
+    double Line_Tolerance = 10;
     double Back_Tolerance = 1;  // progress running back more than this: uncertain
     double Stall_Ratio = 0.25;  // progress under this share of the distance moved: a stall
     double Slip_Smoothing = 50; // the window of the smoothed slip rate
@@ -125,18 +132,20 @@ struct TMini_Sector {
 // The best of each mini-sector over some laps, put together. The best pieces need not join into
 // a lap anyone could drive: a theoretical figure. Each lap's time in a mini-sector is between the
 // moments it crosses the planes across the line at the mini-sector's ends (a lap's own lines at
-// its ends, as its header says); a piece driven far from the line, or much shorter than it, does
-// not count.
+// its ends, as its header says); a piece driven far from the line, much shorter than it, or with
+// a jump of the car in it (a reset) does not count.
 struct TIdeal_Lap {
     enum TWhose { Reference, Other, Both } Whose = Reference;
-    double Time = 0;
+    // None where some mini-sector has no trustworthy time in any lap: a sum of the others would
+    // be a lap shorter than the line.
+    std::optional<double> Time;
     struct TPiece {
         TDelta_Role Ghost = TDelta_Role::Reference;
-        int Lap = 0; // 0 (and Time 0) where no lap has a trustworthy time
+        int Lap = 0;
         double Time = 0;
     };
-    std::vector<TPiece> Pieces; // one a mini-sector of the ideal laps' line
-    bool Uncertain = false;     // some piece had no trustworthy time in any lap
+    // One a mini-sector of the ideal laps' line; none where no lap has a trustworthy time.
+    std::vector<std::optional<TPiece>> Pieces;
 };
 
 // A stretch where the other lost time: Delta rose from From to To by Loss seconds.
@@ -168,7 +177,8 @@ class TTime_Delta;
 class TChannels;
 
 // Throws TDelta_Error: no records, a lap without time in a header, a lap out of range, records
-// that do not cover the compared times or run back in time, a race of another number of laps.
+// that do not cover the compared times or run back in time, a race of another number of laps,
+// ghosts that are not comparable (another track).
 // The result shares the tracks rather than copying their records (a ghost of a million records
 // would cost as much again): make them with std::make_shared<const TTrack>(Build_Track(...)).
 TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,

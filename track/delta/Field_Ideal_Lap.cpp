@@ -39,12 +39,12 @@ TField_Ideal_Lap Field_Ideal_Lap(std::span<const TTime_Delta> deltas) {
             best.From = places[k]->From, best.To = places[k]->To;
         bool found = false;
         for (std::size_t i = 0; i < deltas.size(); ++i) {
-            const TIdeal_Lap::TPiece& piece = Both_Of(deltas[i]).Pieces[k];
-            if (piece.Lap == 0 || (found && !(piece.Time < best.Time)))
+            const std::optional<TIdeal_Lap::TPiece>& piece = Both_Of(deltas[i]).Pieces[k];
+            if (!piece || piece->Lap == 0 || (found && !(piece->Time < best.Time)))
                 continue;
-            best.Ghost = piece.Ghost == TDelta_Role::Reference ? 0 : static_cast<int>(i) + 1;
-            best.Lap = piece.Lap;
-            best.Time = piece.Time;
+            best.Ghost = piece->Ghost == TDelta_Role::Reference ? 0 : static_cast<int>(i) + 1;
+            best.Lap = piece->Lap;
+            best.Time = piece->Time;
             found = true;
         }
         field.Uncertain = field.Uncertain || !found;

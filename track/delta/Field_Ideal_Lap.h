@@ -20,7 +20,9 @@ struct TField_Ideal_Lap {
         double Time = 0;
     };
     std::vector<TPiece> Pieces; // one a mini-sector
-    bool Uncertain = false;     // some piece had no trustworthy time in any lap of any ghost
+    // Some piece had no trustworthy time in any lap of any ghost (its Lap 0): then Time is no lap's,
+    // and is shown as none.
+    bool Uncertain = false;
 };
 
 // From the deltas of one reference against each other, in order, made with the same options:

@@ -1,6 +1,8 @@
 #include "Ideal_Laps.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace trailscope {
@@ -9,6 +11,30 @@ namespace {
 
 // An ideal lap's piece driven in less than this share of the line's length is a cut.
 constexpr double Shortest_Piece = 0.8;
+// A step between records faster than this many times the lap's usual speed is no driving: the
+// car was put elsewhere (a reset, a glitch), and a piece across it no time of that piece.
+constexpr double Jump_Speed = 4;
+
+// Per step of the records [first, end): how many of the steps before it are jumps.
+std::vector<std::uint32_t> Jumps_Before(const TTrack_Point* p, std::size_t first, std::size_t end) {
+    std::vector<double> speeds;
+    for (std::size_t j = first; j + 1 < end; ++j) {
+        const double length = Norm(Place_Of(p[j + 1]) - Place_Of(p[j]));
+        if (length > 0 && p[j + 1].Time > p[j].Time)
+            speeds.push_back(length / double(p[j + 1].Time - p[j].Time));
+    }
+    std::vector<std::uint32_t> before(end - first + 1, 0);
+    if (speeds.empty())
+        return before;
+    std::nth_element(speeds.begin(), speeds.begin() + std::ptrdiff_t(speeds.size() / 2), speeds.end());
+    const double usual = speeds[speeds.size() / 2];
+    for (std::size_t j = first; j + 1 < end; ++j) {
+        const double length = Norm(Place_Of(p[j + 1]) - Place_Of(p[j]));
+        const bool jump = length > Jump_Speed * usual * double(p[j + 1].Time - p[j].Time);
+        before[j - first + 1] = before[j - first] + (jump ? 1 : 0);
+    }
+    return before;
+}
 
 // A mini-sector line of the ideal laps: a plane across the reference's line.
 struct TCut {
@@ -35,15 +61,17 @@ TLap_Pieces Cross_Cuts(const TTrack& track, const TCompared_Range& lap, const st
     std::size_t from = first;
     while (from + 1 < end && p[from + 1].Time <= lap.Start)
         ++from;
-    double path_at_from = 0;        // the car's path from the lap's start record to record from
-    std::vector<double> path(n, 0); // at each cut crossed
+    double path_at_from = 0;                // the car's path from the lap's start record to record from
+    std::vector<double> path(n, 0);         // at each cut crossed
+    std::vector<std::size_t> step(n, from); // the step it crossed each cut in
+    const std::vector<std::uint32_t> jumps = Jumps_Before(p, first, end);
     for (std::size_t i = 1; i + 1 < n; ++i) {
         const TCut& cut = cuts[i];
         const auto f = [&](std::size_t j) { return Dot(Place_Of(p[j]) - cut.Place, cut.Normal); };
         double path_here = path_at_from, fa = f(from);
         for (std::size_t j = from; j + 1 < end && p[j].Time <= lap.End; ++j) {
             const double fb = f(j + 1);
-            const double step = Norm(Place_Of(p[j + 1]) - Place_Of(p[j]));
+            const double length = Norm(Place_Of(p[j + 1]) - Place_Of(p[j]));
             if (fa < 0 && fb >= 0) {
                 const double u = fa / (fa - fb);
                 const TVec at = Between(Place_Of(p[j]), Place_Of(p[j + 1]), u);
@@ -79,23 +107,28 @@ TLap_Pieces Cross_Cuts(const TTrack& track, const TCompared_Range& lap, const st
                             (at_time(guess) < 0 ? lo : hi) = guess;
                         }
                     pieces.Times[i] = guess;
-                    path[i] = path_here + u * step;
+                    path[i] = path_here + u * length;
+                    step[i] = j;
                     from = j;
                     path_at_from = path_here;
                     break;
                 }
             }
             fa = fb;
-            path_here += step;
+            path_here += length;
         }
     }
     path.back() = path_at_from;
-    for (std::size_t j = from; j + 1 < end && p[j].Time < lap.End; ++j)
-        path.back() += Norm(Place_Of(p[j + 1]) - Place_Of(p[j]));
-    // A piece much shorter than the line's own is a cut across, not a lap.
+    std::size_t last = from;
+    for (; last + 1 < end && p[last].Time < lap.End; ++last)
+        path.back() += Norm(Place_Of(p[last + 1]) - Place_Of(p[last]));
+    step.back() = last > from ? last - 1 : from;
+    // A piece much shorter than the line's own is a cut across, not a lap; one with a jump in
+    // it (the steps it was crossed in included) was not driven.
     for (std::size_t i = 1; i < n; ++i)
         if (pieces.Times[i - 1] && pieces.Times[i] &&
-            path[i] - path[i - 1] >= Shortest_Piece * (cuts[i].S - cuts[i - 1].S))
+            path[i] - path[i - 1] >= Shortest_Piece * (cuts[i].S - cuts[i - 1].S) &&
+            jumps[step[i] + 1 - first] == jumps[step[i - 1] - first])
             pieces.Piece[i - 1] = *pieces.Times[i] - *pieces.Times[i - 1];
     return pieces;
 }
@@ -131,7 +164,7 @@ std::vector<TIdeal_Lap> Ideal_Laps(const TReference_Path& line, double from, dou
     }
     std::vector<TIdeal_Lap> ideal;
     for (const auto whose : {TIdeal_Lap::Reference, TIdeal_Lap::Other, TIdeal_Lap::Both}) {
-        TIdeal_Lap lap{.Whose = whose};
+        TIdeal_Lap lap{.Whose = whose, .Time = 0.0};
         for (std::size_t i = 1; i < cuts.size(); ++i) {
             std::optional<TIdeal_Lap::TPiece> best;
             for (const TCandidate& c : candidates) {
@@ -141,13 +174,11 @@ std::vector<TIdeal_Lap> Ideal_Laps(const TReference_Path& line, double from, dou
                 if (mine && t && (!best || *t < best->Time))
                     best = TIdeal_Lap::TPiece{c.Ghost, c.Lap, *t};
             }
-            if (!best) {
-                lap.Uncertain = true;
-                best = TIdeal_Lap::TPiece{
-                    whose == TIdeal_Lap::Other ? TDelta_Role::Other : TDelta_Role::Reference, 0, 0};
-            }
-            lap.Time += best->Time;
-            lap.Pieces.push_back(*best);
+            if (best && lap.Time)
+                *lap.Time += best->Time;
+            else
+                lap.Time.reset();
+            lap.Pieces.push_back(best);
         }
         ideal.push_back(lap);
     }
