@@ -90,6 +90,21 @@ void TTrace_Panel::Make_Alone(std::shared_ptr<const TPrepared_Track> reference, 
     });
 }
 
+bool TTrace_Panel::Keep_Reference_Alone() {
+    if (!traces_ || traces_->Corners.Lap != 0 || traces_->Traces.empty())
+        return false;
+    if (traces_->Traces.size() == 1)
+        return true;
+    auto alone = std::make_shared<TPrepared_Traces>();
+    alone->Length = traces_->Length;
+    alone->Reference = traces_->Reference;
+    alone->Traces.push_back(traces_->Traces.front());
+    alone->Corners = {traces_->Corners.Lap, traces_->Corners.Corners, {traces_->Corners.Runs.front()}};
+    const QString name = Corner_Model->index(0, TCorner_Model::Ghost_Column).data().toString();
+    Show(std::move(alone), {name});
+    return true;
+}
+
 void TTrace_Panel::Show(std::shared_ptr<const TPrepared_Traces> traces, QStringList names) {
     work_->Drop();
     traces_ = std::move(traces);

@@ -33,6 +33,9 @@ class TTrace_Panel final : public QWidget {
 
     // Makes the reference's own traces over its race, off the window's thread.
     void Make_Alone(std::shared_ptr<const TPrepared_Track> reference, const TGhost_Race& race, QString name);
+    // The reference's part of the traces shown, at once, where they are of its race: what the
+    // panel shows when a comparison goes. False where there is no such part to keep.
+    bool Keep_Reference_Alone();
     // Shows traces made elsewhere (with a delta), the ghosts' names in their order.
     void Show(std::shared_ptr<const TPrepared_Traces> traces, QStringList names);
     // Nothing shown, with a word of why (or while what is awaited is made).

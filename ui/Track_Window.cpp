@@ -384,11 +384,12 @@ void TTrack_Window::Start_Delta() {
         return;
     }
     Delta_Panel->Clear();
-    // Until a delta is made, the reference's own traces.
-    if (has_ghost_ && reference_track_)
-        Trace_Panel->Make_Alone(reference_track_, race_, file_name_.Leaf().Shown);
-    else
+    // Until a delta is made, the reference's own traces: those shown with the delta where they are
+    // of its race.
+    if (!has_ghost_ || !reference_track_)
         Trace_Panel->Clear();
+    else if (!Trace_Panel->Keep_Reference_Alone())
+        Trace_Panel->Make_Alone(reference_track_, race_, file_name_.Leaf().Shown);
 }
 
 void TTrack_Window::Point_At(double distance) {
@@ -645,21 +646,23 @@ void TTrack_Window::Clear_Comparison() {
 void TTrack_Window::Update_Comparison() {
     const bool shown = has_ghost_ && View->Picture.Has_Other();
     // Parts hidden until now would get no room of their own.
-    if (has_ghost_ && !Side_Splitter->isVisible()) {
+    // Alone, the map keeps the window's width: the tables beside it come with a comparison.
+    if (shown && !Side_Splitter->isVisible()) {
         Side_Splitter->show();
-        Trace_Panel->show();
         const int table = std::min(440, Splitter->width() * 2 / 5);
         Splitter->setSizes({Splitter->width() - table, table});
         Side_Splitter->setSizes({Side_Splitter->height() / 4, Side_Splitter->height() / 8,
                                  Side_Splitter->height() / 3, Side_Splitter->height() / 3});
     }
-    if (has_ghost_ && Delta_Panel->isHidden() != !shown) {
+    // Parts hidden until now would get no room of their own.
+    if (has_ghost_ && (Trace_Panel->isHidden() || Delta_Panel->isHidden() == shown)) {
+        Trace_Panel->show();
         Delta_Panel->setVisible(shown);
         const int height = Map_Splitter->height();
         const int delta = shown ? std::max(170, height / 4) : 0, traces = std::max(240, height / 3);
         Map_Splitter->setSizes({height - delta - traces, delta, traces});
     }
-    Side_Splitter->setVisible(has_ghost_);
+    Side_Splitter->setVisible(shown);
     Compare_Table->setVisible(shown);
     Delta_Panel->setVisible(shown);
     Trace_Panel->setVisible(has_ghost_);

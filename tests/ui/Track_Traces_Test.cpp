@@ -297,8 +297,9 @@ class Track_Traces_Test : public TTrack_Fixture {
     // Alone, the reference's traces and corners; its car from the plots.
     void without_a_comparison_the_reference_is_traced_alone() {
         Show(demo);
+        // The map keeps the window's width: the tables come with a comparison.
         QVERIFY(!window->Delta_Panel->isVisible() && Panel()->isVisible() &&
-                Panel()->Corner_Table->isVisible());
+                !window->Side_Splitter->isVisible());
         QVERIFY(Panel()->Traces());
         QCOMPARE(Traces().Traces.size(), std::size_t(1));
         QCOMPARE(Panel()->Corner_Model->rowCount(), int(Traces().Corners.Corners.size()));
