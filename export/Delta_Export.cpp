@@ -171,7 +171,7 @@ void Add_Map(const TTime_Delta& delta, const TViewport& view, double scale, TTex
         dx = length > 0 ? dx / length : 0;
         dy = length > 0 ? dy / length : -1;
         list.Add("<text x=\"" + Number(apex.X + 16 * dx) + "\" y=\"" + Number(apex.Y + 16 * dy + 4) +
-                 "\" text-anchor=\"middle\" font-weight=\"bold\" fill=\"" + Corner_Label_Colour.Hex() +
+                 "\" text-anchor=\"middle\" font-weight=\"bold\" fill=\"" + Corner_Text_Colour.Hex() +
                  "\">T" + std::to_string(corner.Number) + "</text>");
     }
 }

@@ -48,7 +48,23 @@ inline constexpr TRgb Plot_Zero_Colour{0x55, 0x55, 0x55};
 inline constexpr TRgb Plot_Mark_Colour{0x77, 0x77, 0x77}; // the timing lines
 inline constexpr TRgb Plot_Band_Colour{0xee, 0xee, 0xee}; // uncertain stretches
 inline constexpr TRgb Plot_Curve_Colour{0x22, 0x22, 0x22};
-inline constexpr TRgb Corner_Label_Colour{0x4a, 0x14, 0x8c}; // T1, T2, … on maps and plots
+// A corner of the reference's line: its band on the plots, its number there and on the map.
+inline constexpr TRgb Corner_Band_Colour{0xf6, 0xee, 0xdc};
+inline constexpr TRgb Corner_Text_Colour{0x8a, 0x55, 0x00};
+// Each ghost's curve on the plots and its car on the map: the reference's first (as its car at the
+// cursor), then the others' in the order they were compared, the first as its dashed line.
+inline constexpr std::array<TRgb, 9> Ghost_Colours = {{Cursor_Colour,
+                                                       Compared_Colour,
+                                                       {0xd6, 0x27, 0x28},
+                                                       {0x2c, 0xa0, 0x2c},
+                                                       {0x94, 0x67, 0xbd},
+                                                       {0xe6, 0x78, 0x14},
+                                                       {0x17, 0xa5, 0xb8},
+                                                       {0x8c, 0x56, 0x4b},
+                                                       {0xc0, 0x3a, 0x9c}}};
+inline TRgb Ghost_Colour(std::size_t ghost) {
+    return Ghost_Colours[ghost % Ghost_Colours.size()];
+}
 // A time or delta where the other ghost is faster, and where it is slower.
 inline constexpr TRgb Faster_Colour{0x00, 0x82, 0x00};
 inline constexpr TRgb Slower_Colour{0xc8, 0x00, 0x00};

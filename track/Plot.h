@@ -1,7 +1,8 @@
 #pragma once
 
 // A plot of a value along a distance as data: its axes with round ticks, its curve in runs
-// (certain and uncertain), vertical marks with labels, shaded bands. The SVG writer and the
+// (certain and uncertain, one curve or several), vertical marks with labels, shaded bands
+// plain or named. The SVG writer and the
 // window draw the same description, each in its own units.
 
 #include <cstddef>
@@ -20,6 +21,7 @@ struct TPlot_Point {
 struct TPlot_Run {
     std::vector<TPlot_Point> Points;
     bool Uncertain = false;
+    std::size_t Series = 0; // which of several curves: the ghost's place among those drawn
 };
 
 struct TPlot_Mark {
@@ -30,6 +32,13 @@ struct TPlot_Mark {
 
 struct TPlot_Band {
     double From = 0, To = 0;
+};
+
+// A stretch with a name over the whole height, as a corner of the line: T3 from its entry to its
+// exit.
+struct TPlot_Named_Band {
+    double From = 0, To = 0;
+    std::string Label;
 };
 
 struct TPlot_Axis {
@@ -43,6 +52,7 @@ struct TPlot {
     std::vector<TPlot_Run> Runs;
     std::vector<TPlot_Mark> Marks;
     std::vector<TPlot_Band> Bands;
+    std::vector<TPlot_Named_Band> Named_Bands;
 };
 
 // Ticks at a round step (1, 2 or 5 times a power of ten) over [min, max], at most `most` of

@@ -2,10 +2,11 @@
 
 // The delta between two ghosts made ready to draw: at a million records the delta takes a third
 // of a second and reading its samples for the plot and the map as long again, so a window makes
-// all of it at once, off its own thread.
+// all of it at once, off its own thread, with the speed traces and corners of both.
 
 #include "Delta.h"
 #include "Delta_Drawing.h"
+#include "Prepared_Traces.h"
 #include "Slip_Colouring.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct TPrepared_Delta {
     std::shared_ptr<const TSlip_Colouring> Slip; // of the reference's track
     // The ghost time on the reference's clock that the delta's lap (or race) begins at.
     std::uint32_t Start = 0;
+    // The speed traces and corners of both ghosts, the reference's first.
+    std::shared_ptr<const TPrepared_Traces> Traces;
 };
 
 // Throws TDelta_Error as Compute_Delta does.

@@ -95,6 +95,7 @@ TDelta_Panel::TDelta_Panel(QWidget* parent) : QWidget(parent) {
     connect(maker_, &TDelta_Maker::Failed, this, [this](const QString& message) {
         Show_Nothing(QStringLiteral("No delta: ") + message);
         Status->setStyleSheet(QStringLiteral("color: %1").arg(Qt_Colour(Slower_Colour).name()));
+        emit Delta_Failed();
     });
     connect(Reference_Lap_Box, &QComboBox::currentIndexChanged, this,
             [this] { Sync_Laps(Reference_Lap_Box); });

@@ -53,6 +53,8 @@ class TDelta_Panel final : public QWidget {
   signals:
     // A delta was made, or the one shown went.
     void Delta_Changed();
+    // No delta can be made of these ghosts (the status says why).
+    void Delta_Failed();
     // The plot's cursor, which the map marks too.
     void Cursor_Moved(double distance);
     void Cursor_Left();

@@ -158,23 +158,56 @@ void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(To_Screen(size, p.X(), p.Y()), 5, 5);
     }
+    Paint_Corner_Labels(painter, size);
     if (Cars) {
-        // A thin line between them shows which way the other is off, the marks where each is.
+        // A thin line to each other shows which way it is off, the marks where each is.
         const QPointF reference = To_Screen(size, Cars->Reference.X, Cars->Reference.Y);
-        const QPointF other = To_Screen(size, Cars->Other.X, Cars->Other.Y);
         painter.setPen(QPen(Cursor, 1));
-        painter.drawLine(reference, other);
-        // A ring round the reference and a dot for the other: both show where they meet.
+        for (const TPlane_Point& other : Cars->Others)
+            painter.drawLine(reference, To_Screen(size, other.X, other.Y));
+        // A ring round the reference and a dot for each other: both show where they meet.
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Paper, 5));
         painter.drawEllipse(reference, 8, 8);
         painter.setPen(QPen(Cursor, 2.5));
         painter.drawEllipse(reference, 8, 8);
-        painter.setPen(QPen(Paper, 1.5));
-        painter.setBrush(Other_Colour);
-        painter.drawEllipse(other, 4, 4);
+        for (std::size_t k = 0; k < Cars->Others.size(); ++k) {
+            painter.setPen(QPen(Paper, 1.5));
+            painter.setBrush(Qt_Colour(Ghost_Colour(k + 1)));
+            painter.drawEllipse(To_Screen(size, Cars->Others[k].X, Cars->Others[k].Y), 4, 4);
+        }
     }
     painter.restore();
+}
+
+void TTrack_Picture::Paint_Corner_Labels(QPainter& painter, QSizeF size) const {
+    // Each number a little outside its apex, with a halo of paper so that it reads over whatever
+    // it lies on; those off the picture are left out.
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QRectF frame(QPointF(0, 0), size);
+    for (const TCorner_Label& label : Corner_Labels) {
+        const QPointF apex = To_Screen(size, label.At.X, label.At.Y);
+        if (!frame.contains(apex))
+            continue;
+        // On the screen y grows downward.
+        const QPointF outward(label.Outward.X, -label.Outward.Y);
+        const QSizeF box(metrics.horizontalAdvance(label.Text), metrics.ascent());
+        // The box's middle far enough out that its nearest corner stays clear of a thick line.
+        const QPointF middle = apex + outward * (8 + std::abs(outward.x()) * box.width() / 2 +
+                                                 std::abs(outward.y()) * box.height() / 2);
+        QPainterPath path;
+        path.addText(middle + QPointF(-box.width() / 2, box.height() / 2), font, label.Text);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Paper, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(path);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt_Colour(Corner_Text_Colour));
+        painter.drawPath(path);
+    }
 }
 
 void TTrack_Picture::Paint_Base(QPainter& painter, QSizeF size) const {

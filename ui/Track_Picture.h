@@ -64,11 +64,21 @@ class TTrack_Picture {
     TColouring Colouring = TColouring::Sector;
     std::array<bool, Layer_Count> Shown{true, true, true, true, true};
     std::optional<std::size_t> Hovered; // a point of Track(), marked
-    // Both cars at one distance along the reference (the plot's cursor): their places, marked.
+    // Every car at one distance along the reference (a plot's cursor): their places, marked, the
+    // others' in the order they were compared.
     struct TCars {
-        TPlane_Point Reference, Other;
+        TPlane_Point Reference;
+        std::vector<TPlane_Point> Others;
     };
     std::optional<TCars> Cars;
+    // The corners' numbers beside their apexes on the reference's line, on the outside of the
+    // bend, where they hide no part of the line.
+    struct TCorner_Label {
+        TPlane_Point At;      // the apex
+        TPlane_Point Outward; // a unit vector away from the bend's centre
+        QString Text;         // "T3"
+    };
+    std::vector<TCorner_Label> Corner_Labels;
     // Records of Track() whose time lies in this span win over others as near the pointer: where
     // laps lie on one another, the pointer takes the one the plot shows.
     struct TTime_Span {
@@ -114,6 +124,7 @@ class TTrack_Picture {
     }
     void Paint_Line(QPainter& painter, QSizeF size, bool other) const;
     void Paint_Start(QPainter& painter, QSizeF size) const;
+    void Paint_Corner_Labels(QPainter& painter, QSizeF size) const;
     void Paint_Legend(QPainter& painter, QSizeF size) const;
     // The legend's lines: the sections shown (by sector), then the compared ghost.
     struct TLegend_Row {

@@ -11,6 +11,8 @@
 #include "Picture_File.h"
 #include "Qt_Palette.h"
 #include "Qt_Text.h"
+#include "Trace_Panel.h"
+#include "Trace_Plot_View.h"
 #include "Track_Loader.h"
 
 #include <QAbstractButton>
@@ -31,6 +33,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <map>
 
 namespace trailscope {
@@ -123,14 +126,18 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
                                                             QHeaderView::Stretch);
     Compare_Table->horizontalHeader()->setTextElideMode(Qt::ElideMiddle);
 
-    // The delta under the map, its tables beside.
+    // The delta and the speed traces under the map, their tables beside.
     Delta_Panel = new TDelta_Panel(this);
     Delta_Panel->hide();
+    Trace_Panel = new TTrace_Panel(this);
+    Trace_Panel->hide();
     Map_Splitter = new QSplitter(Qt::Vertical, this);
     Map_Splitter->addWidget(View);
     Map_Splitter->addWidget(Delta_Panel);
+    Map_Splitter->addWidget(Trace_Panel);
     Map_Splitter->setStretchFactor(0, 3);
     Map_Splitter->setStretchFactor(1, 1);
+    Map_Splitter->setStretchFactor(2, 2);
     Map_Splitter->setCollapsible(0, false);
 
     // Beside them: the two ghosts' times, the largest losses, the mini-sectors.
@@ -138,7 +145,9 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Side_Splitter->addWidget(Compare_Table);
     Side_Splitter->addWidget(Delta_Panel->Loss_Table);
     Side_Splitter->addWidget(Delta_Panel->Mini_Sector_Table);
+    Side_Splitter->addWidget(Trace_Panel->Corner_Table);
     Side_Splitter->setStretchFactor(2, 1);
+    Side_Splitter->setStretchFactor(3, 1);
     Side_Splitter->setMinimumWidth(380); // the mini-sectors' six columns
     Side_Splitter->hide();
 
@@ -184,7 +193,8 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         // there, unless pinned.
         if (Delta() && !Delta_Panel->Plot->Pinned()) {
             const std::optional<double> distance = Hovered_Distance();
-            Delta_Panel->Plot->Set_Cursor(distance);
+            for (TDistance_Plot_View* plot : Plots())
+                plot->Set_Cursor(distance);
             Show_Cars(distance);
         }
         Update_Hover();
@@ -243,34 +253,67 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         View->Picture.Set_Slip(Delta() ? Delta()->Slip : nullptr);
         if (!Delta())
             View->Picture.Cars.reset();
+        // The traces come made with the delta; while it is made, they wait for it.
+        if (Delta())
+            Trace_Panel->Show(Delta()->Traces, {file_name_.Leaf().Shown, other_name_});
+        else if (has_ghost_ && View->Picture.Has_Other())
+            Trace_Panel->Show_Nothing(QStringLiteral("Making the speed traces…"));
         Prefer_Plot_Range();
         View->update();
     });
-    // The plot and the map point at one place: the pointer over either marks it on both.
-    connect(Delta_Panel, &TDelta_Panel::Cursor_Moved, this, [this](double distance) {
-        Show_Cars(distance);
-        if (!Delta())
-            return;
-        const TDelta_Sample at = Delta()->Delta->At(distance);
-        // The times count from each one's start of what is compared, not from the recording's
-        // start as the records' own times on the map do: said so.
-        Info_Line->setText(
-            QStringLiteral("At %1 (Lap %2 · S%3): delta %4 s%5 · the reference %6 s into %8, the other %7 s")
-                .arg(at.Distance, 0, 'f', 0)
-                .arg(at.Lap)
-                .arg(at.Sector)
-                .arg(Utf8_To_QString(Seconds_Delta_Text(at.Delta)))
-                .arg(at.Uncertain ? QStringLiteral(" (uncertain)") : QString())
-                .arg(at.Reference_Time, 0, 'f', 3)
-                .arg(at.Other_Time, 0, 'f', 3)
-                .arg(Delta()->Delta->Reference_Lap == 0 ? QStringLiteral("the race")
-                                                        : QStringLiteral("its lap")));
+    // Without a delta, the reference's own traces.
+    connect(Delta_Panel, &TDelta_Panel::Delta_Failed, this, [this] {
+        if (reference_track_)
+            Trace_Panel->Make_Alone(reference_track_, race_, file_name_.Leaf().Shown);
     });
+    connect(Trace_Panel, &TTrace_Panel::Traces_Changed, this, [this] {
+        const std::shared_ptr<const TPrepared_Traces>& traces = Trace_Panel->Traces();
+        View->Picture.Corner_Labels.clear();
+        Delta_Panel->Plot->Set_Corners(traces ? traces->Corners.Corners : std::vector<TCorner>{});
+        if (traces)
+            for (const TCorner& corner : traces->Corners.Corners) {
+                // Away from the bend's centre: right of the way the car goes in a left-hander.
+                const TChannel_Sample apex = traces->Reference->At(corner.Apex),
+                                      before = traces->Reference->At(corner.Apex - 2),
+                                      after = traces->Reference->At(corner.Apex + 2);
+                const double dx = after.X - before.X, dy = after.Y - before.Y, length = std::hypot(dx, dy);
+                const TPlane_Point outward = length > 0
+                                                 ? (corner.Left ? TPlane_Point{dy / length, -dx / length}
+                                                                : TPlane_Point{-dy / length, dx / length})
+                                                 : TPlane_Point{0, 1};
+                View->Picture.Corner_Labels.push_back(
+                    {{apex.X, apex.Y}, outward, QStringLiteral("T%1").arg(corner.Number)});
+            }
+        if (!traces && !Delta())
+            Show_Cars(std::nullopt);
+        View->update();
+    });
+    connect(Trace_Panel, &TTrace_Panel::Corner_Chosen, this, &TTrack_Window::Show_Corner);
+    Link_Plots(Plots());
+    for (TTrace_Plot_View* plot : {Trace_Panel->Speed_Plot, Trace_Panel->Channel_Plot}) {
+        connect(plot, &TDistance_Plot_View::Cursor_Moved, this, &TTrack_Window::Point_At);
+        connect(plot, &TDistance_Plot_View::Cursor_Left, this, [this] {
+            Show_Cars(std::nullopt);
+            Update_Hover();
+        });
+        connect(plot, &TDistance_Plot_View::Range_Changed, this, [this] {
+            Prefer_Plot_Range();
+            if (Delta_Panel->Map_Follows_Box->isChecked() && Delta())
+                Fit_Map_To(Delta_Panel->Plot->From(), Delta_Panel->Plot->To());
+        });
+    }
+    // The plot and the map point at one place: the pointer over either marks it on both.
+    connect(Delta_Panel, &TDelta_Panel::Cursor_Moved, this, &TTrack_Window::Point_At);
     connect(Delta_Panel, &TDelta_Panel::Cursor_Left, this, [this] {
         Show_Cars(std::nullopt);
         Update_Hover();
     });
-    connect(Delta_Panel, &TDelta_Panel::Range_Changed, this, &TTrack_Window::Prefer_Plot_Range);
+    connect(Delta_Panel, &TDelta_Panel::Range_Changed, this, [this](double from, double to) {
+        // A table's stretch reaches the traces too.
+        for (TDistance_Plot_View* plot : Plots())
+            plot->Set_Range(from, to);
+        Prefer_Plot_Range();
+    });
     connect(Delta_Panel, &TDelta_Panel::Stretch_Wanted, this, &TTrack_Window::Fit_Map_To);
     resize(1180, 820);
 }
@@ -314,7 +357,7 @@ bool TTrack_Window::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TTrack_Window::Computing_Delta() const {
-    return Delta_Panel->Computing();
+    return Delta_Panel->Computing() || Trace_Panel->Computing();
 }
 
 const std::shared_ptr<const TPrepared_Delta>& TTrack_Window::Delta() const {
@@ -336,24 +379,91 @@ void TTrack_Window::Update_Colouring_Choices() {
 }
 
 void TTrack_Window::Start_Delta() {
-    if (has_ghost_ && View->Picture.Has_Other() && reference_track_ && other_track_)
+    if (has_ghost_ && View->Picture.Has_Other() && reference_track_ && other_track_) {
         Delta_Panel->Set_Ghosts(reference_track_, race_, other_track_, other_race_);
-    else
-        Delta_Panel->Clear();
+        return;
+    }
+    Delta_Panel->Clear();
+    // Until a delta is made, the reference's own traces: those shown with the delta where they are
+    // of its race.
+    if (!has_ghost_ || !reference_track_)
+        Trace_Panel->Clear();
+    else if (!Trace_Panel->Keep_Reference_Alone())
+        Trace_Panel->Make_Alone(reference_track_, race_, file_name_.Leaf().Shown);
+}
+
+void TTrack_Window::Point_At(double distance) {
+    Show_Cars(distance);
+    if (!Delta()) {
+        const std::shared_ptr<const TPrepared_Traces>& traces = Trace_Panel->Traces();
+        if (!traces)
+            return;
+        const TChannel_Sample at = traces->Reference->At(distance);
+        Info_Line->setText(QStringLiteral("At %1 (Lap %2 · S%3): %4 units/s, %5 s into the race")
+                               .arg(at.Distance, 0, 'f', 0)
+                               .arg(at.Lap)
+                               .arg(at.Sector)
+                               .arg(Is_Absent(at.Speed) ? QStringLiteral("speed unknown")
+                                                        : QString::number(at.Speed, 'f', 1))
+                               .arg(at.Time, 0, 'f', 3));
+        return;
+    }
+    const TDelta_Sample at = Delta()->Delta->At(distance);
+    // The times count from each one's start of what is compared, not from the recording's
+    // start as the records' own times on the map do: said so.
+    Info_Line->setText(
+        QStringLiteral("At %1 (Lap %2 · S%3): delta %4 s%5 · the reference %6 s into %8, the other %7 s")
+            .arg(at.Distance, 0, 'f', 0)
+            .arg(at.Lap)
+            .arg(at.Sector)
+            .arg(Utf8_To_QString(Seconds_Delta_Text(at.Delta)))
+            .arg(at.Uncertain ? QStringLiteral(" (uncertain)") : QString())
+            .arg(at.Reference_Time, 0, 'f', 3)
+            .arg(at.Other_Time, 0, 'f', 3)
+            .arg(Delta()->Delta->Reference_Lap == 0 ? QStringLiteral("the race")
+                                                    : QStringLiteral("its lap")));
+}
+
+std::vector<TDistance_Plot_View*> TTrack_Window::Plots() const {
+    return {Delta_Panel->Plot, Trace_Panel->Speed_Plot, Trace_Panel->Channel_Plot};
 }
 
 void TTrack_Window::Show_Cars(std::optional<double> distance) {
-    if (!Delta() || !distance) {
+    const std::shared_ptr<const TPrepared_Traces>& traces = Trace_Panel->Traces();
+    if ((!Delta() && !traces) || !distance) {
         if (View->Picture.Cars) {
             View->Picture.Cars.reset();
             View->update();
         }
         return;
     }
-    const TDelta_Sample at = Delta()->Delta->At(*distance);
-    View->Picture.Cars = TTrack_Picture::TCars{{at.Reference_Place[0], at.Reference_Place[1]},
-                                               {at.Other_Place[0], at.Other_Place[1]}};
+    if (Delta()) {
+        const TDelta_Sample at = Delta()->Delta->At(*distance);
+        View->Picture.Cars = TTrack_Picture::TCars{{at.Reference_Place[0], at.Reference_Place[1]},
+                                                   {{at.Other_Place[0], at.Other_Place[1]}}};
+    } else {
+        const TChannel_Sample at = traces->Reference->At(*distance);
+        View->Picture.Cars = TTrack_Picture::TCars{{at.X, at.Y}, {}};
+    }
     View->update();
+}
+
+void TTrack_Window::Show_Corner(int index) {
+    const std::shared_ptr<const TPrepared_Traces>& traces = Trace_Panel->Traces();
+    if (!traces || index < 0 || static_cast<std::size_t>(index) >= traces->Corners.Corners.size())
+        return;
+    const TCorner& corner = traces->Corners.Corners[static_cast<std::size_t>(index)];
+    // The corner with a little of the way in and out of it, the cursor pinned at its apex.
+    const double room = std::max((corner.Exit - corner.Entry) * 0.5, 20.0);
+    const double from = std::max(0.0, corner.Entry - room), to = std::min(traces->Length, corner.Exit + room);
+    for (TDistance_Plot_View* plot : Plots()) {
+        plot->Set_Range(from, to);
+        plot->Set_Cursor(corner.Apex);
+        plot->Set_Pinned(true);
+    }
+    Prefer_Plot_Range();
+    Fit_Map_To(from, to);
+    Point_At(corner.Apex);
 }
 
 std::optional<double> TTrack_Window::Hovered_Distance() const {
@@ -366,21 +476,27 @@ std::optional<double> TTrack_Window::Hovered_Distance() const {
 void TTrack_Window::Show_Stretch(double from, double to) {
     if (!Delta())
         return;
-    Delta_Panel->Plot->Set_Range(from, to);
+    for (TDistance_Plot_View* plot : Plots())
+        plot->Set_Range(from, to);
     Prefer_Plot_Range();
     Fit_Map_To(from, to);
 }
 
 void TTrack_Window::Fit_Map_To(double from, double to) {
-    if (!Delta())
+    const std::shared_ptr<const TPrepared_Traces>& traces = Trace_Panel->Traces();
+    if (!Delta() && !traces)
         return;
     // The reference's records between the times it passed both ends, and the ends themselves.
-    const TTime_Delta& delta = *Delta()->Delta;
-    const TDelta_Sample a = delta.At(std::min(from, to)), b = delta.At(std::max(from, to));
-    TBox box{std::min(a.Reference_Place[0], b.Reference_Place[0]),
-             std::max(a.Reference_Place[0], b.Reference_Place[0]),
-             std::min(a.Reference_Place[1], b.Reference_Place[1]),
-             std::max(a.Reference_Place[1], b.Reference_Place[1])};
+    const auto place = [&](double distance) -> TPlane_Point {
+        if (Delta()) {
+            const TDelta_Sample at = Delta()->Delta->At(distance);
+            return {at.Reference_Place[0], at.Reference_Place[1]};
+        }
+        const TChannel_Sample at = traces->Reference->At(distance);
+        return {at.X, at.Y};
+    };
+    const TPlane_Point a = place(std::min(from, to)), b = place(std::max(from, to));
+    TBox box{std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y)};
     const std::vector<TTrack_Point>& points = View->Picture.Track().Points;
     const auto [t_from, t_to] = Reference_Times(from, to);
     auto i = std::lower_bound(points.begin(), points.end(), t_from,
@@ -393,19 +509,24 @@ void TTrack_Window::Fit_Map_To(double from, double to) {
 }
 
 std::pair<double, double> TTrack_Window::Reference_Times(double from, double to) const {
-    const TTime_Delta& delta = *Delta()->Delta;
+    // Without a delta the traces are the reference's over its race.
     const auto ghost_time = [&](double distance) {
-        return static_cast<double>(Delta()->Start) + delta.At(distance).Reference_Time / Ghost_Tick;
+        if (!Delta())
+            return static_cast<double>(race_.Lap_Start(0)) +
+                   Trace_Panel->Traces()->Reference->At(distance).Time / Ghost_Tick;
+        return static_cast<double>(Delta()->Start) + Delta()->Delta->At(distance).Reference_Time / Ghost_Tick;
     };
     return {ghost_time(std::min(from, to)), ghost_time(std::max(from, to))};
 }
 
 void TTrack_Window::Prefer_Plot_Range() {
-    if (!Delta()) {
+    if (!Delta() && !Trace_Panel->Traces()) {
         View->Picture.Preferred_Times.reset();
         return;
     }
-    const auto [from, to] = Reference_Times(Delta_Panel->Plot->From(), Delta_Panel->Plot->To());
+    const TDistance_Plot_View* plot =
+        Delta() ? static_cast<TDistance_Plot_View*>(Delta_Panel->Plot) : Trace_Panel->Speed_Plot;
+    const auto [from, to] = Reference_Times(plot->From(), plot->To());
     View->Picture.Preferred_Times = TTrack_Picture::TTime_Span{from, to};
 }
 
@@ -524,19 +645,27 @@ void TTrack_Window::Clear_Comparison() {
 
 void TTrack_Window::Update_Comparison() {
     const bool shown = has_ghost_ && View->Picture.Has_Other();
+    // Parts hidden until now would get no room of their own.
+    // Alone, the map keeps the window's width: the tables beside it come with a comparison.
     if (shown && !Side_Splitter->isVisible()) {
-        // Parts hidden until now would get no room of their own.
         Side_Splitter->show();
-        Delta_Panel->show();
         const int table = std::min(440, Splitter->width() * 2 / 5);
         Splitter->setSizes({Splitter->width() - table, table});
-        const int plot = std::max(200, Map_Splitter->height() / 3);
-        Map_Splitter->setSizes({Map_Splitter->height() - plot, plot});
-        Side_Splitter->setSizes(
-            {Side_Splitter->height() / 3, Side_Splitter->height() / 6, Side_Splitter->height() / 2});
+        Side_Splitter->setSizes({Side_Splitter->height() / 4, Side_Splitter->height() / 8,
+                                 Side_Splitter->height() / 3, Side_Splitter->height() / 3});
+    }
+    // Parts hidden until now would get no room of their own.
+    if (has_ghost_ && (Trace_Panel->isHidden() || Delta_Panel->isHidden() == shown)) {
+        Trace_Panel->show();
+        Delta_Panel->setVisible(shown);
+        const int height = Map_Splitter->height();
+        const int delta = shown ? std::max(170, height / 4) : 0, traces = std::max(240, height / 3);
+        Map_Splitter->setSizes({height - delta - traces, delta, traces});
     }
     Side_Splitter->setVisible(shown);
+    Compare_Table->setVisible(shown);
     Delta_Panel->setVisible(shown);
+    Trace_Panel->setVisible(has_ghost_);
     Update_Colouring_Choices();
     Start_Delta();
     if (shown)

@@ -3,7 +3,8 @@
 // The track view: its own resizable window beside the main one, showing the ghost that the main
 // window shows, with a second ghost to compare against, the table of their times, and the time
 // delta between them: the map coloured by it, its plot under the map with a cursor linked to the
-// map, its mini-sectors and largest losses.
+// map, its mini-sectors and largest losses; under it the speed traces of both (the reference's
+// alone without a comparison) and a channel chosen, and beside, the corners.
 
 #include "Base_Structure.h"
 #include "Delta_Panel.h"
@@ -32,6 +33,8 @@ class QTableView;
 namespace trailscope {
 
 class TCompare_Model;
+class TDistance_Plot_View;
+class TTrace_Panel;
 
 class TTrack_Loader;
 struct TPrepared_Delta;
@@ -59,11 +62,15 @@ class TTrack_Window final : public QWidget {
     void Clear_Comparison();
     void Save_Picture();
     void Save_Picture_To(const TFile_Name& file);
-    // The delta being made off the window's thread, and the one shown (null without).
+    // The delta or the speed traces being made off the window's thread, and the delta shown (null
+    // without).
     bool Computing_Delta() const;
     const std::shared_ptr<const TPrepared_Delta>& Delta() const;
     // A stretch of the reference's line (distances along it) in the plot and fitted on the map.
     void Show_Stretch(double from, double to);
+    // A corner of the traces' table (its index) in the plots and on the map, the cursor pinned
+    // at its apex and every car marked there.
+    void Show_Corner(int index);
 
     TTrack_View* View;
     QComboBox* Colouring_Box;
@@ -84,6 +91,8 @@ class TTrack_Window final : public QWidget {
     // The delta, with a comparison: the plot and its controls under the map, the tables beside.
     QSplitter *Map_Splitter, *Side_Splitter;
     TDelta_Panel* Delta_Panel;
+    // The speed traces under the delta, the corner table beside.
+    TTrace_Panel* Trace_Panel;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,8 +106,12 @@ class TTrack_Window final : public QWidget {
     void Update_Progress();
     void Update_Colouring_Choices();
     void Start_Delta();
-    // Both cars at that distance on the map, or none.
+    // Every car at that distance on the map, or none.
     void Show_Cars(std::optional<double> distance);
+    // A plot's cursor at that distance: the cars there, and what is there in the line below.
+    void Point_At(double distance);
+    // The plots along the line, the delta's first: linked, one range and one cursor.
+    std::vector<TDistance_Plot_View*> Plots() const;
     // The distance along the reference of the record under the pointer on the map.
     std::optional<double> Hovered_Distance() const;
     void Fit_Map_To(double from, double to);

@@ -114,7 +114,7 @@ class Track_Delta_Test : public TTrack_Fixture {
         const TDelta_Sample at = Made().At(*window->Delta_Panel->Plot->Cursor());
         QVERIFY(window->View->Picture.Cars);
         QVERIFY(Same_Place(window->View->Picture.Cars->Reference, at.Reference_Place));
-        QVERIFY(Same_Place(window->View->Picture.Cars->Other, at.Other_Place));
+        QVERIFY(Same_Place(window->View->Picture.Cars->Others.at(0), at.Other_Place));
         QVERIFY(window->Info_Line->text().startsWith(QStringLiteral("At ")));
         // its times from the race's start, as the delta counts them, and said so
         QVERIFY(window->Info_Line->text().contains(

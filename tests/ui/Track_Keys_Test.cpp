@@ -141,7 +141,7 @@ class Track_Keys_Test : public TTrack_Fixture {
         QVERIFY(window->View->Picture.Hovered);
         QVERIFY(window->View->Picture.Cars);
         QCOMPARE(window->View->Picture.Cars->Reference.X, cars->Reference.X);
-        QCOMPARE(window->View->Picture.Cars->Other.Y, cars->Other.Y);
+        QCOMPARE(window->View->Picture.Cars->Others.at(0).Y, cars->Others.at(0).Y);
         QApplication::sendEvent(window->View, &leave);
         QVERIFY(window->View->Picture.Cars);
         // Escape lets it go, and the cars with it.

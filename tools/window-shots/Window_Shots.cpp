@@ -7,6 +7,7 @@
 #include "Ghost_Builder.h"
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
+#include "Trace_Panel.h"
 #include "Track_Window.h"
 #include "User_Interaction.h"
 #include "Window_Arguments.h"
@@ -190,6 +191,12 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
         QTest::mouseMove(window.Delta_Panel->Plot, at);
     }
     picture(&window, "track-view-delta.png");
+    // The speed traces and the corners: T2 as its row shows it, then the lateral acceleration below.
+    window.Show_Corner(1);
+    picture(&window, "track-view-corner.png");
+    window.Trace_Panel->Channel_Box->setCurrentIndex(1);
+    picture(&window, "track-view-corner-lateral.png");
+    window.Trace_Panel->Channel_Box->setCurrentIndex(0);
     QTest::mouseMove(window.View, QPoint(1, 1));
     show(Write_Ghost(work, "large.SEQ", ghostgen::Large_Ghost(200000)));
     window.Clear_Comparison();

@@ -1,0 +1,39 @@
+#pragma once
+
+// The speed traces and the corners of a reference and the ghosts compared with it, made ready to
+// draw: the channels of each ghost, their traces along the reference's line, the corners of that
+// line and each ghost's run through them. A window makes them off its own thread, with the delta
+// when there is one.
+
+#include "Channels.h"
+#include "Corners.h"
+#include "Delta.h"
+#include "Traces.h"
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace trailscope {
+
+struct TPrepared_Traces {
+    double Length = 0;                          // of the reference's lap or race
+    std::shared_ptr<const TChannels> Reference; // its places and channels at any distance
+    std::vector<TTrace> Traces;                 // [0] the reference's, [k] the k-th other's
+    TCorner_Table Corners;                      // Runs as Traces
+};
+
+// Another ghost against the reference, as its delta was made.
+struct TTraced_Ghost {
+    std::shared_ptr<const TTrack> Track;
+    const TGhost_Race* Race = nullptr;
+    const TTime_Delta* Delta = nullptr;
+};
+
+// The reference's lap (0: the race) and the others' deltas against that lap. Throws TDelta_Error
+// as Compute_Channels does for a ghost.
+std::shared_ptr<const TPrepared_Traces> Prepare_Traces(std::shared_ptr<const TTrack> reference,
+                                                       const TGhost_Race& reference_race, int lap,
+                                                       std::span<const TTraced_Ghost> others);
+
+} // namespace trailscope

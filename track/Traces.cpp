@@ -1,0 +1,171 @@
+#include "Traces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trailscope {
+
+std::string Trace_Label(TTrace_Channel channel) {
+    switch (channel) {
+    case TTrace_Channel::Speed:
+        return "speed (units/s)";
+    case TTrace_Channel::Long_Accel:
+        return "longitudinal acceleration (units/s²)";
+    case TTrace_Channel::Lat_Accel:
+        return "lateral acceleration (units/s²)";
+    case TTrace_Channel::Elevation:
+        return "elevation z (units)";
+    }
+    return {};
+}
+
+namespace {
+
+void Add(TTrace& trace, double distance, const TChannel_Sample& sample) {
+    trace.Distance.push_back(distance);
+    const double values[Trace_Channel_Count] = {sample.Speed, sample.Long_Accel, sample.Lat_Accel, sample.Z};
+    for (std::size_t c = 0; c < Trace_Channel_Count; ++c)
+        trace.Values[c].push_back(static_cast<float>(values[c]));
+}
+
+void Reserve(TTrace& trace, std::size_t count) {
+    trace.Distance.reserve(count);
+    for (auto& values : trace.Values)
+        values.reserve(count);
+}
+
+} // namespace
+
+TTrace Reference_Trace(const TChannels& reference) {
+    TTrace trace;
+    Reserve(trace, reference.Size());
+    for (std::size_t i = 0; i < reference.Size(); ++i) {
+        const TChannel_Sample sample = reference.Sample(i);
+        Add(trace, sample.Distance, sample);
+    }
+    return trace;
+}
+
+TTrace Other_Trace(const TChannels& other, const TTime_Delta& delta) {
+    TTrace trace;
+    Reserve(trace, delta.Sample_Count());
+    for (std::size_t i = 0; i < delta.Sample_Count(); ++i) {
+        const TDelta_Sample at = delta.Sample(i);
+        if (std::isfinite(at.Other_Time))
+            Add(trace, at.Distance, other.At_Time(at.Other_Time));
+    }
+    return trace;
+}
+
+double Trace_Value_At(const TTrace& trace, TTrace_Channel channel, double distance) {
+    const auto after = std::lower_bound(trace.Distance.begin(), trace.Distance.end(), distance);
+    if (after == trace.Distance.end())
+        return NAN;
+    const auto i = static_cast<std::size_t>(after - trace.Distance.begin());
+    if (*after == distance)
+        return trace.Value(channel, i);
+    if (i == 0)
+        return NAN;
+    const double a = trace.Distance[i - 1], b = trace.Distance[i];
+    const double u = b > a ? (distance - a) / (b - a) : 0;
+    return trace.Value(channel, i - 1) + (trace.Value(channel, i) - trace.Value(channel, i - 1)) * u;
+}
+
+namespace {
+
+// The points of [begin, end) that the columns can show, as Reduce_To_Columns keeps them, in runs
+// broken where the value is absent.
+void Reduce_Trace(const TTrace& trace, TTrace_Channel channel, std::size_t begin, std::size_t end,
+                  double from, double to, std::size_t columns, std::size_t series, TPlot& plot) {
+    const double width = (to - from) / static_cast<double>(columns);
+    const auto column = [&](double x) {
+        return std::min(columns - 1, static_cast<std::size_t>(std::max(0.0, (x - from) / width)));
+    };
+    TPlot_Run run{{}, false, series};
+    const auto close = [&] {
+        if (!run.Points.empty())
+            plot.Runs.push_back(std::move(run));
+        run = {{}, false, series};
+    };
+    std::size_t i = begin;
+    while (i < end) {
+        if (std::isnan(trace.Value(channel, i))) {
+            close();
+            ++i;
+            continue;
+        }
+        const std::size_t c = column(trace.Distance[i]);
+        std::size_t stop = i, low = i, high = i;
+        while (stop < end && !std::isnan(trace.Value(channel, stop)) && column(trace.Distance[stop]) == c) {
+            if (trace.Value(channel, stop) < trace.Value(channel, low))
+                low = stop;
+            if (trace.Value(channel, stop) > trace.Value(channel, high))
+                high = stop;
+            ++stop;
+        }
+        std::size_t picks[] = {i, low, high, stop - 1};
+        std::sort(std::begin(picks), std::end(picks));
+        for (std::size_t k = 0; k < 4; ++k)
+            if (k == 0 || picks[k] != picks[k - 1])
+                run.Points.push_back({trace.Distance[picks[k]], trace.Value(channel, picks[k])});
+        i = stop;
+    }
+    close();
+}
+
+} // namespace
+
+TPlot Trace_Plot(std::span<const TTrace> traces, TTrace_Channel channel, double from, double to,
+                 std::size_t columns) {
+    TPlot plot;
+    plot.X = {from, to, Axis_Ticks(from, to, 8), "distance (units)"};
+    if (!(to > from) || columns == 0)
+        return plot;
+    for (std::size_t series = 0; series < traces.size(); ++series) {
+        const TTrace& trace = traces[series];
+        // One point either side of the range too, so that the curve runs to the plot's edges: the
+        // columns at the ends take it in as their first or last.
+        auto begin = static_cast<std::size_t>(
+            std::lower_bound(trace.Distance.begin(), trace.Distance.end(), from) - trace.Distance.begin());
+        auto end = static_cast<std::size_t>(
+            std::upper_bound(trace.Distance.begin(), trace.Distance.end(), to) - trace.Distance.begin());
+        begin = begin > 0 ? begin - 1 : 0;
+        end = std::min(end + 1, trace.Size());
+        Reduce_Trace(trace, channel, begin, end, from, to, columns, series, plot);
+    }
+    // The axis spans the values in sight, but a lone spike (a record's rounding twice
+    // differentiated) beyond the others' spread by more than that spread is left to run off the
+    // frame rather than flatten the rest.
+    std::vector<double> values;
+    for (const TPlot_Run& run : plot.Runs)
+        for (const TPlot_Point& p : run.Points)
+            if (p.X >= from && p.X <= to)
+                values.push_back(p.Y);
+    double low = 0, high = 0;
+    if (!values.empty()) {
+        std::sort(values.begin(), values.end());
+        const auto at = [&](double fraction) {
+            return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+        };
+        const double spread = at(0.98) - at(0.02);
+        low = std::max(values.front(), at(0.02) - spread);
+        high = std::min(values.back(), at(0.98) + spread);
+    }
+    const bool acceleration = channel == TTrace_Channel::Long_Accel || channel == TTrace_Channel::Lat_Accel;
+    if (acceleration) {
+        low = std::min(low, 0.0);
+        high = std::max(high, 0.0);
+    }
+    // A little room above and below, and never a flat axis.
+    const double room = std::max((high - low) * 0.08, 0.5);
+    plot.Y = {low - room, high + room, Axis_Ticks(low - room, high + room, 5), Trace_Label(channel)};
+    return plot;
+}
+
+void Add_Corner_Bands(TPlot& plot, std::span<const TCorner> corners) {
+    for (const TCorner& corner : corners)
+        if (corner.Exit >= plot.X.Min && corner.Entry <= plot.X.Max)
+            plot.Named_Bands.push_back({corner.Entry, corner.Exit, "T" + std::to_string(corner.Number)});
+}
+
+} // namespace trailscope
