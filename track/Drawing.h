@@ -48,6 +48,17 @@ inline constexpr TRgb Plot_Zero_Colour{0x55, 0x55, 0x55};
 inline constexpr TRgb Plot_Mark_Colour{0x77, 0x77, 0x77}; // the timing lines
 inline constexpr TRgb Plot_Band_Colour{0xee, 0xee, 0xee}; // uncertain stretches
 inline constexpr TRgb Plot_Curve_Colour{0x22, 0x22, 0x22};
+// Each car of a page's replay, the reference's first: the ghost shown and the compared one as the
+// window draws them, then colours apart from the sectors' for the further others.
+inline constexpr std::array<TRgb, 9> Ghost_Colours = {{Cursor_Colour,
+                                                       Compared_Colour,
+                                                       {0xd6, 0x27, 0x28},
+                                                       {0x17, 0xbe, 0xcf},
+                                                       {0xbc, 0xbd, 0x22},
+                                                       {0xe3, 0x77, 0xc2},
+                                                       {0x8c, 0x56, 0x4b},
+                                                       {0x7f, 0x7f, 0x7f},
+                                                       {0x00, 0x00, 0x80}}};
 // A time or delta where the other ghost is faster, and where it is slower.
 inline constexpr TRgb Faster_Colour{0x00, 0x82, 0x00};
 inline constexpr TRgb Slower_Colour{0xc8, 0x00, 0x00};
