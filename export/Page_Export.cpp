@@ -303,7 +303,7 @@ json Delta_Json(const TTime_Delta& delta, const TPage_Track& reference, std::uin
             {"slip_colours", colours},
             {"slip_gains", Slip_Gains_Text(slip.Scale)},
             {"slip_loses", Slip_Loses_Text(slip.Scale)},
-            {"slip_steps", slip.Steps}};
+            {"slip_steps", steps}};
 }
 
 json Field_Json(const std::vector<TTime_Delta>& deltas) {
@@ -398,8 +398,7 @@ std::vector<std::size_t> Replay_Points(const std::vector<double>& t, const std::
         for (std::size_t i = a + 1; i < b; ++i) {
             const double f = span > 0 ? std::clamp((t[i] - t[a]) / span, 0.0, 1.0) : 0.0;
             const double dx = x[a] + (x[b] - x[a]) * f - x[i], dy = y[a] + (y[b] - y[a]) * f - y[i];
-            // A time running back is a place of its own: kept, whatever the places say.
-            const double e = t[i] < t[a] || t[i] > t[b] ? limit * 4 + 1 : dx * dx + dy * dy;
+            const double e = dx * dx + dy * dy;
             if (e > worst)
                 worst = e, at = i;
         }
