@@ -549,8 +549,8 @@
 
   // ---- Start ----
 
-  $('title').textContent = ghosts.map((g) => g.name).join(' against ');
-  $('compared').textContent = (data.deltas.length ? data.deltas.map((d) => d.compared).join(', ') : data.compared) +
+  $('title').textContent = ghosts[0].name + (others.length ? ' against ' + others.map((g) => g.name).join(', ') : '');
+  $('compared').textContent = [...new Set(data.deltas.length ? data.deltas.map((d) => d.compared) : [data.compared])].join(', ') +
     ' · ' + (data.length || 0).toFixed(1) + ' units along ' + ghosts[0].name + "'s line";
   colourBy.addEventListener('change', drawMap);
   drawMap();
