@@ -70,6 +70,12 @@ def records(ghost):
     return [float(r["time"]) for r in rows], [float(r["x"]) for r in rows], [float(r["y"]) for r in rows]
 
 
+reference_rows = list(csv.DictReader(io.StringIO(run("channels", reference))))
+reference_d = [float(r["distance"]) for r in reference_rows]
+reference_x = [float(r["x"]) for r in reference_rows]
+reference_y = [float(r["y"]) for r in reference_rows]
+
+
 def between(xs, ys, x):
     i = bisect.bisect_right(xs, x)
     i = min(max(i, 1), len(xs) - 1)
@@ -193,6 +199,19 @@ try:
                 mismatches.append("T%d lap %d ghost %d %s: %r, corners says %r" % (
                     corner["number"], corner["lap"], g, field, text, expected))
     check(not mismatches, "the corner table holds corners' numbers" + (": " + "; ".join(mismatches[:5]) if mismatches else ""))
+
+    # A click on a corner's row takes the replay to the reference at its apex.
+    for corner in (corners["corners"][0], corners["corners"][-1]):
+        x, y = driver.execute_script(
+            """const [n, lap] = arguments;
+            document.getElementById('replay-mode').value = 'time';
+            document.querySelector(`#corners tr[data-corner="${n}"][data-lap="${lap}"]`).click();
+            const car = document.querySelector('circle[data-ghost="0"]');
+            return [Number(car.dataset.x), Number(car.dataset.y)];""", corner["number"], corner["lap"])
+        ex, ey = between(reference_d, reference_x, corner["apex"]), between(reference_d, reference_y, corner["apex"])
+        off = ((x - ex) ** 2 + (y - ey) ** 2) ** 0.5
+        check(off < 1, "a click on T%d of lap %d puts the reference at its apex (%.3f units off)" % (
+            corner["number"], corner["lap"], off))
 
     # Pictures for a person: mid-race by time, on a desktop and on a phone.
     cars_at(min(ends) * 0.3, "time")
