@@ -17,6 +17,7 @@
 #include "Ghost_File.h"
 #include "Ghost_Summary.h"
 #include "Memory_IO.h"
+#include "Page_Command.h"
 #include "Several_Deltas.h"
 #include "Single_Byte_Text.h"
 #include "System_File.h"
@@ -510,6 +511,13 @@ const std::vector<TCommand>& Commands() {
           {"format", "csv|json", "csv (default) or JSON"},
           {"output", "FILE|-", "write there instead of standard output"}},
          &Run_Channels},
+        {"page",
+         "REFERENCE [OTHER...]",
+         "one HTML page to watch the race and share it: the map, delta, speeds, corners, times and a "
+         "replay, opened offline in any browser; writes BASE_Ght.html into the current folder",
+         {{"lap", "N", "lap N of every ghost (1 to 3); without it, the whole race"},
+          {"output", "FILE|-", "write there instead, '-' for standard output"}},
+         &Run_Page},
     };
     return commands;
 }

@@ -141,6 +141,27 @@ std::string Pad(std::string text, std::size_t width, bool left = false) {
 
 } // namespace
 
+std::vector<std::string> Corner_Cells(const TCorner_Table& table, std::size_t corner, std::size_t ghost) {
+    const TCorner_Run& run = table.Runs[ghost][corner];
+    std::vector<std::string> cells = {run.Braking_Point ? Fixed(*run.Braking_Point, 1) : "none",
+                                      Fixed(run.Entry_Speed, 1),
+                                      Fixed(run.Min_Speed, 1),
+                                      Fixed(run.Min_Speed_At, 1),
+                                      Fixed(run.Exit_Speed, 1),
+                                      Fixed(run.Time, 3)};
+    if (ghost > 0) {
+        const TCorner_Run& reference = table.Runs[0][corner];
+        cells.push_back(Signed(Thousandths(run.Time) - Thousandths(reference.Time), 3));
+        cells.push_back(Signed(run.Delta_Before_Apex, 3));
+        cells.push_back(Signed(run.Delta_After_Apex, 3));
+    }
+    return cells;
+}
+
+std::string Corner_Fixed(double value, int decimals) {
+    return Fixed(value, decimals);
+}
+
 std::string Corners_Text(const TCorner_Table& table, const std::vector<std::string>& names) {
     std::size_t name_width = 5;
     for (const std::string& name : names)
@@ -161,19 +182,11 @@ std::string Corners_Text(const TCorner_Table& table, const std::vector<std::stri
                 "  braking    entry  slowest       at     exit     time    delta" + "  to apex  from it\n";
         const TCorner_Run& reference = table.Runs[0][i];
         for (std::size_t g = 0; g < table.Runs.size(); ++g) {
-            const TCorner_Run& run = table.Runs[g][i];
-            text += "  " + Pad(names[g], name_width, true) + "  " +
-                    Pad(run.Braking_Point ? Fixed(*run.Braking_Point, 1) : "none", 7) + "  " +
-                    Pad(Fixed(run.Entry_Speed, 1), 7) + "  " + Pad(Fixed(run.Min_Speed, 1), 7) + "  " +
-                    Pad(Fixed(run.Min_Speed_At, 1), 7) + "  " + Pad(Fixed(run.Exit_Speed, 1), 7) + "  " +
-                    Pad(Fixed(run.Time, 3), 7);
-            if (g > 0) {
-                text += "  " + Pad(Signed(Thousandths(run.Time) - Thousandths(reference.Time), 3), 7) + "  " +
-                        Pad(Signed(run.Delta_Before_Apex, 3), 7) + "  " +
-                        Pad(Signed(run.Delta_After_Apex, 3), 7);
-                if (run.Uncertain)
-                    text += "  uncertain";
-            }
+            text += "  " + Pad(names[g], name_width, true);
+            for (const std::string& cell : Corner_Cells(table, i, g))
+                text += "  " + Pad(cell, 7);
+            if (g > 0 && table.Runs[g][i].Uncertain)
+                text += "  uncertain";
             text += "\n";
         }
         for (std::size_t g = 1; g < table.Runs.size(); ++g)

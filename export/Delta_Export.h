@@ -5,6 +5,7 @@
 // the delta's plot). Delta_Formats.h puts them in a table.
 
 #include "Delta.h"
+#include "Field_Ideal_Lap.h"
 #include "Text_List.h"
 
 #include <cstdint>
@@ -68,6 +69,18 @@ void Deltas_To_Csv(std::span<const TTime_Delta> deltas, double step, TText_List&
 // The picture, titled with the two ghosts' names (UTF-8).
 void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, const std::string& other_name,
                   TText_List& list);
+
+// The words and times that the report shows, for other outputs that show them alike.
+// "Lap 2 · S1" or "Lap 2 start" (UTF-8).
+std::string Line_Name(const TDelta_Anchor& anchor);
+// "01' 02\" 35": seconds as the game shows a time; 0 below 0.
+std::string Time_Text(double seconds);
+// "reference", "other" or "both".
+const char* Whose_Text(TIdeal_Lap::TWhose whose);
+// An ideal lap's time, or that it has none, so that a missing time never reads as a short one.
+std::string Ideal_Time_Text(const TIdeal_Lap& ideal);
+// "other 2, lap 3", "reference, lap 1", or that no lap of any ghost drove it.
+std::string Whose_Piece_Text(const TField_Ideal_Lap::TPiece& piece);
 
 // The shortest decimal that reads back to the value ("0.1", "1e-07"); "0" for -0.
 std::string Shortest_Decimal(double value);

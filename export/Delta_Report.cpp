@@ -44,6 +44,8 @@ std::string Pad(std::string text, std::size_t width) {
     return text;
 }
 
+} // namespace
+
 std::string Line_Name(const TDelta_Anchor& anchor) {
     if (anchor.Sector == 0)
         return "Lap " + std::to_string(anchor.Lap) + " start";
@@ -55,7 +57,6 @@ std::string Time_Text(double seconds) {
                                false);
 }
 
-// What an ideal lap shows without a time, so that a missing time never reads as a short one.
 constexpr const char* No_Ideal_Time_Text =
     "no time: some mini-sector has no lap driven through it on the line";
 
@@ -66,6 +67,8 @@ std::string Ideal_Time_Text(const TIdeal_Lap& ideal) {
 const char* Whose_Text(TIdeal_Lap::TWhose whose) {
     return whose == TIdeal_Lap::Reference ? "reference" : whose == TIdeal_Lap::Other ? "other" : "both";
 }
+
+namespace {
 
 // A line a stretch where the delta rose or fell most, or "nowhere".
 std::string Stretch_Lines(const std::vector<TDelta_Loss>& stretches, const std::string& indent) {
@@ -124,12 +127,16 @@ std::string Other_Name(std::size_t index) {
     return "Other " + std::to_string(index + 1);
 }
 
+} // namespace
+
 std::string Whose_Piece_Text(const TField_Ideal_Lap::TPiece& piece) {
     if (piece.Lap == 0)
         return "none: no lap of any ghost drove it on the line";
     return (piece.Ghost == 0 ? std::string("reference") : "other " + std::to_string(piece.Ghost)) + ", lap " +
            std::to_string(piece.Lap);
 }
+
+namespace {
 
 const TIdeal_Lap* Ideal_Of(const TTime_Delta& delta, TIdeal_Lap::TWhose whose) {
     for (const TIdeal_Lap& ideal : delta.Ideal_Laps)

@@ -19,6 +19,7 @@ packages=(
   xvfb xauth                   # the window's keyboard tests on an X server, as a desktop has them
   librsvg2-bin                 # the icon's sizes drawn from its SVG; a reader of our SVGs too
   python3 python3-ezdxf librecad libxml2-utils poppler-utils  # real readers of our formats
+  chromium chromium-driver python3-selenium  # the page opened in a real browser, headless
   dpkg-dev fakeroot lintian    # the Debian package: shlibdeps, a throw-away install, its checks
   man-db groff-base            # the manual pages, rendered as man shows them
   bash-completion zsh fish     # the shell completions, run by their shells

@@ -51,8 +51,8 @@ inline constexpr TRgb Plot_Curve_Colour{0x22, 0x22, 0x22};
 // A corner of the reference's line: its band on the plots, its number there and on the map.
 inline constexpr TRgb Corner_Band_Colour{0xf6, 0xee, 0xdc};
 inline constexpr TRgb Corner_Text_Colour{0x8a, 0x55, 0x00};
-// Each ghost's curve on the plots and its car on the map: the reference's first (as its car at the
-// cursor), then the others' in the order they were compared, the first as its dashed line.
+// Each ghost's curve on the plots and its car on the map and in a page's replay: the reference's first (as
+// its car at the cursor), then the others' in the order they were compared, the first as its dashed line.
 inline constexpr std::array<TRgb, 9> Ghost_Colours = {{Cursor_Colour,
                                                        Compared_Colour,
                                                        {0xd6, 0x27, 0x28},

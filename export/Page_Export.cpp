@@ -1,0 +1,566 @@
+#include "Page_Export.h"
+
+#include "Channels.h"
+#include "Corner_Export.h"
+#include "Corners.h"
+#include "Delta_Drawing.h"
+#include "Delta_Export.h"
+#include "Delta_Text.h"
+#include "Drawing.h"
+#include "Field_Ideal_Lap.h"
+#include "Ghost_Compare.h"
+#include "Ghost_Summary.h"
+#include "Memory_Tools.h"
+#include "Page_Assets.h"
+#include "Prepared_Track.h"
+#include "Several_Deltas.h"
+#include "Slip_Colouring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace trailscope {
+
+using nlohmann::json;
+
+namespace {
+
+// Numbers are rounded before they are written, so that the page is the same bytes wherever it is
+// made (a last digit of a C library's mathematics drops out) and no larger than the screen needs.
+double Rounded(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double r = std::round(value * scale) / scale;
+    return r == 0 ? 0.0 : r; // no "-0"
+}
+
+json Number(double value, int decimals) {
+    return std::isfinite(value) ? json(Rounded(value, decimals)) : json(nullptr);
+}
+
+// A whole number of hundredths of a unit, or of thousandths of a second, each after the one before:
+// the replay's long lists stay short.
+json Steps_Of(const std::vector<std::int64_t>& values) {
+    json steps = json::array();
+    std::int64_t before = 0;
+    for (const std::int64_t v : values) {
+        steps.push_back(v - before);
+        before = v;
+    }
+    return steps;
+}
+
+std::int64_t Hundredths(double units) {
+    return std::llround(units * 100);
+}
+
+struct TPage_Track {
+    std::shared_ptr<const TPrepared_Track> Prepared;
+    std::shared_ptr<const TTrack> Track; // the prepared one's
+    std::uint32_t Race_Start = 0;
+};
+
+TPage_Track Read_Track(const TGhost_Source& source) {
+    TPage_Track page;
+    page.Prepared = Prepare_Track(Build_Track(source), false);
+    page.Track = std::shared_ptr<const TTrack>(page.Prepared, &page.Prepared->Track);
+    page.Race_Start = source.Race().Lap_Start(0);
+    return page;
+}
+
+json Palette() {
+    const auto hexes = [](auto colours) {
+        json list = json::array();
+        for (const TRgb& c : colours)
+            list.push_back(c.Hex());
+        return list;
+    };
+    std::vector<TRgb> speed;
+    for (int i = 0; i <= 32; ++i)
+        speed.push_back(Speed_Rgb(i / 32.0));
+    return {{"sectors", hexes(Section_Colours)},
+            {"ghosts", hexes(Ghost_Colours)},
+            {"speed", hexes(speed)},
+            {"paper", Paper_Colour.Hex()},
+            {"ink", Ink_Colour.Hex()},
+            {"quiet", Quiet_Text_Colour.Hex()},
+            {"cursor", Cursor_Colour.Hex()},
+            {"uncertain", Uncertain_Colour.Hex()},
+            {"frame", Plot_Frame_Colour.Hex()},
+            {"grid", Plot_Grid_Colour.Hex()},
+            {"zero", Plot_Zero_Colour.Hex()},
+            {"mark", Plot_Mark_Colour.Hex()},
+            {"band", Plot_Band_Colour.Hex()},
+            {"curve", Plot_Curve_Colour.Hex()},
+            {"faster", Faster_Colour.Hex()},
+            {"slower", Slower_Colour.Hex()},
+            {"timing_dash", Svg_Dash(Timing_Line_Dash)},
+            {"uncertain_dash", Svg_Dash(Uncertain_Map_Dash)}};
+}
+
+// The times of a ghost as the summary shows them.
+json Times_Json(const TGhost_Source& source, const std::string& name) {
+    const TGhost_Summary s = Build_Ghost_Summary(source.Race(), false, name);
+    json laps = json::array();
+    for (std::size_t lap = 0; lap < 3; ++lap)
+        laps.push_back({{"time", s.Lap_Times[lap]},
+                        {"sectors",
+                         {s.Sector_Times[lap][0], s.Sector_Times[lap][1], s.Sector_Times[lap][2],
+                          s.Sector_Times[lap][3]}}});
+    return {{"pilot", s.Pilot_Name},
+            {"car", s.Used_Car},
+            {"total_race", s.Total_Race_Time},
+            {"before_race", s.Time_Before_Race},
+            {"laps", laps}};
+}
+
+// The line drawn on the map: decimated for a fitted view, each kept point with its section, its
+// speed's step on the speed scale (-1 where none is known) and its race time.
+json Line_Json(const TPage_Track& page) {
+    const TPrepared_Track& prepared = *page.Prepared;
+    const TTrack& track = *page.Track;
+    std::vector<std::int64_t> x, y, t;
+    json lap = json::array(), sector = json::array(), speed = json::array();
+    for (const std::uint32_t i : prepared.Coarse) {
+        const TTrack_Point& p = track.Points[i];
+        x.push_back(Hundredths(p.X()));
+        y.push_back(Hundredths(p.Y()));
+        t.push_back(std::llround(Seconds_Since(p.Time, page.Race_Start) * 1000));
+        lap.push_back(p.Lap);
+        sector.push_back(p.Sector);
+        const double v = Point_Speed(track, i);
+        speed.push_back(v < 0 ? -1
+                              : std::lround(std::clamp((v - prepared.Speed_Low) /
+                                                           (prepared.Speed_High - prepared.Speed_Low),
+                                                       0.0, 1.0) *
+                                            32));
+    }
+    return {{"x", Steps_Of(x)},
+            {"y", Steps_Of(y)},
+            {"t", Steps_Of(t)},
+            {"lap", lap},
+            {"sector", sector},
+            {"speed", speed},
+            {"speed_low", Number(prepared.Speed_Low, 1)},
+            {"speed_high", Number(prepared.Speed_High, 1)}};
+}
+
+json Replay_Json(const TPage_Track& page) {
+    const TTrack& track = *page.Track;
+    std::vector<double> t, x, y;
+    t.reserve(track.Points.size());
+    x.reserve(track.Points.size());
+    y.reserve(track.Points.size());
+    for (const TTrack_Point& p : track.Points) {
+        t.push_back(Seconds_Since(p.Time, page.Race_Start));
+        x.push_back(p.X());
+        y.push_back(p.Y());
+    }
+    std::vector<std::int64_t> kept_t, kept_x, kept_y;
+    for (const std::size_t i : Replay_Points(t, x, y, Replay_Tolerance)) {
+        kept_t.push_back(std::llround(t[i] * 1000));
+        kept_x.push_back(Hundredths(x[i]));
+        kept_y.push_back(Hundredths(y[i]));
+    }
+    return {{"t", Steps_Of(kept_t)}, {"x", Steps_Of(kept_x)}, {"y", Steps_Of(kept_y)}};
+}
+
+// The reference's timing lines along its distance: the delta's, or the channels' own changes of
+// sector where there is no other.
+json Lines_Json(const TChannels& reference, const std::vector<TTime_Delta>& deltas) {
+    json lines = json::array();
+    if (!deltas.empty()) {
+        for (const TDelta_Anchor& a : deltas.front().Anchors)
+            lines.push_back({{"lap", a.Lap},
+                             {"sector", a.Sector},
+                             {"distance", Number(a.Distance, 2)},
+                             {"name", Line_Name(a)}});
+        return lines;
+    }
+    for (std::size_t i = 1; i < reference.Size(); ++i) {
+        const TChannel_Sample before = reference.Sample(i - 1), here = reference.Sample(i);
+        if (here.Sector == before.Sector && here.Lap == before.Lap)
+            continue;
+        const TDelta_Anchor line{.Lap = before.Lap, .Sector = before.Sector};
+        lines.push_back({{"lap", line.Lap},
+                         {"sector", line.Sector},
+                         {"distance", Number(here.Distance, 2)},
+                         {"name", Line_Name(line)}});
+    }
+    return lines;
+}
+
+// The plots' places: evenly along the reference, and each timing line exactly.
+std::vector<double> Plot_Distances(double length, const std::vector<TTime_Delta>& deltas) {
+    std::vector<double> d;
+    for (std::size_t k = 0; k <= Plot_Places; ++k)
+        d.push_back(length * double(k) / double(Plot_Places));
+    if (!deltas.empty())
+        for (const TDelta_Anchor& a : deltas.front().Anchors)
+            d.push_back(a.Distance);
+    std::sort(d.begin(), d.end());
+    d.erase(std::unique(d.begin(), d.end()), d.end());
+    return d;
+}
+
+json Plot_Json(const TChannels& reference, const std::vector<TChannels>& others,
+               const std::vector<TTime_Delta>& deltas) {
+    const std::vector<double> places = Plot_Distances(reference.Length, deltas);
+    json d = json::array(), t_ref = json::array(), ref_speed = json::array();
+    for (const double place : places) {
+        const TChannel_Sample s = reference.At(place);
+        d.push_back(Number(place, 2));
+        t_ref.push_back(Number(s.Time, 3));
+        ref_speed.push_back(Number(s.Speed, 1));
+    }
+    json speeds = json::array({ref_speed}), delta_lists = json::array(), times = json::array(),
+         uncertain = json::array();
+    for (std::size_t k = 0; k < deltas.size(); ++k) {
+        json delta = json::array(), t_other = json::array(), speed = json::array(), off = json::array();
+        for (const double place : places) {
+            const TDelta_Sample s = deltas[k].At(place);
+            delta.push_back(Number(s.Delta, 3));
+            t_other.push_back(Number(s.Other_Time, 3));
+            off.push_back(s.Uncertain ? 1 : 0);
+            speed.push_back(Number(others[k].At_Time(s.Other_Time).Speed, 1));
+        }
+        speeds.push_back(speed);
+        delta_lists.push_back(delta);
+        times.push_back(t_other);
+        uncertain.push_back(off);
+    }
+    return {{"d", d},           {"t_ref", t_ref},        {"speed", speeds}, {"delta", delta_lists},
+            {"t_other", times}, {"uncertain", uncertain}};
+}
+
+std::string Thousandths_Text(double seconds, bool sign) {
+    const std::string text = Corner_Fixed(seconds, 3);
+    return sign && text[0] != '-' && text != "0.000" ? "+" + text : text;
+}
+
+json Stretches_Json(const std::vector<TDelta_Loss>& stretches) {
+    json list = json::array();
+    for (const TDelta_Loss& s : stretches)
+        list.push_back({{"text", Loss_Text(s)},
+                        {"from", Number(s.From, 2)},
+                        {"to", Number(s.To, 2)},
+                        {"uncertain", s.Uncertain}});
+    return list;
+}
+
+// One other's delta; the slip's colour steps per point of the reference's map line.
+json Delta_Json(const TTime_Delta& delta, const TPage_Track& reference, std::uint32_t reference_lap_start) {
+    json anchors = json::array();
+    double before = 0;
+    for (const TDelta_Anchor& a : delta.Anchors) {
+        anchors.push_back({{"name", Line_Name(a)},
+                           {"distance", Corner_Fixed(a.Distance, 1)},
+                           {"delta", Seconds_Delta_Text(a.Delta)},
+                           {"sector", a.Sector != 0 ? Seconds_Delta_Text(a.Delta - before) : ""}});
+        before = a.Delta;
+    }
+    json minis = json::array();
+    for (const TMini_Sector& m : delta.Mini_Sectors)
+        minis.push_back({{"lap", m.Lap},
+                         {"index", m.Index},
+                         {"from", Corner_Fixed(m.From, 1)},
+                         {"to", Corner_Fixed(m.To, 1)},
+                         {"at", Number(m.From, 2)},
+                         {"t_ref", Thousandths_Text(m.Reference_Time, false)},
+                         {"t_other", Thousandths_Text(m.Other_Time, false)},
+                         {"loss", Thousandths_Text(m.Loss, true)},
+                         {"faster", m.Loss < 0   ? "other"
+                                    : m.Loss > 0 ? "reference"
+                                                 : ""},
+                         {"uncertain", m.Uncertain}});
+    json ideals = json::array();
+    for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
+        ideals.push_back({{"whose", Whose_Text(ideal.Whose)}, {"time", Ideal_Time_Text(ideal)}});
+    const TDelta_Sample end = delta.Sample(delta.Sample_Count() - 1);
+    const TSlip_Colouring slip = Slip_Colouring(*reference.Track, reference_lap_start, delta);
+    json colours = json::array();
+    for (int step = -Slip_Steps; step <= Slip_Steps; ++step)
+        colours.push_back(Slip_Step_Rgb(step, slip.Scale).Hex());
+    json steps = json::array();
+    for (const std::uint32_t i : reference.Prepared->Coarse)
+        steps.push_back(int(slip.Steps[i]));
+    return {{"compared", Compared_Text(delta, TCompared_Wording::Title)},
+            {"other_lap", delta.Other_Lap},
+            {"end",
+             {{"reference", Time_Text(end.Reference_Time)},
+              {"other", Time_Text(end.Other_Time)},
+              {"delta", Seconds_Delta_Text(end.Delta)}}},
+            {"anchors", anchors},
+            {"mini_sectors", minis},
+            {"ideal_line_lap", delta.Ideal_Line_Lap},
+            {"ideal_laps", ideals},
+            {"losses", Stretches_Json(delta.Losses)},
+            {"gains", Stretches_Json(delta.Gains)},
+            {"slip_colours", colours},
+            {"slip_gains", Slip_Gains_Text(slip.Scale)},
+            {"slip_loses", Slip_Loses_Text(slip.Scale)},
+            {"slip_steps", steps}};
+}
+
+json Field_Json(const std::vector<TTime_Delta>& deltas) {
+    if (deltas.size() < 2)
+        return nullptr;
+    const TField_Ideal_Lap field = Field_Ideal_Lap(deltas);
+    json pieces = json::array();
+    for (std::size_t k = 0; k < field.Pieces.size(); ++k) {
+        const TField_Ideal_Lap::TPiece& p = field.Pieces[k];
+        pieces.push_back({{"index", k + 1},
+                          {"from", Corner_Fixed(p.From, 1)},
+                          {"to", Corner_Fixed(p.To, 1)},
+                          {"time", Corner_Fixed(p.Time, 3)},
+                          {"ghost", p.Ghost},
+                          {"whose", Whose_Piece_Text(p)}});
+    }
+    return {{"line_lap", field.Line_Lap},
+            {"time", Time_Text(field.Time)},
+            {"uncertain", field.Uncertain},
+            {"pieces", pieces}};
+}
+
+json Compare_Json(const TGhost_Source& reference, const TGhost_Source& other) {
+    const TGhost_Comparison comparison =
+        Compare_Ghosts(reference.Race().Header.Times, other.Race().Header.Times);
+    json rows = json::array();
+    const auto row_json = [](const TCompare_Row& row) {
+        const auto shown = Shown_Delta(row);
+        return json{{"label", row.Label.substr(row.Label.find_first_not_of(' '))},
+                    {"sector", row.Sector != 0},
+                    {"reference", row.Reference != 0 ? Long_Time_To_String(row.Reference, false) : ""},
+                    {"other", row.Other != 0 ? Long_Time_To_String(row.Other, false) : ""},
+                    {"delta", Shown_Delta_Text(row)},
+                    {"faster", !shown || *shown == 0 ? ""
+                               : *shown < 0          ? "other"
+                                                     : "reference"}};
+    };
+    for (const TCompare_Row& row : comparison.Rows)
+        rows.push_back(row_json(row));
+    json ideal = row_json(comparison.Ideal_Lap);
+    ideal["label"] = Sector_Ideal_Lap_Label;
+    rows.push_back(ideal);
+    return rows;
+}
+
+json Corners_Json(const TCorner_Table& table) {
+    json rows = json::array();
+    for (std::size_t i = 0; i < table.Corners.size(); ++i) {
+        const TCorner& c = table.Corners[i];
+        json cells = json::array();
+        for (std::size_t g = 0; g < table.Runs.size(); ++g)
+            cells.push_back(
+                {{"cells", Corner_Cells(table, i, g)},
+                 {"uncertain", g > 0 && table.Runs[g][i].Uncertain},
+                 {"text", g > 0 ? Corner_Text(c, table.Runs[0][i], table.Runs[g][i],
+                                              table.Corners.back().Lap != table.Corners.front().Lap)
+                                : std::string()}});
+        rows.push_back({{"number", c.Number},
+                        {"lap", c.Lap},
+                        {"direction", c.Left ? "left" : "right"},
+                        {"radius", Corner_Fixed(c.Radius, 1)},
+                        {"entry", Corner_Fixed(c.Entry, 1)},
+                        {"apex", Corner_Fixed(c.Apex, 1)},
+                        {"exit", Corner_Fixed(c.Exit, 1)},
+                        {"at", Number(c.Apex, 2)},
+                        {"ghosts", cells}});
+    }
+    return rows;
+}
+
+} // namespace
+
+std::vector<std::size_t> Replay_Points(const std::vector<double>& t, const std::vector<double>& x,
+                                       const std::vector<double>& y, double tolerance) {
+    const std::size_t n = t.size();
+    if (n == 0)
+        return {};
+    std::vector<char> keep(n, 0);
+    keep[0] = keep[n - 1] = 1;
+    // Split at the record farthest from the straight run between two kept ones until none lies
+    // beyond the tolerance; the stack keeps a ghost of millions of records out of recursion.
+    std::vector<std::pair<std::size_t, std::size_t>> runs{{0, n - 1}};
+    const double limit = tolerance * tolerance;
+    while (!runs.empty()) {
+        const auto [a, b] = runs.back();
+        runs.pop_back();
+        if (b <= a + 1)
+            continue;
+        const double span = t[b] - t[a];
+        double worst = -1;
+        std::size_t at = a;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            const double f = span > 0 ? std::clamp((t[i] - t[a]) / span, 0.0, 1.0) : 0.0;
+            const double dx = x[a] + (x[b] - x[a]) * f - x[i], dy = y[a] + (y[b] - y[a]) * f - y[i];
+            const double e = dx * dx + dy * dy;
+            if (e > worst)
+                worst = e, at = i;
+        }
+        if (worst > limit) {
+            keep[at] = 1;
+            runs.push_back({a, at});
+            runs.push_back({at, b});
+        }
+    }
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < n; ++i)
+        if (keep[i])
+            kept.push_back(i);
+    return kept;
+}
+
+json Page_Data(const std::vector<TPage_Ghost>& ghosts, int lap) {
+    std::vector<TPage_Track> tracks;
+    for (const TPage_Ghost& ghost : ghosts)
+        tracks.push_back(Read_Track(*ghost.Source));
+
+    TDelta_Options options;
+    options.Lap = lap;
+    std::vector<const TGhost_Source*> other_sources;
+    for (std::size_t k = 1; k < ghosts.size(); ++k)
+        other_sources.push_back(ghosts[k].Source);
+    std::vector<TTime_Delta> deltas;
+    if (!other_sources.empty()) {
+        std::size_t k = 1;
+        for (TDelta_Outcome& outcome : Compute_Deltas(*ghosts[0].Source, other_sources, options, 2)) {
+            try {
+                if (outcome.Error)
+                    std::rethrow_exception(outcome.Error);
+            } catch (const TDelta_Error& error) {
+                throw TPage_Error(
+                    error.Role() ? std::optional<std::size_t>(*error.Role() == TDelta_Role::Reference ? 0 : k)
+                                 : std::nullopt,
+                    error.what());
+            }
+            deltas.push_back(std::move(*outcome.Delta));
+            ++k;
+        }
+    }
+
+    const auto channels_of = [&](std::size_t k, int its_lap) {
+        try {
+            return Compute_Channels(tracks[k].Track, ghosts[k].Source->Race(), its_lap);
+        } catch (const TDelta_Error& error) {
+            throw TPage_Error(k, error.what());
+        }
+    };
+    const TChannels reference = channels_of(0, lap);
+    std::vector<TChannels> others;
+    for (std::size_t k = 1; k < ghosts.size(); ++k)
+        others.push_back(channels_of(k, deltas[k - 1].Other_Lap));
+
+    TCorner_Table table;
+    table.Lap = lap;
+    table.Corners = Find_Corners(reference);
+    table.Runs.push_back(Reference_Runs(reference, table.Corners));
+    for (std::size_t k = 1; k < ghosts.size(); ++k)
+        table.Runs.push_back(Other_Runs(others[k - 1], deltas[k - 1], table.Corners));
+
+    json ghost_list = json::array();
+    double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    for (std::size_t k = 0; k < ghosts.size(); ++k) {
+        const TTrack& track = *tracks[k].Track;
+        const TGhost_Race& race = ghosts[k].Source->Race();
+        const int its_lap = k == 0 ? lap : deltas[k - 1].Other_Lap;
+        json ghost = Times_Json(*ghosts[k].Source, ghosts[k].Name);
+        ghost["name"] = ghosts[k].Name;
+        ghost["colour"] = Ghost_Colours[k % Ghost_Colours.size()].Hex();
+        ghost["lap_start"] = Number(Seconds_Since(race.Lap_Start(its_lap), tracks[k].Race_Start), 3);
+        ghost["line"] = Line_Json(tracks[k]);
+        ghost["replay"] = Replay_Json(tracks[k]);
+        if (k > 0)
+            ghost["compare"] = Compare_Json(*ghosts[0].Source, *ghosts[k].Source);
+        ghost_list.push_back(ghost);
+        if (!track.Points.empty()) {
+            min_x = k == 0 ? track.Min_X : std::min(min_x, track.Min_X);
+            max_x = k == 0 ? track.Max_X : std::max(max_x, track.Max_X);
+            min_y = k == 0 ? track.Min_Y : std::min(min_y, track.Min_Y);
+            max_y = k == 0 ? track.Max_Y : std::max(max_y, track.Max_Y);
+        }
+    }
+    json delta_list = json::array();
+    const std::uint32_t reference_lap_start = ghosts[0].Source->Race().Lap_Start(lap);
+    for (const TTime_Delta& delta : deltas)
+        delta_list.push_back(Delta_Json(delta, tracks[0], reference_lap_start));
+    return {{"lap", lap != 0 ? json(lap) : json(nullptr)},
+            {"length", Number(reference.Length, 2)},
+            {"compared", lap == 0 ? "Whole race" : "Lap " + std::to_string(lap)},
+            {"palette", Palette()},
+            {"bounds", {Number(min_x, 2), Number(min_y, 2), Number(max_x, 2), Number(max_y, 2)}},
+            {"ghosts", ghost_list},
+            {"lines", Lines_Json(reference, deltas)},
+            {"plot", Plot_Json(reference, others, deltas)},
+            {"deltas", delta_list},
+            {"field_ideal_lap", Field_Json(deltas)},
+            {"corners", Corners_Json(table)}};
+}
+
+namespace {
+
+// Text for HTML: the five characters that mean something there escaped.
+std::string Html_Text(std::string_view text) {
+    std::string out;
+    for (const char c : text)
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    return out;
+}
+
+} // namespace
+
+void Write_Page(const json& data, const std::function<void(std::string_view)>& write) {
+    // Inside a script element only "</" could end it early: JSON may write "<" as "\u003c".
+    std::string blob = data.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string safe;
+    safe.reserve(blob.size());
+    for (const char c : blob)
+        if (c == '<')
+            safe += "\\u003c";
+        else
+            safe += c;
+    std::string title = "Trailscope";
+    if (!data["ghosts"].empty()) {
+        title = data["ghosts"][0]["name"].get<std::string>();
+        for (std::size_t k = 1; k < data["ghosts"].size(); ++k)
+            title += (k == 1 ? " against " : ", ") + data["ghosts"][k]["name"].get<std::string>();
+        title += " \u2014 Trailscope";
+    }
+    // The frame's marks, each once, in its order: what goes there.
+    const std::pair<std::string_view, std::string> parts[] = {{"{{title}}", Html_Text(title)},
+                                                              {"{{style}}", std::string(Page_Style)},
+                                                              {"{{data}}", safe},
+                                                              {"{{script}}", std::string(Page_Script)}};
+    std::string_view frame = Page_Frame;
+    for (const auto& [mark, text] : parts) {
+        const std::size_t at = frame.find(mark);
+        if (at == std::string_view::npos)
+            continue;
+        write(frame.substr(0, at));
+        write(text);
+        frame.remove_prefix(at + mark.size());
+    }
+    write(frame);
+}
+
+} // namespace trailscope

@@ -1,0 +1,16 @@
+# cmake -DOUT=Page_Assets.cpp -DFRAME=page.html -DSTYLE=page.css -DSCRIPT=page.js -P embed.cmake
+# Writes the page's files as C++ text, byte for byte, for Page_Assets.h.
+set(text "// Made from export/page/ by embed.cmake when the program is built; edit those files.\n")
+string(APPEND text "#include \"Page_Assets.h\"\n\nnamespace trailscope {\n")
+foreach(pair "Page_Frame;${FRAME}" "Page_Style;${STYLE}" "Page_Script;${SCRIPT}")
+  list(GET pair 0 name)
+  list(GET pair 1 file)
+  file(READ "${file}" content)
+  string(FIND "${content}" ")page\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds )page\", which would end its text early")
+  endif()
+  string(APPEND text "\nconst std::string_view ${name} = R\"page(${content})page\";\n")
+endforeach()
+string(APPEND text "\n} // namespace trailscope\n")
+file(WRITE "${OUT}" "${text}")

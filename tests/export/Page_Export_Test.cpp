@@ -1,0 +1,144 @@
+#include "Ghost_Source.h"
+#include "Page_Export.h"
+#include "Test_Support.h"
+#include "Track.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace trailscope {
+namespace {
+
+using nlohmann::json;
+
+// A list of steps, each from the value before, back as values.
+std::vector<double> Summed(const json& steps, double scale) {
+    std::vector<double> values;
+    double value = 0;
+    for (const json& step : steps)
+        values.push_back((value += step.get<double>()) / scale);
+    return values;
+}
+
+// Straight between the two values around x, as the page's script reads its lists.
+double Between(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
+    if (x <= xs.front())
+        return ys.front();
+    if (x >= xs.back())
+        return ys.back();
+    const std::size_t i = std::upper_bound(xs.begin(), xs.end(), x) - xs.begin();
+    return xs[i] > xs[i - 1] ? ys[i - 1] + (ys[i] - ys[i - 1]) * (x - xs[i - 1]) / (xs[i] - xs[i - 1])
+                             : ys[i];
+}
+
+// The records kept for the replay: a run the car covers in a straight line at one pace needs its
+// ends only; a bend, a change of pace or a stop keep what shows it.
+TEST(Replay_Points, keep_what_a_straight_run_in_time_would_miss) {
+    struct TRow {
+        const char* name;
+        std::vector<double> t, x, y;
+        std::vector<std::size_t> kept;
+    } rows[] = {
+        {"straight_at_one_pace", {0, 1, 2, 3, 4}, {0, 10, 20, 30, 40}, {0, 0, 0, 0, 0}, {0, 4}},
+        // The same places, but the car waits at the third: the straight line in time misses it.
+        {"standing_still_a_while", {0, 1, 2, 5, 6}, {0, 10, 20, 20, 30}, {0, 0, 0, 0, 0}, {0, 2, 3, 4}},
+        {"a_corner", {0, 1, 2, 3, 4}, {0, 10, 20, 20, 20}, {0, 0, 0, 10, 20}, {0, 2, 4}},
+        // Within the tolerance: a wobble of a twentieth of a unit is no corner.
+        {"a_wobble_within_tolerance", {0, 1, 2}, {0, 10, 20}, {0, 0.05, 0}, {0, 2}},
+        {"one_record", {0}, {5}, {5}, {0}},
+        {"two_records_at_one_time", {0, 1, 1, 2}, {0, 10, 12, 22}, {0, 0, 0, 0}, {0, 1, 2, 3}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Replay_Points(row.t, row.x, row.y, Replay_Tolerance), row.kept);
+    }
+}
+
+class Page_Data_Test : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        reference_image_ = new TFlexible_Byte_Array(test::Image_Of(ghostgen::Demo_Ghost()));
+        other_image_ = new TFlexible_Byte_Array(test::Image_Of(ghostgen::Demo_Rival()));
+    }
+    static void TearDownTestSuite() {
+        delete reference_image_;
+        delete other_image_;
+    }
+    static TFlexible_Byte_Array *reference_image_, *other_image_;
+};
+TFlexible_Byte_Array *Page_Data_Test::reference_image_, *Page_Data_Test::other_image_;
+
+// Every car of the replay lies within the tolerance of every record, at the record's race time.
+TEST_F(Page_Data_Test, the_replay_passes_every_record) {
+    const TImage_Source reference(*reference_image_, TGhost_Kind::Seq),
+        other(*other_image_, TGhost_Kind::Seq);
+    const json data = Page_Data({{"ref", &reference}, {"other", &other}}, 0);
+    const TGhost_Source* sources[] = {&reference, &other};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const json& replay = data["ghosts"][k]["replay"];
+        const std::vector<double> t = Summed(replay["t"], 1000), x = Summed(replay["x"], 100),
+                                  y = Summed(replay["y"], 100);
+        ASSERT_EQ(t.size(), x.size());
+        const TTrack track = Build_Track(*sources[k]);
+        const std::uint32_t start = sources[k]->Race().Lap_Start(0);
+        double worst = 0;
+        for (const TTrack_Point& p : track.Points) {
+            const double when = Seconds_Since(p.Time, start);
+            worst = std::max(worst, std::hypot(Between(t, x, when) - p.X(), Between(t, y, when) - p.Y()));
+        }
+        // The lists' hundredths and thousandths round the places a little beyond the tolerance.
+        EXPECT_LT(worst, Replay_Tolerance + 0.02);
+    }
+}
+
+// Each list that the map draws from has a value per point of the line it colours, for the
+// reference against each other and for a lap as for the race.
+TEST_F(Page_Data_Test, the_map_has_a_value_a_point_in_every_list) {
+    const TImage_Source reference(*reference_image_, TGhost_Kind::Seq),
+        other(*other_image_, TGhost_Kind::Seq);
+    for (const int lap : {0, 2}) {
+        SCOPED_TRACE(lap);
+        const json data = Page_Data({{"ref", &reference}, {"other", &other}, {"again", &other}}, lap);
+        for (const json& ghost : data["ghosts"]) {
+            const json& line = ghost["line"];
+            const std::size_t points = line["x"].size();
+            EXPECT_GT(points, 100u);
+            for (const char* list : {"y", "t", "lap", "sector", "speed"})
+                EXPECT_EQ(line[list].size(), points) << list;
+        }
+        ASSERT_EQ(data["deltas"].size(), 2u);
+        for (const json& delta : data["deltas"])
+            EXPECT_EQ(delta["slip_steps"].size(), data["ghosts"][0]["line"]["x"].size());
+        const json& plot = data["plot"];
+        for (const char* list : {"t_ref"})
+            EXPECT_EQ(plot[list].size(), plot["d"].size());
+        for (const char* lists : {"speed", "delta", "t_other", "uncertain"})
+            for (const json& list : plot[lists])
+                EXPECT_EQ(list.size(), plot["d"].size()) << lists;
+        EXPECT_EQ(plot["speed"].size(), 3u);
+        EXPECT_FALSE(data["field_ideal_lap"].is_null());
+    }
+}
+
+// A ghost's name is the user's text: none can end the page's data or title early.
+TEST_F(Page_Data_Test, names_cannot_break_out_of_the_page) {
+    const TImage_Source reference(*reference_image_, TGhost_Kind::Seq);
+    const std::string name = "a</script><script>alert(1)</script>&\"'";
+    const json data = Page_Data({{name, &reference}}, 0);
+    std::string page;
+    Write_Page(data, [&](std::string_view bytes) { page += bytes; });
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+    EXPECT_NE(page.find("<title>a&lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt;&amp;&quot;&#39;"),
+              std::string::npos);
+    // The data reads back whole, the name as it was.
+    const std::size_t from = page.find("id=\"page-data\">") + 15, to = page.find("</script>", from);
+    EXPECT_EQ(json::parse(page.substr(from, to - from))["ghosts"][0]["name"], name);
+    EXPECT_TRUE(page.ends_with("</html>\n"));
+    EXPECT_EQ(page.find("{{"), std::string::npos) << "every mark of the frame filled";
+}
+
+} // namespace
+} // namespace trailscope
