@@ -82,6 +82,8 @@ TDelta_Panel::TDelta_Panel(QWidget* parent) : QWidget(parent) {
 
     Loss_Model = new TLoss_Model(this);
     Loss_Table = Delta_Table(Loss_Model, QStringLiteral("Loss_Table"), this);
+    Gain_Model = new TLoss_Model(this, true);
+    Gain_Table = Delta_Table(Gain_Model, QStringLiteral("Gain_Table"), this);
     Mini_Sector_Model = new TMini_Sector_Model(this);
     Mini_Sector_Table = Delta_Table(Mini_Sector_Model, QStringLiteral("Mini_Sector_Table"), this);
 
@@ -111,10 +113,12 @@ TDelta_Panel::TDelta_Panel(QWidget* parent) : QWidget(parent) {
         if (on && delta_)
             emit Stretch_Wanted(Plot->From(), Plot->To());
     });
-    for (QTableView* table : {Loss_Table, Mini_Sector_Table})
+    for (QTableView* table : {Loss_Table, Gain_Table, Mini_Sector_Table})
         connect(table, &QTableView::clicked, this, [this, table](const QModelIndex& index) {
             // One row marked: the stretch on show.
-            (table == Loss_Table ? Mini_Sector_Table : Loss_Table)->clearSelection();
+            for (QTableView* other : {Loss_Table, Gain_Table, Mini_Sector_Table})
+                if (other != table)
+                    other->clearSelection();
             const QPointF range = index.data(Distance_Range_Role).toPointF();
             if (delta_)
                 Plot->Set_Range(range.x(), range.y());
@@ -170,8 +174,10 @@ void TDelta_Panel::Show(std::shared_ptr<const TPrepared_Delta> made) {
     const TTime_Delta& delta = *delta_->Delta;
     Plot->Set_Delta(delta_->Delta, delta_->Curve);
     Loss_Model->Set_Delta(delta_->Delta);
+    Gain_Model->Set_Delta(delta_->Delta);
     Mini_Sector_Model->Set_Delta(delta_->Delta);
     Loss_Table->setVisible(true);
+    Gain_Table->setVisible(true);
     Mini_Sector_Table->setVisible(true);
     const double end = delta.Sample_Count() > 0 ? delta.Sample(delta.Sample_Count() - 1).Delta : 0;
     const QString what = Utf8_To_QString(Compared_Text(delta, TCompared_Wording::Title));
@@ -191,8 +197,10 @@ void TDelta_Panel::Show_Nothing(const QString& status) {
     Plot->Set_Delta(nullptr);
     Plot->Set_Note(status);
     Loss_Model->Set_Delta(nullptr);
+    Gain_Model->Set_Delta(nullptr);
     Mini_Sector_Model->Set_Delta(nullptr);
     Loss_Table->setVisible(false);
+    Gain_Table->setVisible(false);
     Mini_Sector_Table->setVisible(false);
     Show_Status(status);
     emit Delta_Changed();

@@ -46,9 +46,9 @@ class TDelta_Panel final : public QWidget {
     QComboBox *Reference_Lap_Box, *Other_Lap_Box; // "Whole race", "Lap 1" ... "Lap 3"
     QCheckBox* Map_Follows_Box;                   // the map fits to the plot's range
     TDelta_Plot_View* Plot;
-    TLoss_Model* Loss_Model;
+    TLoss_Model *Loss_Model, *Gain_Model;
     TMini_Sector_Model* Mini_Sector_Model;
-    QTableView *Loss_Table, *Mini_Sector_Table;
+    QTableView *Loss_Table, *Gain_Table, *Mini_Sector_Table;
 
   signals:
     // A delta was made, or the one shown went.

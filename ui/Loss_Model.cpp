@@ -17,11 +17,11 @@ void TLoss_Model::Set_Delta(std::shared_ptr<const TTime_Delta> delta) {
 }
 
 int TLoss_Model::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !delta_ ? 0 : std::max(1, static_cast<int>(delta_->Losses.size()));
+    return parent.isValid() || !delta_ ? 0 : std::max(1, static_cast<int>(Stretches().size()));
 }
 
 Qt::ItemFlags TLoss_Model::flags(const QModelIndex& index) const {
-    return delta_ && delta_->Losses.empty() ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
+    return delta_ && Stretches().empty() ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
 }
 
 int TLoss_Model::columnCount(const QModelIndex& parent) const {
@@ -31,9 +31,9 @@ int TLoss_Model::columnCount(const QModelIndex& parent) const {
 QVariant TLoss_Model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    if (delta_->Losses.empty())
+    if (Stretches().empty())
         return role == Qt::DisplayRole ? QVariant(QString::fromUtf8(No_Loss_Text)) : QVariant();
-    const TDelta_Loss& loss = delta_->Losses[static_cast<std::size_t>(index.row())];
+    const TDelta_Loss& loss = Stretches()[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(Loss_Text(loss)) + (loss.Uncertain ? tr(" (uncertain)") : QString());
@@ -56,10 +56,13 @@ QVariant TLoss_Model::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || section != 0)
         return {};
     if (role == Qt::DisplayRole)
-        return tr("Where the other loses most");
+        return gains_ ? tr("Where the other gains most") : tr("Where the other loses most");
     if (role == Qt::ToolTipRole)
-        return tr(
-            "The stretches where the other's delta grew most: lap, sector, from\u2013to within the lap");
+        return gains_
+                   ? tr("The stretches where the other's delta fell most: lap, sector, from\u2013to within "
+                        "the lap, and the corners")
+                   : tr("The stretches where the other's delta grew most: lap, sector, from\u2013to within "
+                        "the lap, and the corners");
     return {};
 }
 

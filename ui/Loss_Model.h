@@ -1,8 +1,8 @@
 #pragma once
 
 // The stretches where the other ghost lost most time (the delta's five largest losses, largest
-// first) as a one-column table model; each row knows its stretch of the reference's line. With
-// no loss at all, one row says so (and is no stretch to click).
+// first), or where it gained most, as a one-column table model; each row knows its stretch of the
+// reference's line. With none at all, one row says so (and is no stretch to click).
 
 #include "Delta.h"
 #include "Mini_Sector_Model.h"
@@ -18,7 +18,8 @@ class TLoss_Model final : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit TLoss_Model(QObject* parent = nullptr, bool gains = false)
+        : QAbstractTableModel(parent), gains_(gains) {}
 
     // Null empties the table.
     void Set_Delta(std::shared_ptr<const TTime_Delta> delta);
@@ -30,6 +31,8 @@ class TLoss_Model final : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
   private:
+    const std::vector<TDelta_Loss>& Stretches() const { return gains_ ? delta_->Gains : delta_->Losses; }
+    bool gains_;
     std::shared_ptr<const TTime_Delta> delta_;
 };
 

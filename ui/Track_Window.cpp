@@ -144,6 +144,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Side_Splitter = new QSplitter(Qt::Vertical, this);
     Side_Splitter->addWidget(Compare_Table);
     Side_Splitter->addWidget(Delta_Panel->Loss_Table);
+    Side_Splitter->addWidget(Delta_Panel->Gain_Table);
     Side_Splitter->addWidget(Delta_Panel->Mini_Sector_Table);
     Side_Splitter->addWidget(Trace_Panel->Corner_Table);
     Side_Splitter->setStretchFactor(2, 1);

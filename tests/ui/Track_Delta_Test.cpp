@@ -4,6 +4,7 @@
 #include "Delta_Drawing.h"
 #include "Delta_Maker.h"
 #include "Delta_Plot_View.h"
+#include "Delta_Text.h"
 #include "Loss_Model.h"
 #include "Mini_Sector_Model.h"
 #include "Qt_Palette.h"
@@ -70,6 +71,13 @@ class Track_Delta_Test : public TTrack_Fixture {
         QCOMPARE(window->Delta_Panel->Status->text(), QStringLiteral("Whole race: +0.12 s at the end"));
         QCOMPARE(window->Delta_Panel->Mini_Sector_Model->rowCount(), int(Made().Mini_Sectors.size()));
         QCOMPARE(window->Delta_Panel->Loss_Model->rowCount(), int(Made().Losses.size()));
+        // Beside where the rival loses, where it gains (sectors 2 and 3), each naming its corners.
+        QCOMPARE(window->Delta_Panel->Gain_Model->rowCount(), int(Made().Gains.size()));
+        QVERIFY(window->Delta_Panel->Gain_Table->isVisible());
+        QCOMPARE(window->Delta_Panel->Gain_Model->index(0, 0).data().toString(),
+                 QString::fromStdString(Loss_Text(Made().Gains.front())));
+        QVERIFY(window->Delta_Panel->Gain_Model->index(0, 0).data().toString().endsWith(
+            QStringLiteral("(T5\u2013T8)")));
         QCOMPARE(window->Delta_Panel->Plot->Delta(), window->Delta()->Delta);
         window->Colouring_Box->setCurrentIndex(window->Colouring_Box->findText(QStringLiteral("Delta")));
         QCOMPARE(window->View->Picture.Colouring, TColouring::Delta);
