@@ -273,6 +273,10 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         Delta_Panel->Plot->Set_Corners(traces ? traces->Corners.Corners : std::vector<TCorner>{});
         if (traces)
             for (const TCorner& corner : traces->Corners.Corners) {
+                // Once each: a race's later laps have the same numbers at the same bends, whose
+                // labels would lie on one another.
+                if (corner.Lap != traces->Corners.Corners.front().Lap)
+                    break;
                 // Away from the bend's centre: right of the way the car goes in a left-hander.
                 const TChannel_Sample apex = traces->Reference->At(corner.Apex),
                                       before = traces->Reference->At(corner.Apex - 2),

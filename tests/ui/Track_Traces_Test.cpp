@@ -146,10 +146,13 @@ class Track_Traces_Test : public TTrack_Fixture {
         QVERIFY(apart > 5);
         window->View->Fit();
         window->View->Picture.Cars.reset(); // the ring of the last would hide its apex
-        // And numbered on the map at its apex.
-        QCOMPARE(window->View->Picture.Corner_Labels.size(), corners.size());
+        // And numbered on the map at its apex, once: every lap's T3 is the same bend.
+        const auto first_lap = static_cast<std::size_t>(std::count_if(
+            corners.begin(), corners.end(), [&](const TCorner& c) { return c.Lap == corners.front().Lap; }));
+        QVERIFY(first_lap < corners.size());
+        QCOMPARE(window->View->Picture.Corner_Labels.size(), first_lap);
         const QImage map = window->View->grab().toImage();
-        for (std::size_t i = 0; i < corners.size(); ++i) {
+        for (std::size_t i = 0; i < first_lap; ++i) {
             const TChannel_Sample apex = Traces().Reference->At(corners[i].Apex);
             QCOMPARE(window->View->Picture.Corner_Labels[i].Text,
                      QStringLiteral("T%1").arg(corners[i].Number));
