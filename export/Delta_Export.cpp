@@ -2,12 +2,15 @@
 
 #include "Delta_Drawing.h"
 #include "Single_Byte_Text.h"
+#include "Traces.h"
 #include "Viewport.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace trailscope {
@@ -103,7 +106,7 @@ void Deltas_To_Csv(std::span<const TTime_Delta> deltas, double step, TText_List&
 
 namespace {
 
-constexpr double Width = 1000, Plot_Height = 300, Gap = 40, Margin = 30;
+constexpr double Width = 1000, Plot_Height = 300, Speed_Height = 220, Gap = 40, Margin = 30;
 
 std::string Number(double value) {
     char text[32];
@@ -196,8 +199,11 @@ void Add_Slip_Legend(double scale, double y, TText_List& list) {
              "\">uncertain (off the line)</text>");
 }
 
-void Add_Plot(const TPlot& plot, double top, TText_List& list) {
-    const double left = Margin + 50, right = Width - Margin, bottom = top + Plot_Height - 30;
+// A plot of that height, its value's ticks as tick_text writes them; by_ghost: each series in its
+// ghost's colour, else the one curve in the plot's.
+void Add_Plot(const TPlot& plot, double top, double height,
+              const std::function<std::string(double)>& tick_text, bool by_ghost, TText_List& list) {
+    const double left = Margin + 50, right = Width - Margin, bottom = top + height - 30;
     const auto x_of = [&](double x) {
         return left + (x - plot.X.Min) / (plot.X.Max - plot.X.Min) * (right - left);
     };
@@ -208,6 +214,15 @@ void Add_Plot(const TPlot& plot, double top, TText_List& list) {
         list.Add("<rect x=\"" + Number(x_of(band.From)) + "\" y=\"" + Number(top) + "\" width=\"" +
                  Number(std::max(x_of(band.To) - x_of(band.From), 1.0)) + "\" height=\"" +
                  Number(bottom - top) + "\" fill=\"" + Plot_Band_Colour.Hex() + "\"/>");
+    for (const TPlot_Named_Band& band : plot.Named_Bands) {
+        const double from = std::max(x_of(band.From), left), to = std::min(x_of(band.To), right);
+        list.Add("<rect x=\"" + Number(from) + "\" y=\"" + Number(top) + "\" width=\"" +
+                 Number(std::max(to - from, 1.0)) + "\" height=\"" + Number(bottom - top) + "\" fill=\"" +
+                 Corner_Band_Colour.Hex() + "\"/>");
+        list.Add("<text x=\"" + Number((from + to) / 2) + "\" y=\"" + Number(bottom - 4) +
+                 "\" text-anchor=\"middle\" font-size=\"10\" fill=\"" + Corner_Text_Colour.Hex() + "\">" +
+                 Xml_Text(band.Label) + "</text>");
+    }
     list.Add("<rect x=\"" + Number(left) + "\" y=\"" + Number(top) + "\" width=\"" + Number(right - left) +
              "\" height=\"" + Number(bottom - top) + "\" fill=\"none\" stroke=\"" + Plot_Frame_Colour.Hex() +
              "\"/>");
@@ -218,7 +233,7 @@ void Add_Plot(const TPlot& plot, double top, TText_List& list) {
         list.Add("<path d=\"M" + Number(left) + "," + Number(y_of(tick)) + "H" + Number(right) +
                  "\" stroke=\"" + (tick == 0 ? Plot_Zero_Colour : Plot_Grid_Colour).Hex() + "\"/>");
         list.Add("<text x=\"" + Number(left - 6) + "\" y=\"" + Number(y_of(tick) + 4) +
-                 "\" text-anchor=\"end\">" + Xml_Text(Seconds_Delta_Text(tick)) + "</text>");
+                 "\" text-anchor=\"end\">" + Xml_Text(tick_text(tick)) + "</text>");
     }
     list.Add("<text x=\"" + Number((left + right) / 2) + "\" y=\"" + Number(bottom + 30) +
              "\" text-anchor=\"middle\">" + Xml_Text(plot.X.Label) + "</text>");
@@ -243,7 +258,8 @@ void Add_Plot(const TPlot& plot, double top, TText_List& list) {
         list.Add("<path fill=\"none\" stroke-width=\"1.5\" stroke=\"" +
                  (run.Uncertain
                       ? Uncertain_Colour.Hex() + "\" stroke-dasharray=\"" + Svg_Dash(Uncertain_Plot_Dash)
-                      : Plot_Curve_Colour.Hex()) +
+                  : by_ghost ? Ghost_Colour(run.Series).Hex()
+                             : Plot_Curve_Colour.Hex()) +
                  "\" d=\"" + d + "\"/>");
     }
 }
@@ -273,7 +289,8 @@ void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, c
     view.Fit(box, Margin + 20);
     const double scale = Slip_Scale(delta);
     // Room below the plot for its axis's label, descenders and all.
-    const double height = 40 + map_height + 60 + Gap + Plot_Height + 12;
+    const double speed_top = 40 + map_height + 60 + Gap + Plot_Height + 12 + Gap;
+    const double height = speed_top + Speed_Height + 12;
 
     list.Add("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
     list.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Number(Width) +
@@ -293,8 +310,20 @@ void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, c
     list.Add("<text x=\"" + Number(Margin) + "\" y=\"" + Number(plot_top - 12) +
              "\">Delta (s): the other's time minus the reference's at each place; above 0 the other is "
              "behind</text>");
-    Add_Plot(Delta_Plot(delta, 0, std::max(delta.Length, 1e-9), static_cast<std::size_t>(Width)), plot_top,
-             list);
+    const double length = std::max(delta.Length, 1e-9);
+    TPlot delta_plot = Delta_Plot(delta, 0, length, static_cast<std::size_t>(Width));
+    Add_Corner_Bands(delta_plot, delta.Corners);
+    Add_Plot(delta_plot, plot_top, Plot_Height, Seconds_Delta_Text, false, list);
+    // Why: each one's speed along the reference's line, the other's where it passed each place.
+    const std::array<TTrace, 2> traces = {Reference_Trace(*delta.Reference_Channels),
+                                          Other_Trace(delta.Other_Channels(), delta)};
+    TPlot speed = Trace_Plot(traces, TTrace_Channel::Speed, 0, length, static_cast<std::size_t>(Width));
+    Add_Corner_Bands(speed, delta.Corners);
+    list.Add("<text x=\"" + Number(Margin) + "\" y=\"" + Number(speed_top - 12) +
+             "\">Speed (units/s) along the reference's line: <tspan fill=\"" + Ghost_Colour(0).Hex() + "\">" +
+             Xml_Text(reference_name) + "</tspan>, <tspan fill=\"" + Ghost_Colour(1).Hex() + "\">" +
+             Xml_Text(other_name) + "</tspan></text>");
+    Add_Plot(speed, speed_top, Speed_Height, Shortest_Decimal, true, list);
     list.Add("</svg>");
 }
 

@@ -245,6 +245,7 @@ TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_
     auto model = std::make_shared<TDelta_Model>();
     model->Reference_Track = std::move(reference);
     model->Other_Track = std::move(other);
+    model->Other_Race = other_race;
     TTime_Delta result;
     Compute(*model->Reference_Track, reference_race, *model->Other_Track, other_race, options, *model,
             result);
@@ -266,6 +267,10 @@ TTime_Delta Compute_Delta(const TGhost_Source& reference, const TGhost_Source& o
                           const TDelta_Options& options) {
     return Compute_Delta(std::make_shared<const TTrack>(Build_Track(reference)), reference.Race(),
                          std::make_shared<const TTrack>(Build_Track(other)), other.Race(), options);
+}
+
+TChannels TTime_Delta::Other_Channels() const {
+    return Compute_Channels(model_->Other_Track, model_->Other_Race, Other_Lap);
 }
 
 std::size_t TTime_Delta::Sample_Count() const {

@@ -216,6 +216,9 @@ class TTime_Delta {
     TDelta_Sample At(double distance) const;
     // The reference's distance at a time since its start (the first, when it stood there a while).
     double Distance_At(double reference_time) const;
+    // The other's channels over its compared lap or race, made when asked (a picture of its speed
+    // wants them; most uses of a delta do not).
+    TChannels Other_Channels() const;
 
   private:
     friend TTime_Delta Compute_Delta(std::shared_ptr<const TTrack>, const TGhost_Race&,

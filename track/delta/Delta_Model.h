@@ -34,6 +34,7 @@ inline double Without_Noise(double delta) {
 
 struct TDelta_Model {
     std::shared_ptr<const TTrack> Reference_Track, Other_Track; // the records the line and the other use
+    TGhost_Race Other_Race;                                     // for the other's channels, when asked
     TReference_Path Line;
     TMatched_Other Other;
     std::vector<TSection_Start> Sections;
