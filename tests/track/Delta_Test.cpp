@@ -2,7 +2,7 @@
 #include "Delta_Drawing.h"
 #include "Delta_Export.h"
 #include "Ghost_Compare.h"
-#include "Test_Support.h"
+#include "Ghost_Track.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +25,8 @@ using ghostgen::TGhost_Plan;
 constexpr double Millisecond = 0.001;
 constexpr double Tick = 1.0 / 65536;
 
-struct TGhost {
-    std::shared_ptr<const TTrack> Track;
-    TGhost_Race Race;
-};
-
-TGhost Ghost_Of(const TGhost_Plan& plan) {
-    const TFlexible_Byte_Array image = test::Image_Of(plan);
-    const TImage_Source source(image, test::Kind_Of(plan));
-    return {std::make_shared<const TTrack>(Build_Track(source)), source.Race()};
-}
+using TGhost = test::TTrack_Ghost;
+constexpr auto Ghost_Of = test::Track_Ghost;
 
 TTime_Delta Delta_Of(const TGhost& reference, const TGhost& other, const TDelta_Options& options = {}) {
     return Compute_Delta(reference.Track, reference.Race, other.Track, other.Race, options);
