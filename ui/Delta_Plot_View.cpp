@@ -88,9 +88,6 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
     }
     const TPlot& plot = Plot(size);
     const auto x_of = [&](double x) { return X_Of(size, x); };
-    const auto y_of = [&](double y) {
-        return area.bottom() - (y - plot.Y.Min) / (plot.Y.Max - plot.Y.Min) * area.height();
-    };
 
     Paint_Axes(painter, size, plot,
                tr("Δ (s): the other's time minus the reference's at each place; above 0 the other is behind"),
@@ -119,27 +116,10 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
         label_end = left + w;
     }
 
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(area.adjusted(-1, -1, 1, 1));
-    for (const TPlot_Run& run : plot.Runs) {
-        QPolygonF line;
-        line.reserve(static_cast<qsizetype>(run.Points.size()));
-        for (const TPlot_Point& p : run.Points)
-            line << QPointF(x_of(p.X), y_of(p.Y));
-        QPen pen = run.Uncertain ? Dashed(Qt_Colour(Uncertain_Colour), 1.5, Uncertain_Plot_Dash)
-                                 : QPen(Qt_Colour(Plot_Curve_Colour), 1.5);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        if (line.size() == 1)
-            painter.drawPoint(line.front());
-        else
-            painter.drawPolyline(line);
-    }
-    painter.setClipping(false);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt_Colour(Plot_Frame_Colour), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(area);
+    Paint_Runs(painter, size, plot, [](const TPlot_Run& run) {
+        return run.Uncertain ? Dashed(Qt_Colour(Uncertain_Colour), 1.5, Uncertain_Plot_Dash)
+                             : QPen(Qt_Colour(Plot_Curve_Colour), 1.5);
+    });
     painter.restore();
 }
 

@@ -394,4 +394,31 @@ void Link_Plots(const std::vector<TDistance_Plot_View*>& plots) {
         }
 }
 
+void TDistance_Plot_View::Paint_Runs(QPainter& painter, QSizeF size, const TPlot& plot,
+                                     const std::function<QPen(const TPlot_Run&)>& pen_of,
+                                     bool reversed) const {
+    const QRectF area = Plot_Area(size);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(area.adjusted(-1, -1, 1, 1));
+    for (std::size_t i = 0; i < plot.Runs.size(); ++i) {
+        const TPlot_Run& run = plot.Runs[reversed ? plot.Runs.size() - 1 - i : i];
+        QPolygonF line;
+        line.reserve(static_cast<qsizetype>(run.Points.size()));
+        for (const TPlot_Point& p : run.Points)
+            line << QPointF(X_Of(size, p.X), Y_In(size, plot.Y, p.Y));
+        QPen pen = pen_of(run);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        if (line.size() == 1)
+            painter.drawPoint(line.front());
+        else
+            painter.drawPolyline(line);
+    }
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt_Colour(Plot_Frame_Colour), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area);
+}
+
 } // namespace trailscope

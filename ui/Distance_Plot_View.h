@@ -11,6 +11,7 @@
 #include "Plot.h"
 
 #include <QImage>
+#include <QPen>
 #include <QWidget>
 
 #include <functional>
@@ -88,6 +89,10 @@ class TDistance_Plot_View : public QWidget {
     static double Y_In(QSizeF size, const TPlot_Axis& axis, double value);
     // A readout box beside the cursor's line at x, in the area's lower part.
     void Paint_Label(QPainter& painter, QSizeF size, double x, const QString& text) const;
+    // The plot's runs in its area, each in the pen pen_of gives it (last to first when reversed:
+    // the first drawn over the rest), then the area's frame over them.
+    void Paint_Runs(QPainter& painter, QSizeF size, const TPlot& plot,
+                    const std::function<QPen(const TPlot_Run&)>& pen_of, bool reversed = false) const;
 
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

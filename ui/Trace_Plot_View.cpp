@@ -71,29 +71,11 @@ void TTrace_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
         return;
     }
     const TPlot& plot = Plot(size);
-    const QRectF area = Plot_Area(size);
     Paint_Axes(painter, size, plot, QString::fromStdString(plot.Y.Label), Value_Tick_Text);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(area.adjusted(-1, -1, 1, 1));
     // The reference's last, over the others: theirs are read against it.
-    for (auto run = plot.Runs.rbegin(); run != plot.Runs.rend(); ++run) {
-        QPolygonF line;
-        line.reserve(static_cast<qsizetype>(run->Points.size()));
-        for (const TPlot_Point& p : run->Points)
-            line << QPointF(X_Of(size, p.X), Y_In(size, plot.Y, p.Y));
-        QPen pen(Qt_Colour(Ghost_Colour(run->Series)), 1.5);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        if (line.size() == 1)
-            painter.drawPoint(line.front());
-        else
-            painter.drawPolyline(line);
-    }
-    painter.setClipping(false);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt_Colour(Plot_Frame_Colour), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(area);
+    Paint_Runs(
+        painter, size, plot,
+        [](const TPlot_Run& run) { return QPen(Qt_Colour(Ghost_Colour(run.Series)), 1.5); }, true);
     painter.restore();
 }
 
