@@ -27,17 +27,6 @@ namespace {
 
 const fs::path rival = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ";
 
-void Move_Over(QWidget* widget, QPointF at) {
-    QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void Leave(QWidget* widget) {
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(widget, &event);
-}
-
 bool Same_Place(const TPlane_Point& a, const TPlace& b) {
     return std::abs(a.X - b[0]) < 1e-9 && std::abs(a.Y - b[1]) < 1e-9;
 }

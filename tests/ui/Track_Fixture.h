@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
 #include <QStandardPaths>
@@ -157,6 +158,17 @@ class TTrack_Fixture : public QObject {
         dir.reset();
     }
 };
+
+// The pointer moved over a widget, and gone from it, as a mouse sends them.
+inline void Move_Over(QWidget* widget, QPointF at) {
+    QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+inline void Leave(QWidget* widget) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(widget, &event);
+}
 
 } // namespace trailscope::test
 

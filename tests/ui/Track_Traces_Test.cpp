@@ -23,17 +23,6 @@ namespace {
 
 const fs::path rival = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ";
 
-void Move_Over(QWidget* widget, QPointF at) {
-    QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void Leave(QWidget* widget) {
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(widget, &event);
-}
-
 // A curve drawn smooth a pixel and a half wide comes near its colour within a pixel or two.
 bool Coloured_Near(const QImage& image, QPointF at, QColor colour, int tolerance) {
     for (int dy = -2; dy <= 2; ++dy)
