@@ -296,12 +296,11 @@ void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, c
     list.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Number(Width) +
              "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(Width) + " " + Number(height) +
              "\" font-family=\"sans-serif\" font-size=\"12\">");
-    const std::string what = Compared_Text(delta, TCompared_Wording::Brief);
     list.Add("<title>Time delta: " + Xml_Text(other_name) + " against " + Xml_Text(reference_name) +
              "</title>");
     list.Add("<rect width=\"" + Number(Width) + "\" height=\"" + Number(height) + "\" fill=\"white\"/>");
-    list.Add("<text x=\"" + Number(Margin) + "\" y=\"24\" font-size=\"15\">Where " + Xml_Text(other_name) +
-             " gains and loses against " + Xml_Text(reference_name) + ", " + Xml_Text(what) + "</text>");
+    list.Add("<text x=\"" + Number(Margin) + "\" y=\"24\" font-size=\"15\">" +
+             Xml_Text(Delta_Heading(reference_name, other_name, delta)) + "</text>");
     list.Add("<g transform=\"translate(0,40)\">");
     Add_Map(delta, view, scale, list);
     list.Add("</g>");

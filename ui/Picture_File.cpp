@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -17,6 +18,17 @@ namespace {
 const QString Png_Filter = QStringLiteral("PNG image (*.png)");
 const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
 const QString Jpeg_Filter = QStringLiteral("JPEG image (*.jpg *.jpeg)");
+
+constexpr int Heading_Margin = 8;
+
+QFont Heading_Font(int line) {
+    QFont font;
+    if (line == 0) {
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+        font.setBold(true);
+    }
+    return font;
+}
 
 } // namespace
 
@@ -31,6 +43,31 @@ TFile_Name With_Chosen_Format(const TFile_Name& chosen, const QFileDialog& dialo
     return chosen + TFile_Name::From_Bytes(filter == Svg_Filter    ? ".svg"
                                            : filter == Jpeg_Filter ? ".jpg"
                                                                    : ".png");
+}
+
+int Heading_Height(const QStringList& lines) {
+    if (lines.isEmpty())
+        return 0;
+    int height = 2 * Heading_Margin;
+    for (int line = 0; line < lines.size(); ++line)
+        height += QFontMetrics(Heading_Font(line)).lineSpacing();
+    return height;
+}
+
+void Paint_Heading(QPainter& painter, int width, const QStringList& lines) {
+    painter.save();
+    painter.fillRect(QRect(0, 0, width, Heading_Height(lines)), Qt::white);
+    painter.setPen(Qt::black);
+    int top = Heading_Margin;
+    for (int line = 0; line < lines.size(); ++line) {
+        const QFont font = Heading_Font(line);
+        const QFontMetrics metrics(font);
+        painter.setFont(font);
+        painter.drawText(Heading_Margin, top + metrics.ascent(),
+                         metrics.elidedText(lines[line], Qt::ElideMiddle, width - 2 * Heading_Margin));
+        top += metrics.lineSpacing();
+    }
+    painter.restore();
 }
 
 std::optional<QString> Save_Picture_File(const TFile_Name& file, QSize size, const QString& title,

@@ -5,6 +5,7 @@
 #include "Delta_Drawing.h"
 #include "Delta_Panel.h"
 #include "Delta_Plot_View.h"
+#include "Delta_Text.h"
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
 #include "Memory_Tools.h"
@@ -735,11 +736,29 @@ void TTrack_Window::Save_Picture() {
         Save_Picture_To(With_Chosen_Format(folder.Chosen(*chosen), *Save_Dialog));
 }
 
+QStringList TTrack_Window::Picture_Heading() const {
+    const QString reference = file_name_.Leaf().Shown;
+    if (Delta())
+        return {Utf8_To_QString(
+                    Delta_Heading(QString_To_Utf8(reference), QString_To_Utf8(other_name_), *Delta()->Delta)),
+                Delta_Panel->Status->text()};
+    if (!other_name_.isEmpty())
+        return {reference + QStringLiteral(" and ") + other_name_};
+    if (!has_ghost_)
+        return {};
+    return {reference};
+}
+
 void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
-    // The map, and with a delta its plot under it as wide: one drawing for the file and the screen.
+    // Under a heading that says what is compared, the map, and with a delta its plot under it as
+    // wide: one drawing for the file and the screen.
+    const QStringList heading = Picture_Heading();
+    const int top = Heading_Height(heading);
     const QSize map = View->size();
     const QSize plot(map.width(), Delta() && Delta_Panel->isVisible() ? Delta_Panel->Plot->height() : 0);
     const auto paint = [&](QPainter& painter) {
+        Paint_Heading(painter, map.width(), heading);
+        painter.translate(0, top);
         View->Picture.Paint(painter, map);
         if (plot.isEmpty())
             return;
@@ -747,7 +766,8 @@ void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
         Delta_Panel->Plot->Paint(painter, plot);
     };
     if (const std::optional<QString> failure =
-            Save_Picture_File(file, QSize(map.width(), map.height() + plot.height()), windowTitle(), paint)) {
+            Save_Picture_File(file, QSize(map.width(), top + map.height() + plot.height()),
+                              heading.join(QStringLiteral(" - ")), paint)) {
         interaction_.Show_Error(this, QStringLiteral("Error"), QStringLiteral("The picture was not saved."),
                                 *failure);
         return;

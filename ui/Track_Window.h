@@ -119,6 +119,8 @@ class TTrack_Window final : public QWidget {
     std::pair<double, double> Reference_Times(double from, double to) const;
     // The pointer over the map takes the lap of the plot's range where laps lie on one another.
     void Prefer_Plot_Range();
+    // What a saved picture is of: the ghosts, the laps compared and the delta at the end.
+    QStringList Picture_Heading() const;
 
     TUser_Interaction& interaction_;
     TGhost_Race race_, other_race_;

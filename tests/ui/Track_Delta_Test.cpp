@@ -322,14 +322,26 @@ class Track_Delta_Test : public TTrack_Fixture {
         QVERIFY(window->View->Picture.Hovered);
     }
 
-    void the_saved_picture_has_the_plot_under_the_map() {
+    // Under a heading naming the ghosts, the laps and the delta: the map as the screen shows it, and
+    // the plot as wide under it.
+    void the_saved_picture_has_a_heading_the_map_and_the_plot_under_it() {
         Compare_Demo();
         const TFile_Name file = Name_Of(*dir / "delta.png");
         window->Save_Picture_To(file);
-        const QImage saved(file.Shown);
+        const QImage saved = QImage(file.Shown).convertToFormat(QImage::Format_RGB32);
         const QSize map = window->View->size(), plot(map.width(), window->Delta_Panel->Plot->height());
-        QCOMPARE(saved.size(), QSize(map.width(), map.height() + plot.height()));
-        QCOMPARE(saved.copy(QRect(QPoint(0, 0), map)).convertToFormat(QImage::Format_RGB32),
+        const int top = saved.height() - map.height() - plot.height();
+        QCOMPARE(saved.width(), map.width());
+        QVERIFY2(top >= 30, qPrintable(QString::number(top)));
+        // The heading has text on white.
+        const QImage heading = saved.copy(QRect(0, 0, map.width(), top));
+        QCOMPARE(heading.pixelColor(0, 0), QColor(Qt::white));
+        int inked = 0;
+        for (int y = 0; y < heading.height(); ++y)
+            for (int x = 0; x < heading.width(); ++x)
+                inked += heading.pixelColor(x, y) != QColor(Qt::white);
+        QVERIFY(inked > 100);
+        QCOMPARE(saved.copy(QRect(QPoint(0, top), map)),
                  window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
         // The plot drawn as wide as the map: its zero line where the plot's own mapping puts it.
         QImage alone(plot, QImage::Format_RGB32);
@@ -337,8 +349,27 @@ class Track_Delta_Test : public TTrack_Fixture {
             QPainter painter(&alone);
             window->Delta_Panel->Plot->Paint(painter, plot);
         }
-        QCOMPARE(saved.copy(QRect(QPoint(0, map.height()), plot)).convertToFormat(QImage::Format_RGB32),
-                 alone);
+        QCOMPARE(saved.copy(QRect(QPoint(0, top + map.height()), plot)), alone);
+    }
+
+    // An SVG's heading is text: the ghosts, the laps compared and the delta at the end, as the
+    // command line's picture of the delta names them, for a lap and for the race.
+    void the_saved_svg_names_the_ghosts_the_laps_and_the_delta() {
+        Compare_Demo();
+        for (const int lap : {0, 2}) {
+            Choose(window->Delta_Panel->Reference_Lap_Box, lap);
+            const TFile_Name file = Name_Of(*dir / ("delta" + std::to_string(lap) + ".svg"));
+            window->Save_Picture_To(file);
+            const std::string svg = test::Read_Whole(file.Bytes);
+            const std::string heading =
+                lap == 0 ? "Where Demo_Rival.SEQ gains and loses against Demo_Loop.SEQ, the whole race"
+                         : "Where Demo_Rival.SEQ gains and loses against Demo_Loop.SEQ, lap 2 against lap 2";
+            QVERIFY2(svg.find(heading) != std::string::npos, heading.c_str());
+            const std::string status = QString_To_Utf8(window->Delta_Panel->Status->text());
+            QVERIFY2(status.find(" s at the end") != std::string::npos &&
+                         svg.find(status) != std::string::npos,
+                     status.c_str());
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 // The track view's window: following the main window, and the pictures it saves.
 
+#include "Delta_Plot_View.h"
 #include "Qt_Palette.h"
 #include "Track_Fixture.h"
 #include "Window_Main.h"
@@ -93,7 +94,7 @@ class Track_Window_Test : public TTrack_Fixture {
             QCOMPARE(QImageReader::imageFormat(file), format);
     }
 
-    // A raster picture holds the map on top and, with a delta, its plot under it.
+    // A raster picture holds under its heading the map and, with a delta, its plot under it.
     void saved_raster_picture_is_the_map_over_the_delta_plot_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("other");
@@ -115,8 +116,10 @@ class Track_Window_Test : public TTrack_Fixture {
         const QString file = Save_Picture(name, name);
         QVERIFY(fake->Errors.isEmpty());
         const QImage saved(file);
-        QCOMPARE(saved.size(),
-                 window->View->size() + QSize(0, with_delta ? window->Delta_Panel->Plot->height() : 0));
+        QCOMPARE(saved.width(), window->View->width());
+        const int heading =
+            saved.height() - window->View->height() - (with_delta ? window->Delta_Panel->Plot->height() : 0);
+        QVERIFY2(heading >= 20 && heading <= 80, qPrintable(QString::number(heading)));
     }
 
     // Lossless, the map's part of a PNG is the screen's picture pixel for pixel.
@@ -126,8 +129,14 @@ class Track_Window_Test : public TTrack_Fixture {
         const QString file = Save_Picture(QStringLiteral("demo.png"), QStringLiteral("demo.png"));
         QVERIFY(fake->Errors.isEmpty());
         const QImage saved(file);
-        QCOMPARE(saved.copy(QRect(QPoint(0, 0), window->View->size())).convertToFormat(QImage::Format_RGB32),
-                 window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        // Under the heading, above the delta's plot when there is one.
+        const int plot =
+            window->Delta() && window->Delta_Panel->isVisible() ? window->Delta_Panel->Plot->height() : 0;
+        const int top = saved.height() - window->View->height() - plot;
+        QVERIFY(top > 0);
+        QCOMPARE(
+            saved.copy(QRect(QPoint(0, top), window->View->size())).convertToFormat(QImage::Format_RGB32),
+            window->View->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     // An SVG draws every sector's colour and names the compared ghost in its legend, as text.

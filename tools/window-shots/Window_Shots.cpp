@@ -80,6 +80,11 @@ class TShots {
         }
     }
     bool Failed() const { return failed_; }
+    // Where a picture the window saves itself goes.
+    TFile_Name File(const char* name) const {
+        return TFile_Name::From_Bytes(
+            QFile::encodeName(folder_ + QLatin1Char('/') + QLatin1String(name)).toStdString());
+    }
 
   private:
     QString folder_;
@@ -191,6 +196,7 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
         QTest::mouseMove(window.Delta_Panel->Plot, at);
     }
     picture(&window, "track-view-delta.png");
+    window.Save_Picture_To(picture.File("track-view-saved.png"));
     // The speed traces and the corners: T2 as its row shows it, then the lateral acceleration below.
     window.Show_Corner(1);
     picture(&window, "track-view-corner.png");

@@ -40,4 +40,10 @@ std::string Compared_Text(const TTime_Delta& delta, TCompared_Wording wording) {
            (full ? " of the other" : "");
 }
 
+std::string Delta_Heading(const std::string& reference_name, const std::string& other_name,
+                          const TTime_Delta& delta) {
+    return "Where " + other_name + " gains and loses against " + reference_name + ", " +
+           Compared_Text(delta, TCompared_Wording::Brief);
+}
+
 } // namespace trailscope

@@ -28,4 +28,9 @@ inline constexpr const char* No_Loss_Text = "nowhere";
 enum class TCompared_Wording { Brief, Full, Title };
 std::string Compared_Text(const TTime_Delta& delta, TCompared_Wording wording);
 
+// The heading of a picture of the delta: "Where Rival.SEQ gains and loses against Demo.SEQ, lap 2
+// against lap 3" (the names as given, UTF-8).
+std::string Delta_Heading(const std::string& reference_name, const std::string& other_name,
+                          const TTime_Delta& delta);
+
 } // namespace trailscope
