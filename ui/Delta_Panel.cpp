@@ -2,6 +2,7 @@
 
 #include "Delta_Maker.h"
 #include "Delta_Plot_View.h"
+#include "Flow_Layout.h"
 #include "Loss_Model.h"
 #include "Mini_Sector_Model.h"
 #include "Qt_Palette.h"
@@ -57,14 +58,14 @@ TDelta_Panel::TDelta_Panel(QWidget* parent) : QWidget(parent) {
     Map_Follows_Box = new QCheckBox(QStringLiteral("&Map follows the plot"), this);
     Map_Follows_Box->setToolTip(
         QStringLiteral("Zooming or dragging the plot shows the same stretch of the line on the map"));
-    auto* row = new QHBoxLayout;
+    // Rows that wrap where the map is narrow.
+    auto* row = new TFlow_Layout;
     row->addWidget(new QLabel(QStringLiteral("Delta of"), this));
     row->addWidget(Reference_Lap_Box);
     row->addWidget(new QLabel(QStringLiteral("against the other's"), this));
     row->addWidget(Other_Lap_Box);
-    row->addSpacing(12);
+    row->Add_Spacing(12);
     row->addWidget(Map_Follows_Box);
-    row->addStretch(1);
     Plot = new TDelta_Plot_View(this);
     Plot->setObjectName(QStringLiteral("Delta_Plot"));
     auto* layout = new QVBoxLayout(this);

@@ -72,7 +72,7 @@ void TTrack_Picture::Fit(QSizeF size) {
     // enough to spare it.
     QFont font;
     font.setPixelSize(11);
-    const double legend = Legend_Width(font) + 8;
+    const double legend = Legend_Width(font, size.width()) + 8;
     const double room = size.width() > 2.5 * legend ? legend : 0;
     view_.Set_Size(size.width() - room, size.height());
     view_.Fit({min_x, max_x, min_y, max_y}, Margin);

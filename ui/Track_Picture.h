@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -118,14 +119,6 @@ class TTrack_Picture {
     };
     TBase_Key Base_Key(QSizeF size) const;
 
-  private:
-    const std::vector<std::uint32_t>& Drawn_Points(bool other, QSizeF size) const {
-        return drawn_[other ? 1 : 0].For_View(Prepared(other), View(size));
-    }
-    void Paint_Line(QPainter& painter, QSizeF size, bool other) const;
-    void Paint_Start(QPainter& painter, QSizeF size) const;
-    void Paint_Corner_Labels(QPainter& painter, QSizeF size) const;
-    void Paint_Legend(QPainter& painter, QSizeF size) const;
     // The legend's lines: the sections shown (by sector), then the compared ghost.
     struct TLegend_Row {
         QString Text;
@@ -134,9 +127,21 @@ class TTrack_Picture {
         bool Dot = false; // a mark of the cars
     };
     static constexpr double Legend_Swatch = 18, Legend_Gap = 6;
-    std::vector<TLegend_Row> Legend_Rows() const;
-    // The width of the legend's box in a column; 0 when it has nothing to say.
-    double Legend_Width(const QFont& font) const;
+    // Each text cut short in the middle to what a picture of that width spares a legend: a long
+    // name never covers the map.
+    std::vector<TLegend_Row> Legend_Rows(const QFontMetricsF& metrics, double width) const;
+
+  private:
+    const std::vector<std::uint32_t>& Drawn_Points(bool other, QSizeF size) const {
+        return drawn_[other ? 1 : 0].For_View(Prepared(other), View(size));
+    }
+    void Paint_Line(QPainter& painter, QSizeF size, bool other) const;
+    void Paint_Start(QPainter& painter, QSizeF size) const;
+    void Paint_Corner_Labels(QPainter& painter, QSizeF size) const;
+    void Paint_Legend(QPainter& painter, QSizeF size) const;
+    // The width of the legend's box in a column in a picture of that width; 0 when it has nothing
+    // to say.
+    double Legend_Width(const QFont& font, double width) const;
     void Paint_Scale_Bar(QPainter& painter, QSizeF size) const;
     bool Is_Shown(const TTrack_Section& section) const { return Shown[Layer_Of(section)]; }
 

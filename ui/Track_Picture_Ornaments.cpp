@@ -61,7 +61,8 @@ void TTrack_Picture::Paint_Start(QPainter& painter, QSizeF size) const {
     painter.restore();
 }
 
-std::vector<TTrack_Picture::TLegend_Row> TTrack_Picture::Legend_Rows() const {
+std::vector<TTrack_Picture::TLegend_Row> TTrack_Picture::Legend_Rows(const QFontMetricsF& metrics,
+                                                                     double width) const {
     std::vector<TLegend_Row> rows;
     if (Colouring == TColouring::Sector)
         for (const TLegend_Entry& entry : Section_Legend_Entries(
@@ -78,26 +79,28 @@ std::vector<TTrack_Picture::TLegend_Row> TTrack_Picture::Legend_Rows() const {
         rows.push_back({QStringLiteral("The reference at the plot's cursor"), Cursor, false, true});
         rows.push_back({QStringLiteral("The other there"), Other_Colour, false, true});
     }
+    const double room = std::max(80.0, 0.4 * width - Legend_Swatch - 3 * Legend_Gap);
+    for (TLegend_Row& row : rows)
+        row.Text = metrics.elidedText(row.Text, Qt::ElideMiddle, room);
     return rows;
 }
 
-double TTrack_Picture::Legend_Width(const QFont& font) const {
+double TTrack_Picture::Legend_Width(const QFont& font, double width) const {
     const QFontMetricsF metrics(font);
     double text_width =
         Colouring == TColouring::Speed || (Colouring == TColouring::Delta && slip_) ? 150.0 : 0.0;
-    for (const TLegend_Row& row : Legend_Rows())
+    for (const TLegend_Row& row : Legend_Rows(metrics, width))
         text_width = std::max(text_width, metrics.horizontalAdvance(row.Text));
     return text_width > 0 ? Legend_Swatch + 3 * Legend_Gap + text_width : 0;
 }
 
 void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
     using TEntry = TLegend_Row;
-    const std::vector<TEntry> entries = Legend_Rows();
-
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
+    const std::vector<TEntry> entries = Legend_Rows(metrics, size.width());
     const double line = metrics.height() + 2, swatch = Legend_Swatch, gap = Legend_Gap;
     double text_width = 0;
     for (const TEntry& entry : entries)
@@ -114,6 +117,10 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
     const double box_height =
         speed_height + std::min<double>(per_column, static_cast<double>(entries.size())) * line + 2 * gap;
     if (entries.empty() && speed_height == 0)
+        return;
+    // A map too small for its legend shows the line rather than a box over most of it.
+    if (box_width > size.width() - 16 || box_height > size.height() - 16 ||
+        box_width * box_height > 0.35 * size.width() * size.height())
         return;
 
     // Where it hides the least of the lines, top left when that is free, as the fitted line

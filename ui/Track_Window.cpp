@@ -6,6 +6,7 @@
 #include "Delta_Panel.h"
 #include "Delta_Plot_View.h"
 #include "Delta_Text.h"
+#include "Flow_Layout.h"
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
 #include "Memory_Tools.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
@@ -52,13 +54,14 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     setObjectName(QStringLiteral("Track_Window"));
     setWindowTitle(QStringLiteral("Track view"));
 
-    auto* options = new QHBoxLayout;
+    // The options and the commands in rows that wrap where the window is narrow.
+    auto* options = new TFlow_Layout;
     options->addWidget(new QLabel(QStringLiteral("Colour by"), this));
     Colouring_Box = new QComboBox(this);
     Colouring_Box->setObjectName(QStringLiteral("Colouring_Box"));
     Colouring_Box->addItems({QStringLiteral("Sector"), QStringLiteral("Speed")});
     options->addWidget(Colouring_Box);
-    options->addSpacing(12);
+    options->Add_Spacing(12);
     options->addWidget(new QLabel(QStringLiteral("Show"), this));
     const std::array<const char*, Layer_Count> layer_names = {"Grid", "Lap 1", "Lap 2", "Lap 3",
                                                               "After the finish"};
@@ -68,7 +71,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         options->addWidget(Layer_Boxes[layer]);
         connect(Layer_Boxes[layer], &QCheckBox::toggled, this, &TTrack_Window::Update_Layers);
     }
-    options->addSpacing(12);
+    options->Add_Spacing(12);
     for (int lap = 0; lap < 3; ++lap) {
         Lap_Alone_Buttons[lap] = new QPushButton(QStringLiteral("Lap %1 alone").arg(lap + 1), this);
         options->addWidget(Lap_Alone_Buttons[lap]);
@@ -83,9 +86,8 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         for (QCheckBox* box : Layer_Boxes)
             box->setChecked(true);
     });
-    options->addStretch();
 
-    auto* actions = new QHBoxLayout;
+    auto* actions = new TFlow_Layout;
     Fit_Button = new QPushButton(QStringLiteral("&Fit (F)"), this);
     Compare_Button = new QPushButton(QStringLiteral("&Compare with\u2026"), this);
     Clear_Compare_Button = new QPushButton(QStringLiteral("C&lear comparison"), this);
@@ -93,7 +95,6 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Clear_Compare_Button->setEnabled(false);
     for (QPushButton* button : {Fit_Button, Compare_Button, Clear_Compare_Button, Save_Button})
         actions->addWidget(button);
-    actions->addStretch();
     // While records are read: how far, and a way to stop.
     Progress_Label = new QLabel(this);
     Progress_Label->setObjectName(QStringLiteral("Progress_Label"));
@@ -150,7 +151,8 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Side_Splitter->addWidget(Trace_Panel->Corner_Table);
     Side_Splitter->setStretchFactor(2, 1);
     Side_Splitter->setStretchFactor(3, 1);
-    Side_Splitter->setMinimumWidth(380); // the mini-sectors' six columns
+    // Narrower than the mini-sectors' six columns, the tables scroll.
+    Side_Splitter->setMinimumWidth(300);
     Side_Splitter->hide();
 
     Splitter = new QSplitter(this);
@@ -164,10 +166,16 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Info_Line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Info_Line->setText(QStringLiteral("Wheel: zoom · drag: move · double-click or F: fit"));
 
+    // Smaller than all it holds at their least, the window scrolls them rather than cutting any.
+    Scroll_Area = new QScrollArea(this);
+    Scroll_Area->setObjectName(QStringLiteral("Track_Scroll_Area"));
+    Scroll_Area->setFrameShape(QFrame::NoFrame);
+    Scroll_Area->setWidgetResizable(true);
+    Scroll_Area->setWidget(Splitter);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addLayout(actions);
-    layout->addWidget(Splitter, 1);
+    layout->addWidget(Scroll_Area, 1);
     layout->addWidget(Info_Line);
 
     Compare_Dialog = new QFileDialog(this);

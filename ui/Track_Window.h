@@ -27,6 +27,7 @@ class QFileDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTableView;
 
@@ -80,6 +81,7 @@ class TTrack_Window final : public QWidget {
     TCompare_Model* Compare_Model;
     QTableView* Compare_Table;
     QSplitter* Splitter;
+    QScrollArea* Scroll_Area; // around the splitter
     // What the pointer is over, what was saved, why the view is empty.
     QLabel* Info_Line;
     QFileDialog* Compare_Dialog;

@@ -1,11 +1,18 @@
 // The track view at any size and with any names: the comparison's times and delta never pushed
-// out of the table.
+// out of the table, no control cut, no plot squeezed away, no legend over the whole map.
 //
 // TRAILSCOPE_TEST_PICTURES=DIR saves each window tried as a PNG there, for a person to look at.
 
 #include "Delta_Panel.h"
+#include "Delta_Plot_View.h"
+#include "Trace_Panel.h"
+#include "Trace_Plot_View.h"
 #include "Track_Fixture.h"
 #include "Track_View.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
 
 #include <QHeaderView>
 #include <QTableView>
@@ -81,6 +88,64 @@ class Track_Layout_Test : public TTrack_Fixture {
             window->Compare_Model->headerData(TCompare_Model::Other_Column, Qt::Horizontal, Qt::ToolTipRole)
                 .toString()
                 .contains(QStringLiteral("_Demo_Rival.SEQ")));
+    }
+
+    // The controls wrap rather than go past the window's edge or over one another; what does not
+    // fit under them scrolls, each plot at its least height or more.
+    void controls_wrap_and_the_plots_keep_their_height_data() { sizes_data(); }
+    void controls_wrap_and_the_plots_keep_their_height() {
+        QFETCH(QSize, size);
+        Compare_Long_Names();
+        window->resize(size);
+        QTest::qWait(50);
+        QApplication::processEvents();
+        QCOMPARE(window->size(), size);
+        std::vector<QRect> placed;
+        const QList<QWidget*> controls = window->findChildren<QWidget*>();
+        for (QWidget* control : controls) {
+            if (!control->isVisible() ||
+                !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+                  qobject_cast<QLabel*>(control)) ||
+                control->parentWidget() != window.get())
+                continue;
+            const QRect place(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+            const QString what =
+                control->objectName() + QLatin1Char(' ') +
+                (qobject_cast<QAbstractButton*>(control) ? qobject_cast<QAbstractButton*>(control)->text()
+                                                         : QString());
+            QVERIFY2(window->rect().contains(place), qPrintable(what));
+            QVERIFY2(control->width() >= control->minimumSizeHint().width(), qPrintable(what));
+            for (const QRect& other : placed)
+                QVERIFY2(!other.intersects(place), qPrintable(what));
+            placed.push_back(place);
+        }
+        QVERIFY(placed.size() >= 10);
+        for (QWidget* plot : {static_cast<QWidget*>(window->Delta_Panel->Plot),
+                              static_cast<QWidget*>(window->Trace_Panel->Speed_Plot),
+                              static_cast<QWidget*>(window->Trace_Panel->Channel_Plot)})
+            QVERIFY2(plot->isVisible() && plot->height() >= plot->minimumSizeHint().height(),
+                     qPrintable(plot->objectName() + QStringLiteral(" %1").arg(plot->height())));
+        QVERIFY(window->View->height() >= window->View->minimumHeight());
+    }
+
+    // A long name is cut short in the middle in the map's legend, both ends kept.
+    void the_legend_cuts_long_names_short() {
+        Compare_Long_Names();
+        QFont font;
+        font.setPixelSize(11);
+        const QFontMetricsF metrics(font);
+        for (const double width : {1000.0, 400.0}) {
+            const std::vector<TTrack_Picture::TLegend_Row> rows =
+                window->View->Picture.Legend_Rows(metrics, width);
+            QVERIFY(!rows.empty());
+            for (const TTrack_Picture::TLegend_Row& row : rows)
+                QVERIFY2(metrics.horizontalAdvance(row.Text) <= std::max(80.0, 0.4 * width),
+                         qPrintable(row.Text));
+            QVERIFY(std::any_of(rows.begin(), rows.end(), [](const TTrack_Picture::TLegend_Row& row) {
+                return row.Text.startsWith(QStringLiteral("Champ")) &&
+                       row.Text.endsWith(QStringLiteral(".SEQ")) && row.Text.contains(QChar(0x2026));
+            }));
+        }
     }
 };
 
