@@ -845,6 +845,9 @@ void TTrack_Window::Show_Replay() {
             View->update();
         return;
     }
+    // The active replay owns the plots' cursor: the marks of a place pointed at before would be
+    // another moment's.
+    picture.Cars.reset();
     const TReplay_Frame& frame = Replay_Panel->Frame();
     for (std::size_t k = 0; k < frame.Cars.size(); ++k)
         picture.Replay_Cars.push_back(
