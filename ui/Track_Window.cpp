@@ -852,8 +852,15 @@ void TTrack_Window::Show_Replay() {
     for (std::size_t k = 0; k < frame.Cars.size(); ++k)
         picture.Replay_Cars.push_back(
             {frame.Cars[k].Place, replay->Trail(k, frame.Time, Replay_Panel->Mode())});
-    if (Replay_Panel->Following() && !frame.Cars.empty())
-        View->Centre_On(frame.Cars.front().Place.X, frame.Cars.front().Place.Y);
+    // Following, the map moves only when the car leaves its middle half: moving it redraws the
+    // whole line, which a ghost of a million records cannot afford at every frame.
+    if (Replay_Panel->Following() && !frame.Cars.empty()) {
+        const TPlane_Point car = frame.Cars.front().Place;
+        const QSizeF size = View->size();
+        const QRectF middle(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 2);
+        if (!middle.contains(picture.To_Screen(size, car.X, car.Y)))
+            View->Centre_On(car.X, car.Y);
+    }
     for (TDistance_Plot_View* plot : Plots())
         plot->Set_Cursor(frame.Distance);
     View->update();

@@ -208,20 +208,28 @@ class Track_Replay_Test : public TTrack_Fixture {
         QVERIFY(!panel()->On_Button->isEnabled());
     }
 
-    // Follow keeps the reference's car in the middle of the map at the zoom chosen.
+    // Follow keeps the reference's car in the middle half of the map at the zoom chosen: the map
+    // moves to put it in the middle when it leaves, and not before.
     void follow_keeps_the_car_in_view() {
         Compare_Demo();
         for (int i = 0; i < 4; ++i)
             window->View->Step(TView_Step::Zoom_In);
         const double scale = window->View->Picture.Scale();
         panel()->Follow_Box->setChecked(true);
+        const auto car_on_screen = [&] {
+            const TPlane_Point car = panel()->Frame().Cars.front().Place;
+            return window->View->Picture.To_Screen(View_Size(), car.X, car.Y);
+        };
+        const QPointF middle(View_Size().width() / 2, View_Size().height() / 2);
         for (const double time : {5.0, 40.0, 90.0}) {
             panel()->Set_Time(time);
-            const TPlane_Point car = panel()->Frame().Cars.front().Place;
-            const QPointF at = window->View->Picture.To_Screen(View_Size(), car.X, car.Y);
-            QVERIFY(std::abs(at.x() - View_Size().width() / 2) < 0.5);
-            QVERIFY(std::abs(at.y() - View_Size().height() / 2) < 0.5);
+            QVERIFY((car_on_screen() - middle).manhattanLength() < 1);
             QCOMPARE(window->View->Picture.Scale(), scale);
+            // A step moves the car a little: the map stays.
+            const QPointF centre = window->View->Picture.To_Ghost(View_Size(), middle);
+            panel()->Step(1);
+            QVERIFY(car_on_screen() != middle);
+            QCOMPARE(window->View->Picture.To_Ghost(View_Size(), middle), centre);
         }
         // Without it the map stays where it is.
         panel()->Follow_Box->setChecked(false);
