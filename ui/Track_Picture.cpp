@@ -177,6 +177,7 @@ void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
             painter.drawEllipse(To_Screen(size, Cars->Others[k].X, Cars->Others[k].Y), 4, 4);
         }
     }
+    Paint_Replay(painter, size);
     painter.restore();
 }
 

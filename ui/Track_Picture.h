@@ -80,6 +80,13 @@ class TTrack_Picture {
         QString Text;         // "T3"
     };
     std::vector<TCorner_Label> Corner_Labels;
+    // The replay's cars over everything else, the reference's first, each in its ghost's colour
+    // with a trail of its last places (oldest first) fading behind it.
+    struct TReplay_Mark {
+        TPlane_Point At;
+        std::vector<TPlane_Point> Trail;
+    };
+    std::vector<TReplay_Mark> Replay_Cars;
     // Records of Track() whose time lies in this span win over others as near the pointer: where
     // laps lie on one another, the pointer takes the one the plot shows.
     struct TTime_Span {
@@ -138,6 +145,7 @@ class TTrack_Picture {
     void Paint_Line(QPainter& painter, QSizeF size, bool other) const;
     void Paint_Start(QPainter& painter, QSizeF size) const;
     void Paint_Corner_Labels(QPainter& painter, QSizeF size) const;
+    void Paint_Replay(QPainter& painter, QSizeF size) const;
     void Paint_Legend(QPainter& painter, QSizeF size) const;
     // The width of the legend's box in a column in a picture of that width; 0 when it has nothing
     // to say.

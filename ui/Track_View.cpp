@@ -43,6 +43,17 @@ void TTrack_View::Step(TView_Step step) {
     Follow_Pointer();
 }
 
+void TTrack_View::Centre_On(double x, double y) {
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    const QPointF offset = middle - Picture.To_Screen(size(), x, y);
+    // Less than a tenth of a pixel would redraw the whole line for nothing.
+    if (std::abs(offset.x()) < 0.1 && std::abs(offset.y()) < 0.1)
+        return;
+    fitted_ = false;
+    Picture.Pan(offset);
+    update();
+}
+
 void TTrack_View::paintEvent(QPaintEvent*) {
     const double ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();

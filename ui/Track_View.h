@@ -27,6 +27,9 @@ class TTrack_View final : public QWidget {
     void Fit_Box(const TBox& box);
     // A step of the keys: zoomed about the middle or moved by a part of the view.
     void Step(TView_Step step);
+    // Moves the picture so that this place of the ghost's plane is in the middle, at the same
+    // scale: the replay following a car.
+    void Centre_On(double x, double y);
     // Marks the record under the pointer again, after any change of what is drawn where.
     void Follow_Pointer();
     QSize sizeHint() const override { return {700, 560}; }

@@ -10,9 +10,11 @@
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
 #include "Memory_Tools.h"
+#include "Mini_Sector_Model.h"
 #include "Picture_File.h"
 #include "Qt_Palette.h"
 #include "Qt_Text.h"
+#include "Replay_Panel.h"
 #include "Trace_Panel.h"
 #include "Trace_Plot_View.h"
 #include "Track_Loader.h"
@@ -133,8 +135,17 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Delta_Panel->hide();
     Trace_Panel = new TTrace_Panel(this);
     Trace_Panel->hide();
+    // The replay's controls under the map, with it in the splitter's first place.
+    Replay_Panel = new TReplay_Panel(this);
+    Replay_Panel->hide();
+    auto* map_box = new QWidget(this);
+    auto* map_layout = new QVBoxLayout(map_box);
+    map_layout->setContentsMargins(0, 0, 0, 0);
+    map_layout->setSpacing(0);
+    map_layout->addWidget(View, 1);
+    map_layout->addWidget(Replay_Panel);
     Map_Splitter = new QSplitter(Qt::Vertical, this);
-    Map_Splitter->addWidget(View);
+    Map_Splitter->addWidget(map_box);
     Map_Splitter->addWidget(Delta_Panel);
     Map_Splitter->addWidget(Trace_Panel);
     Map_Splitter->setStretchFactor(0, 3);
@@ -211,6 +222,15 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     });
     connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
     Add_Map_Keys();
+    // Space plays or pauses wherever the focus is, once there is a replay: a focused button would
+    // otherwise take it as a click. The map's ← and → step it while it is active and paused.
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    space->setObjectName(QStringLiteral("Replay_Space"));
+    space->setContext(Qt::WidgetWithChildrenShortcut);
+    space->setEnabled(false);
+    connect(space, &QShortcut::activated, Replay_Panel, &TReplay_Panel::Toggle_Play);
+    View->installEventFilter(this);
+    connect(Replay_Panel, &TReplay_Panel::Moved, this, &TTrack_Window::Show_Replay);
 
     Loader = new TTrack_Loader(true, this);
     Other_Loader = new TTrack_Loader(false, this);
@@ -226,6 +246,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         View->Fit();
         Update_Hover();
         Update_Progress();
+        Update_Replay();
     });
     connect(Other_Loader, &TTrack_Loader::Built, this, [this](std::shared_ptr<const TPrepared_Track> track) {
         other_track_ = track;
@@ -233,6 +254,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         View->Fit();
         Update_Progress();
         Start_Delta();
+        Update_Replay();
     });
     connect(Loader, &TTrack_Loader::Cancelled, this, [this] {
         View->Picture.Empty_Text = QStringLiteral("Reading cancelled: nothing to draw");
@@ -269,6 +291,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         else if (has_ghost_ && View->Picture.Has_Other())
             Trace_Panel->Show_Nothing(QStringLiteral("Making the speed traces…"));
         Prefer_Plot_Range();
+        Update_Replay();
         View->update();
     });
     // Without a delta, the reference's own traces.
@@ -300,6 +323,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
             }
         if (!traces && !Delta())
             Show_Cars(std::nullopt);
+        Update_Replay();
         View->update();
     });
     connect(Trace_Panel, &TTrace_Panel::Corner_Chosen, this, &TTrack_Window::Show_Corner);
@@ -329,6 +353,18 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         Prefer_Plot_Range();
     });
     connect(Delta_Panel, &TDelta_Panel::Stretch_Wanted, this, &TTrack_Window::Fit_Map_To);
+    // A click on a plot pins its cursor; a row of a table asks for its stretch: the replay, once
+    // active, goes there.
+    for (QTableView* table :
+         {Delta_Panel->Loss_Table, Delta_Panel->Gain_Table, Delta_Panel->Mini_Sector_Table})
+        connect(table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+            Jump_Replay(index.data(Distance_Range_Role).toPointF().x());
+        });
+    for (TDistance_Plot_View* plot : Plots())
+        connect(plot, &TDistance_Plot_View::Pin_Changed, this, [this, plot](bool pinned) {
+            if (pinned && plot->Cursor())
+                Jump_Replay(*plot->Cursor());
+        });
     resize(1180, 820);
 }
 
@@ -355,7 +391,13 @@ void TTrack_Window::Add_Map_Keys() {
 }
 
 bool TTrack_Window::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    // The replay's controls keep their arrows for its steps.
+    if (const auto* widget = qobject_cast<QWidget*>(watched); widget && Replay_Panel->isAncestorOf(widget))
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && watched == View &&
+        Replay_Panel->Step_Key(*static_cast<QKeyEvent*>(event)))
+        return true;
+    if (event->type() == QEvent::KeyPress && watched != View) {
         static const std::map<int, TView_Step> steps = {{Qt::Key_Left, TView_Step::Left},
                                                         {Qt::Key_Right, TView_Step::Right},
                                                         {Qt::Key_Up, TView_Step::Up},
@@ -478,6 +520,7 @@ void TTrack_Window::Show_Corner(int index) {
     Prefer_Plot_Range();
     Fit_Map_To(from, to);
     Point_At(corner.Apex);
+    Jump_Replay(corner.Apex);
 }
 
 std::optional<double> TTrack_Window::Hovered_Distance() const {
@@ -582,6 +625,8 @@ void TTrack_Window::Show_Ghost(std::unique_ptr<TGhost_Source> ghost, const TFile
     // The last ghost's points go now: two large ghosts need not fit in memory at once.
     View->Picture.Set_Track(TTrack{});
     empty_note_.clear();
+    Replay_Panel->Reset();
+    Update_Replay();
     Loader->Start(std::move(ghost));
     Update_Progress();
     Update_Comparison();
@@ -602,6 +647,7 @@ void TTrack_Window::Clear_Ghost() {
     Compare_Button->setEnabled(false);
     Update_Progress();
     Update_Comparison();
+    Update_Replay();
     View->Fit();
     Update_Hover();
 }
@@ -654,6 +700,7 @@ void TTrack_Window::Clear_Comparison() {
     Clear_Compare_Button->setEnabled(false);
     Update_Progress();
     Update_Comparison();
+    Update_Replay();
     View->Fit();
 }
 
@@ -781,6 +828,78 @@ void TTrack_Window::Save_Picture_To(const TFile_Name& file) {
         return;
     }
     Info_Line->setText(QStringLiteral("Saved: ") + file.Shown);
+}
+
+void TTrack_Window::Update_Replay() {
+    if (!has_ghost_ || !reference_track_ || reference_track_->Track.Points.empty()) {
+        Replay_Panel->Set_Replay(nullptr, {});
+        Replay_Panel->hide();
+        findChild<QShortcut*>(QStringLiteral("Replay_Space"))->setEnabled(false);
+        return;
+    }
+    // The tracks are shared with the picture, not copied.
+    const auto track_of = [](const std::shared_ptr<const TPrepared_Track>& prepared) {
+        return std::shared_ptr<const TTrack>(prepared, &prepared->Track);
+    };
+    std::vector<TReplay_Other> others;
+    QStringList names{file_name_.Leaf().Shown};
+    if (View->Picture.Has_Other() && other_track_) {
+        TReplay_Other other;
+        other.Track = track_of(other_track_);
+        other.Race = other_race_;
+        if (Delta())
+            other.Delta = Delta()->Delta;
+        others.push_back(std::move(other));
+        names << other_name_;
+    }
+    // Alone, the reference's traces place it along its line for the plots' cursor.
+    std::shared_ptr<const TChannels> channels;
+    if (!Delta() && Trace_Panel->Traces())
+        channels = Trace_Panel->Traces()->Reference;
+    Replay_Panel->Set_Replay(std::make_shared<const TReplay>(TReplay_Ghost{track_of(reference_track_), race_},
+                                                             std::move(others), std::move(channels)),
+                             names);
+    Replay_Panel->show();
+    findChild<QShortcut*>(QStringLiteral("Replay_Space"))->setEnabled(true);
+}
+
+void TTrack_Window::Show_Replay() {
+    TTrack_Picture& picture = View->Picture;
+    const bool had_cars = !picture.Replay_Cars.empty();
+    picture.Replay_Cars.clear();
+    const std::shared_ptr<const TReplay>& replay = Replay_Panel->Replay();
+    if (!replay || !Replay_Panel->Active()) {
+        if (had_cars)
+            View->update();
+        return;
+    }
+    // The active replay owns the plots' cursor: the marks of a place pointed at before would be
+    // another moment's.
+    picture.Cars.reset();
+    const TReplay_Frame& frame = Replay_Panel->Frame();
+    for (std::size_t k = 0; k < frame.Cars.size(); ++k)
+        picture.Replay_Cars.push_back(
+            {frame.Cars[k].Place, replay->Trail(k, frame.Time, Replay_Panel->Mode())});
+    // Following, the map moves only when the car leaves its middle half: moving it redraws the
+    // whole line, which a ghost of a million records cannot afford at every frame.
+    if (Replay_Panel->Following() && !frame.Cars.empty()) {
+        const TPlane_Point car = frame.Cars.front().Place;
+        const QSizeF size = View->size();
+        const QRectF middle(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 2);
+        if (!middle.contains(picture.To_Screen(size, car.X, car.Y)))
+            View->Centre_On(car.X, car.Y);
+    }
+    for (TDistance_Plot_View* plot : Plots())
+        plot->Set_Cursor(frame.Distance);
+    View->update();
+}
+
+void TTrack_Window::Jump_Replay(double distance) {
+    const std::shared_ptr<const TReplay>& replay = Replay_Panel->Replay();
+    if (!replay || !Replay_Panel->Active())
+        return;
+    if (const std::optional<double> time = replay->Time_At(distance))
+        Replay_Panel->Set_Time(*time);
 }
 
 } // namespace trailscope

@@ -35,6 +35,7 @@ namespace trailscope {
 
 class TCompare_Model;
 class TDistance_Plot_View;
+class TReplay_Panel;
 class TTrace_Panel;
 
 class TTrack_Loader;
@@ -95,6 +96,8 @@ class TTrack_Window final : public QWidget {
     TDelta_Panel* Delta_Panel;
     // The speed traces under the delta, the corner table beside.
     TTrace_Panel* Trace_Panel;
+    // The replay under the map.
+    TReplay_Panel* Replay_Panel;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,6 +126,12 @@ class TTrack_Window final : public QWidget {
     void Prefer_Plot_Range();
     // What a saved picture is of: the ghosts, the laps compared and the delta at the end.
     QStringList Picture_Heading() const;
+    // The replay of the ghosts shown, made anew as they, the delta or the traces change.
+    void Update_Replay();
+    // The replay's cars on the map and its place in the plots.
+    void Show_Replay();
+    // A place of the reference's line chosen in a plot or a table: the replay goes there.
+    void Jump_Replay(double distance);
 
     TUser_Interaction& interaction_;
     TGhost_Race race_, other_race_;

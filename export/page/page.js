@@ -114,11 +114,13 @@
   const extent = Math.max(maxX - minX, maxY - minY, 1);
   const margin = extent * 0.04;
   // y runs up in the ghost and down on the screen.
-  map.setAttribute('viewBox', [minX - margin, -maxY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin].join(' '));
+  const wholeMap = [minX - margin, -maxY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin];
+  map.setAttribute('viewBox', wholeMap.join(' '));
   const lineLayer = element('svg:g');
   const cursorLayer = element('svg:g');
+  const trailLayer = element('svg:g');
   const carLayer = element('svg:g');
-  map.append(lineLayer, cursorLayer, carLayer);
+  map.append(lineLayer, cursorLayer, trailLayer, carLayer);
 
   const colourBy = $('colour-by');
   for (let k = 1; k < ghosts.length; ++k)
@@ -196,6 +198,19 @@
     car.append(element('svg:title', {}, ghost.name));
     carLayer.append(car);
     return car;
+  });
+  // Behind each car its trail: where it was over the last moments, each piece more opaque than the
+  // one before, so that it fades into the past.
+  const trailSeconds = 1.5, trailPoints = 16;
+  const trails = ghosts.map((ghost) => {
+    const pieces = [];
+    for (let i = 1; i < trailPoints; ++i) {
+      const piece = element('svg:line', { stroke: ghost.colour, 'stroke-width': 4, 'stroke-linecap': 'round',
+        'vector-effect': 'non-scaling-stroke', opacity: (0.7 * i / (trailPoints - 1)).toFixed(3) });
+      trailLayer.append(piece);
+      pieces.push(piece);
+    }
+    return pieces;
   });
   // The places that the plots' pointer marks: a ring a car.
   const cursorMarks = ghosts.map((ghost) => {
@@ -336,6 +351,33 @@
 
   function byPlace() { return $('replay-mode').value === 'place'; }
 
+  // Where ghost k is shown at race time t: by place an other is where it passed the reference's
+  // place at t, while the reference is in the compared lap or race.
+  function shownPlace(k, t) {
+    const distance = k > 0 && byPlace() ? referenceDistanceAt(t) : null;
+    return placeAt(ghosts[k], distance === null ? t : otherTimeAt(k, distance));
+  }
+
+  // Follow: a quarter of the map around the reference's car, the marks kept at their size.
+  const followZoom = 4;
+  function placeView(reference) {
+    const zoom = $('replay-follow').checked ? followZoom : 1;
+    if (zoom === 1) {
+      map.setAttribute('viewBox', wholeMap.join(' '));
+    } else {
+      const w = wholeMap[2] / zoom, h = wholeMap[3] / zoom;
+      map.setAttribute('viewBox', [reference.x - w / 2, -reference.y - h / 2, w, h].join(' '));
+    }
+    for (const car of cars) {
+      car.setAttribute('r', radius / zoom);
+      car.setAttribute('stroke-width', radius / 3 / zoom);
+    }
+    for (const ring of cursorMarks) {
+      ring.setAttribute('r', radius * 1.6 / zoom);
+      ring.setAttribute('stroke-width', radius / 2 / zoom);
+    }
+  }
+
   // Every car at the slider's race time, and what each other's gap to the reference is.
   function showReplay() {
     const t = Number(slider.value);
@@ -343,9 +385,17 @@
     const gaps = $('gaps');
     gaps.replaceChildren();
     ghosts.forEach((ghost, k) => {
-      let when = t;
-      if (k > 0 && byPlace() && referenceDistance !== null) when = otherTimeAt(k, referenceDistance);
-      const place = placeAt(ghost, when);
+      const place = shownPlace(k, t);
+      // Piece i runs from the place trailSeconds * (trailPoints - 1 - i) / (trailPoints - 1) ago to the next.
+      let end = shownPlace(k, Math.max(raceStart, t - trailSeconds));
+      trails[k].forEach((piece, i) => {
+        const start = end;
+        end = shownPlace(k, Math.max(raceStart, t - trailSeconds * (trailPoints - 2 - i) / (trailPoints - 1)));
+        piece.setAttribute('x1', start.x);
+        piece.setAttribute('y1', -start.y);
+        piece.setAttribute('x2', end.x);
+        piece.setAttribute('y2', -end.y);
+      });
       const car = cars[k];
       car.setAttribute('cx', place.x);
       car.setAttribute('cy', -place.y);
@@ -368,6 +418,7 @@
     });
     $('race-clock').textContent = clockText(t);
     moveCursors(referenceDistance);
+    placeView(shownPlace(0, t));
   }
 
   function setTime(t) {
@@ -407,6 +458,7 @@
 
   slider.addEventListener('input', showReplay);
   $('replay-mode').addEventListener('change', showReplay);
+  $('replay-follow').addEventListener('change', showReplay);
   $('play').addEventListener('click', () => setPlaying(!playing));
   $('step-back').addEventListener('click', () => stepRecord(-1));
   $('step-on').addEventListener('click', () => stepRecord(1));

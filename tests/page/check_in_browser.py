@@ -147,6 +147,36 @@ try:
             off = ((x - ex) ** 2 + (y - ey) ** 2) ** 0.5
             check(off < 1, "by time at %g s, car %d is where its records put it (%.3f units off)" % (value, k, off))
 
+    # Each car's trail runs from where its records put it 1.5 s before up to the car; Follow shows
+    # a quarter of the map around the reference's car.
+    value, cars = cars_at(17.77, "time")
+    trail = driver.execute_script(
+        """return [...document.querySelectorAll('#map line[stroke]')].filter((e) => e.hasAttribute('x1'))
+            .map((e) => ['x1', 'y1', 'x2', 'y2'].map((a) => Number(e.getAttribute(a))));""")
+    check(len(trail) == 2 * 15, "fifteen pieces of trail a car (%d pieces)" % len(trail))
+    for k, x, y in cars:
+        pieces = trail[15 * k:15 * (k + 1)]
+        times, xs, ys = ghost_records[k]
+        first = (between(times, xs, value - 1.5), -between(times, ys, value - 1.5))
+        check(abs(pieces[0][0] - first[0]) < 1 and abs(pieces[0][1] - first[1]) < 1
+              and abs(pieces[-1][2] - x) < 0.01 and abs(pieces[-1][3] + y) < 0.01,
+              "car %d's trail runs from 1.5 s before up to the car" % k)
+    whole = driver.execute_script("return document.getElementById('map').getAttribute('viewBox')")
+    box = driver.execute_script(
+        """const follow = document.getElementById('replay-follow');
+        follow.checked = true; follow.dispatchEvent(new Event('change'));
+        const box = document.getElementById('map').getAttribute('viewBox');
+        follow.checked = false; follow.dispatchEvent(new Event('change'));
+        return box;""")
+    reference = [c for c in cars if c[0] == 0][0]
+    bx, by, bw, bh = map(float, box.split())
+    ww, wh = map(float, whole.split()[2:])
+    check(abs(bx + bw / 2 - reference[1]) < 0.01 and abs(by + bh / 2 + reference[2]) < 0.01
+          and abs(bw - ww / 4) < 1e-6 and abs(bh - wh / 4) < 1e-6,
+          "Follow shows a quarter of the map around the reference's car")
+    check(driver.execute_script("return document.getElementById('map').getAttribute('viewBox')") == whole,
+          "without Follow the whole map again")
+
     for seconds in moments[1:]:
         value, cars = cars_at(seconds, "place")
         t_ref = value  # the race compared: the reference's times count from its race start

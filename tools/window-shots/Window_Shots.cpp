@@ -7,7 +7,9 @@
 #include "Ghost_Builder.h"
 #include "Ghost_File.h"
 #include "Ghost_Layout.h"
+#include "Replay_Panel.h"
 #include "Trace_Panel.h"
+#include "Trace_Plot_View.h"
 #include "Track_Window.h"
 #include "User_Interaction.h"
 #include "Window_Arguments.h"
@@ -204,6 +206,26 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
     picture(&window, "track-view-corner-lateral.png");
     window.Trace_Panel->Channel_Box->setCurrentIndex(0);
     QTest::mouseMove(window.View, QPoint(1, 1));
+    // The replay mid-race where the rival has lost most, following the cars zoomed in, both by
+    // time with their trails, the plots whole.
+    for (TDistance_Plot_View* plot : std::initializer_list<TDistance_Plot_View*>{
+             window.Delta_Panel->Plot, window.Trace_Panel->Speed_Plot, window.Trace_Panel->Channel_Plot})
+        plot->Set_Pinned(false);
+    if (const auto& delta = window.Delta())
+        window.Show_Stretch(0, delta->Delta->Length);
+    // Tall enough for the map to show more than a strip above the plots.
+    window.resize(1300, 1000);
+    QCoreApplication::processEvents();
+    window.View->Fit();
+    wheel(QPointF(window.View->width() / 2.0, window.View->height() / 2.0), 4);
+    window.Replay_Panel->Follow_Box->setChecked(true);
+    window.Replay_Panel->Set_Time(20.6);
+    picture(&window, "track-view-replay.png");
+    window.Replay_Panel->Follow_Box->setChecked(false);
+    window.Replay_Panel->Reset();
+    window.resize(1100, 700);
+    QCoreApplication::processEvents();
+    window.View->Fit();
     show(Write_Ghost(work, "large.SEQ", ghostgen::Large_Ghost(200000)));
     window.Clear_Comparison();
     picture(&window, "track-8-large.png");
