@@ -224,11 +224,11 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Add_Map_Keys();
     // Space plays or pauses wherever the focus is, once there is a replay: a focused button would
     // otherwise take it as a click. The map's ← and → step it while it is active and paused.
-    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
-    space->setObjectName(QStringLiteral("Replay_Space"));
-    space->setContext(Qt::WidgetWithChildrenShortcut);
-    space->setEnabled(false);
-    connect(space, &QShortcut::activated, Replay_Panel, &TReplay_Panel::Toggle_Play);
+    replay_space_ = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    replay_space_->setObjectName(QStringLiteral("Replay_Space"));
+    replay_space_->setContext(Qt::WidgetWithChildrenShortcut);
+    replay_space_->setEnabled(false);
+    connect(replay_space_, &QShortcut::activated, Replay_Panel, &TReplay_Panel::Toggle_Play);
     View->installEventFilter(this);
     connect(Replay_Panel, &TReplay_Panel::Moved, this, &TTrack_Window::Show_Replay);
 
@@ -834,7 +834,7 @@ void TTrack_Window::Update_Replay() {
     if (!has_ghost_ || !reference_track_ || reference_track_->Track.Points.empty()) {
         Replay_Panel->Set_Replay(nullptr, {});
         Replay_Panel->hide();
-        findChild<QShortcut*>(QStringLiteral("Replay_Space"))->setEnabled(false);
+        replay_space_->setEnabled(false);
         return;
     }
     // The tracks are shared with the picture, not copied.
@@ -860,7 +860,7 @@ void TTrack_Window::Update_Replay() {
                                                              std::move(others), std::move(channels)),
                              names);
     Replay_Panel->show();
-    findChild<QShortcut*>(QStringLiteral("Replay_Space"))->setEnabled(true);
+    replay_space_->setEnabled(true);
 }
 
 void TTrack_Window::Show_Replay() {

@@ -28,6 +28,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QShortcut;
 class QSplitter;
 class QTableView;
 
@@ -139,7 +140,8 @@ class TTrack_Window final : public QWidget {
     TFile_Name file_name_;
     QString other_name_;
     bool has_ghost_ = false;
-    QString empty_note_; // under a picture without points: why it has none
+    QString empty_note_;      // under a picture without points: why it has none
+    QShortcut* replay_space_; // Space: play or pause, once there is a replay
 };
 
 } // namespace trailscope
