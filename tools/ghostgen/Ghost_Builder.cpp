@@ -478,6 +478,16 @@ std::vector<TDelta_Fixture> Delta_Fixtures() {
     fixtures.push_back({"two_constant_speeds", Run_On(straight, 0, at(30), {{300, 600, 900}}, "Ann"),
                         Run_On(straight, 0, at(25), {{300, 600, 900}}, "Bob")});
 
+    // The other starts 15 units beside the road, off its line, and runs onto it from p = 10 to 30.
+    TDelta_Fixture off_at_start{"off_the_line_at_the_start",
+                                Run_On(straight, 0, at(30), {{300, 600, 900}}, "Ann"),
+                                Run_On(straight, 0, at(29), {{300, 600, 900}}, "Bob"),
+                                {{-100, 17}}};
+    off_at_start.Other.Place = [straight](double p) {
+        return straight.Place(p, 15 * std::clamp((30 - p) / 20, 0.0, 1.0));
+    };
+    fixtures.push_back(off_at_start);
+
     const TCourse stadium = Stadium();
     const double lap = stadium.Length(), corner = stadium.Piece_Start(4) - stadium.Piece_Start(1);
     const auto slower_corner = [=](double p) {
