@@ -8,6 +8,7 @@
 #include <numbers>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 
 namespace ghostgen {
 
@@ -568,6 +569,20 @@ std::vector<TDelta_Fixture> Delta_Fixtures() {
     fixtures.push_back({"braking_and_accelerating",
                         Run_On(stadium, 0, Waves(30, 0.35, lap / 5), Laps_Of(lap, 3), "Ann"),
                         Run_On(stadium, 1, Waves(28, 0.25, lap / 7), Laps_Of(lap, 3), "Bob")});
+
+    // A hairpin with no easement, straights before and after; the other drives the parallel line
+    // outside it, at each moment at the reference's p: round a radius of 12 four units out (a true
+    // delta of 0), and round one of 15 three units out a tenth slower throughout (p / 13.5 against
+    // p / 15). Their lines lie on the straights.
+    for (const auto& [name, radius, outside, speed] :
+         {std::tuple("hairpin_outside_level", 12.0, 4.0, 15.0),
+          std::tuple("hairpin_outside_slower", 15.0, 3.0, 13.5)}) {
+        const TCourse hairpin({0, 0, 0}, {Straight(200), Arc(radius, pi), Straight(200)}, false, Level(1));
+        const std::vector<std::vector<double>> hairpin_laps = {
+            {150, 200 + pi * radius + 50, hairpin.Length()}};
+        fixtures.push_back({name, Run_On(hairpin, 0, at(15), hairpin_laps, "Ann"),
+                            Run_On(hairpin, -outside, at(speed), hairpin_laps, "Bob")});
+    }
     return fixtures;
 }
 
