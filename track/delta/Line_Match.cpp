@@ -126,15 +126,19 @@ TPath_Matcher::TShape TPath_Matcher::Make_Shape(std::size_t v) const {
         shape.Tangent = Unit(P(1) - P(0));
         return shape;
     }
-    const TVec before = Unit(P(v) - P(v - 1));
+    const TVec here = P(v), behind = P(v - 1);
+    const double c_before = Norm(here - behind);
+    const TVec before = c_before > 0 ? (here - behind) * (1 / c_before) : TVec{};
     if (v == last_) {
         shape.Tangent = before;
         return shape;
     }
-    const TVec after = Unit(P(v + 1) - P(v)), sum = before + after;
+    const TVec ahead = P(v + 1);
+    const double c_after = Norm(ahead - here);
+    const TVec after = c_after > 0 ? (ahead - here) * (1 / c_after) : TVec{}, sum = before + after;
     const double length = Norm(sum);
     shape.Tangent = length > 1e-9 ? sum * (1 / length) : after;
-    if (v < 3 || v + 3 > last_)
+    if (v < 3 || v + 3 > last_ || !(c_before > 0 && c_after > 0))
         return shape;
 
     // Three places either side: the curvature at each of the five inner ones, signed about the
@@ -143,16 +147,17 @@ TPath_Matcher::TShape TPath_Matcher::Make_Shape(std::size_t v) const {
     std::array<TVec, 7> p;
     std::array<TVec, 6> e;
     std::array<double, 6> c;
+    p[2] = behind, p[3] = here, p[4] = ahead;
+    e[2] = before, e[3] = after, c[2] = c_before, c[3] = c_after;
     const auto step = [&](std::size_t k) {
         c[k] = Norm(p[k + 1] - p[k]);
         e[k] = c[k] > 0 ? (p[k + 1] - p[k]) * (1 / c[k]) : TVec{};
         return c[k] > 0;
     };
-    for (std::size_t k = 1; k < 6; ++k)
-        p[k] = P(v + k - 3);
-    for (std::size_t k = 1; k < 5; ++k)
-        if (!step(k))
-            return shape;
+    p[1] = P(v - 2);
+    p[5] = P(v + 2);
+    if (!step(1) || !step(4))
+        return shape;
     const double most_change =
         2 * Norm(Cross(e[1], e[2])) / (c[1] + c[2]) + 2 * Norm(Cross(e[3], e[4])) / (c[3] + c[4]);
     if (most_change * (c[2] + c[3]) / 8 < Least_Lean)
