@@ -110,10 +110,7 @@ constexpr double Sharpest_Turn = 0.7071;
 
 } // namespace
 
-const TPath_Matcher::TShape& TPath_Matcher::Shape(std::size_t v) const {
-    for (const auto& [vertex, shape] : shapes_)
-        if (vertex == v)
-            return shape;
+const TPath_Matcher::TShape& TPath_Matcher::Keep_Shape(std::size_t v) const {
     auto& slot = shapes_[next_shape_];
     next_shape_ ^= 1;
     slot = {v, Make_Shape(v)};

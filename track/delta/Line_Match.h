@@ -119,7 +119,13 @@ class TPath_Matcher {
     TVec P(std::size_t v) const { return line_.Place(line_.Vertex(v)); }
     double S(std::size_t v) const { return line_.S(line_.Vertex(v)); }
     // Matches in a row ask for the same few vertices: the last two are kept.
-    const TShape& Shape(std::size_t v) const;
+    const TShape& Shape(std::size_t v) const {
+        for (const auto& [vertex, shape] : shapes_)
+            if (vertex == v)
+                return shape;
+        return Keep_Shape(v);
+    }
+    const TShape& Keep_Shape(std::size_t v) const;
     TShape Make_Shape(std::size_t v) const;
     TVec Tangent(std::size_t v) const { return Shape(v).Tangent; }
     // Where in segment g the curvature changes (a share of its length) and the tangent there.
