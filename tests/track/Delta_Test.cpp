@@ -485,6 +485,26 @@ TEST(Delta, slip_rate_is_the_slope_of_delta) {
     EXPECT_NEAR(stop.At(950).Smoothed_Slip, 0, 0.01);
 }
 
+// A hairpin with no easement, driven on the parallel line a few units outside it: at any place
+// through the bend, not only at the records, Delta is the true one within a millisecond, and its
+// slope does not jump where a straight meets the arc.
+TEST(Delta, a_line_outside_a_hairpin_maps_place_for_place_through_it) {
+    for (const char* name : {"hairpin_outside_level", "hairpin_outside_slower"}) {
+        const TDelta_Fixture& f = Fixture(name);
+        const TTime_Delta d = Fixture_Delta(f);
+        for (double s = 150; s <= 290; s += 0.25) {
+            const TDelta_Sample x = d.At(s);
+            ASSERT_FALSE(x.Uncertain) << name << " at " << s;
+            ASSERT_NEAR(x.Delta, *True_Delta(f, x), Millisecond) << name << " at " << s;
+        }
+        const double slope = f.Other.Time(100) - f.Reference.Time(100); // a second per 100 units
+        for (const TDelta_Sample& x : d.Samples())
+            if (x.Distance > 150 && x.Distance < 290) {
+                ASSERT_NEAR(x.Slip_Rate, slope, 0.01) << name << " at " << x.Distance;
+            }
+    }
+}
+
 // The legend's ends read as the scale is, however small: a flat delta has the least scale.
 TEST(Delta, the_slip_legend_shows_its_scale_in_the_digits_it_has) {
     const struct {

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 
 namespace ghostgen {
 
@@ -478,6 +479,16 @@ std::vector<TDelta_Fixture> Delta_Fixtures() {
     fixtures.push_back({"two_constant_speeds", Run_On(straight, 0, at(30), {{300, 600, 900}}, "Ann"),
                         Run_On(straight, 0, at(25), {{300, 600, 900}}, "Bob")});
 
+    // The other starts 15 units beside the road, off its line, and runs onto it from p = 10 to 30.
+    TDelta_Fixture off_at_start{"off_the_line_at_the_start",
+                                Run_On(straight, 0, at(30), {{300, 600, 900}}, "Ann"),
+                                Run_On(straight, 0, at(29), {{300, 600, 900}}, "Bob"),
+                                {{-100, 17}}};
+    off_at_start.Other.Place = [straight](double p) {
+        return straight.Place(p, 15 * std::clamp((30 - p) / 20, 0.0, 1.0));
+    };
+    fixtures.push_back(off_at_start);
+
     const TCourse stadium = Stadium();
     const double lap = stadium.Length(), corner = stadium.Piece_Start(4) - stadium.Piece_Start(1);
     const auto slower_corner = [=](double p) {
@@ -558,6 +569,20 @@ std::vector<TDelta_Fixture> Delta_Fixtures() {
     fixtures.push_back({"braking_and_accelerating",
                         Run_On(stadium, 0, Waves(30, 0.35, lap / 5), Laps_Of(lap, 3), "Ann"),
                         Run_On(stadium, 1, Waves(28, 0.25, lap / 7), Laps_Of(lap, 3), "Bob")});
+
+    // A hairpin with no easement, straights before and after; the other drives the parallel line
+    // outside it, at each moment at the reference's p: round a radius of 12 four units out (a true
+    // delta of 0), and round one of 15 three units out a tenth slower throughout (p / 13.5 against
+    // p / 15). Their lines lie on the straights.
+    for (const auto& [name, radius, outside, speed] :
+         {std::tuple("hairpin_outside_level", 12.0, 4.0, 15.0),
+          std::tuple("hairpin_outside_slower", 15.0, 3.0, 13.5)}) {
+        const TCourse hairpin({0, 0, 0}, {Straight(200), Arc(radius, pi), Straight(200)}, false, Level(1));
+        const std::vector<std::vector<double>> hairpin_laps = {
+            {150, 200 + pi * radius + 50, hairpin.Length()}};
+        fixtures.push_back({name, Run_On(hairpin, 0, at(15), hairpin_laps, "Ann"),
+                            Run_On(hairpin, -outside, at(speed), hairpin_laps, "Bob")});
+    }
     return fixtures;
 }
 

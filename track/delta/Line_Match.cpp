@@ -56,7 +56,15 @@ TFoot TPath_Matcher::Foot(const TVec& q, std::size_t g, double fa, double fb) co
         result.Progress = S(g + 1) + fb;
         foot = b + tb * fb;
     } else {
-        const double u = fa < 0 ? 0 : fb >= 0 ? 1 : Root(q - a, b - a, ta, tb - ta, fa, fb);
+        double u = fa < 0 ? 0 : fb >= 0 ? 1 : Root(q - a, b - a, ta, tb - ta, fa, fb);
+        if (u > 0 && u < 1)
+            if (const auto knot = Knot(g)) {
+                const auto [k, tk] = *knot;
+                const TVec at = Between(a, b, k);
+                const double fk = Dot(q - at, tk);
+                u = fk >= 0 ? k + (1 - k) * Root(q - at, (b - a) * (1 - k), tk, tb - tk, fk, fb)
+                            : k * Root(q - a, (b - a) * k, ta, tk - ta, fa, fk);
+            }
         result.Progress = S(g) + u * (S(g + 1) - S(g));
         foot = Between(a, b, u);
     }
@@ -81,26 +89,137 @@ TFoot TPath_Matcher::Search_From(const TVec& q, std::size_t g, double lo, double
     return Foot(q, g, fa, fb);
 }
 
-TVec TPath_Matcher::Tangent(std::size_t v) const {
-    for (const auto& [vertex, tangent] : tangents_)
-        if (vertex == v)
-            return tangent;
-    TVec t;
+namespace {
+
+TVec Cross(const TVec& a, const TVec& b) {
+    return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+}
+
+// x turned about the unit axis by the angle whose cosine and sine are given (x normal to it).
+TVec Turned(const TVec& x, const TVec& axis, double cosine, double sine) {
+    return x * cosine + Cross(axis, x) * sine;
+}
+
+// A side whose curvature changes by at most this share of its change across the vertex: steady.
+constexpr double Steady_Share = 0.02;
+// The mean leans off the tangent by about a quarter of the change of curvature times a step: a
+// lean under this (radians) is left to it.
+constexpr double Least_Lean = 0.015;
+// The cosine of the sharpest turn between two steps around a vertex of a bend: 45 degrees.
+constexpr double Sharpest_Turn = 0.7071;
+
+} // namespace
+
+const TPath_Matcher::TShape& TPath_Matcher::Keep_Shape(std::size_t v) const {
+    auto& slot = shapes_[next_shape_];
+    next_shape_ ^= 1;
+    slot = {v, Make_Shape(v)};
+    return slot.second;
+}
+
+TPath_Matcher::TShape TPath_Matcher::Make_Shape(std::size_t v) const {
+    TShape shape;
     if (v == 0) {
-        t = Unit(P(1) - P(0));
-    } else {
-        const TVec before = Unit(P(v) - P(v - 1));
-        if (v == last_) {
-            t = before;
-        } else {
-            const TVec after = Unit(P(v + 1) - P(v)), sum = before + after;
-            const double length = Norm(sum);
-            t = length > 1e-9 ? sum * (1 / length) : after;
-        }
+        shape.Tangent = Unit(P(1) - P(0));
+        return shape;
     }
-    tangents_[next_tangent_] = {v, t};
-    next_tangent_ ^= 1;
-    return t;
+    const TVec here = P(v), behind = P(v - 1);
+    const double c_before = Norm(here - behind);
+    const TVec before = c_before > 0 ? (here - behind) * (1 / c_before) : TVec{};
+    if (v == last_) {
+        shape.Tangent = before;
+        return shape;
+    }
+    const TVec ahead = P(v + 1);
+    const double c_after = Norm(ahead - here);
+    const TVec after = c_after > 0 ? (ahead - here) * (1 / c_after) : TVec{}, sum = before + after;
+    const double length = Norm(sum);
+    shape.Tangent = length > 1e-9 ? sum * (1 / length) : after;
+    if (v < 3 || v + 3 > last_ || !(c_before > 0 && c_after > 0))
+        return shape;
+
+    // Three places either side: the curvature at each of the five inner ones, signed about the
+    // way the line turns around here. Most vertices are told apart by the two next places alone:
+    // the curvature there cannot change enough for the mean to lean.
+    std::array<TVec, 7> p;
+    std::array<TVec, 6> e;
+    std::array<double, 6> c;
+    p[2] = behind, p[3] = here, p[4] = ahead;
+    e[2] = before, e[3] = after, c[2] = c_before, c[3] = c_after;
+    const auto step = [&](std::size_t k) {
+        c[k] = Norm(p[k + 1] - p[k]);
+        e[k] = c[k] > 0 ? (p[k + 1] - p[k]) * (1 / c[k]) : TVec{};
+        return c[k] > 0;
+    };
+    p[1] = P(v - 2);
+    p[5] = P(v + 2);
+    if (!step(1) || !step(4))
+        return shape;
+    const double most_change =
+        2 * Norm(Cross(e[1], e[2])) / (c[1] + c[2]) + 2 * Norm(Cross(e[3], e[4])) / (c[3] + c[4]);
+    if (most_change * (c[2] + c[3]) / 8 < Least_Lean)
+        return shape;
+    p[0] = P(v - 3);
+    p[6] = P(v + 3);
+    if (!step(0) || !step(5))
+        return shape;
+    // A step turning by more than this is no bend a circle through three records describes.
+    for (std::size_t k = 1; k < 6; ++k)
+        if (Dot(e[k - 1], e[k]) < Sharpest_Turn)
+            return shape;
+    const TVec axis = Unit(Cross(e[1], e[2]) + Cross(e[2], e[3]) + Cross(e[3], e[4]));
+    const auto curvature = [&](std::size_t j) {
+        return Dot(Cross(e[j - 1], e[j]), axis) * (2 / (c[j - 1] + c[j]));
+    };
+    const double change_before = std::abs(curvature(2) - curvature(1)),
+                 change_after = std::abs(curvature(5) - curvature(4)),
+                 change_across = std::abs(curvature(4) - curvature(2));
+    if (change_across * (c[2] + c[3]) / 8 < Least_Lean ||
+        std::min(change_before, change_after) > Steady_Share * change_across)
+        return shape;
+    // The tangent here of the circle through the steady side's three places: the step next to
+    // it turned by half its share of that circle.
+    TVec t;
+    if (change_before < change_after) {
+        shape.Steady = -1;
+        shape.Curvature = curvature(2);
+        const TVec chord = Unit(p[3] - p[1]), first = Unit(p[2] - p[1]);
+        t = Turned(before, axis, Dot(first, chord), Dot(Cross(first, chord), axis));
+    } else {
+        shape.Steady = 1;
+        shape.Curvature = curvature(4);
+        const TVec chord = Unit(p[3] - p[5]), last = Unit(p[4] - p[5]);
+        t = Turned(after, axis, Dot(last, chord), Dot(Cross(last, chord), axis));
+    }
+    shape.Axis = axis;
+    // Within the turn from the step before to the step after, in their plane, so that the planes
+    // of neighbouring vertices meet no nearer the line than the mean's would.
+    const TVec across = Cross(before, after);
+    const double turn = std::atan2(Norm(across), Dot(before, after));
+    const TVec normal = Unit(across);
+    const double angle = std::clamp(std::atan2(Dot(Cross(before, t), normal), Dot(before, t)), 0.0, turn);
+    t = Turned(before, normal, std::cos(angle), std::sin(angle));
+    shape.Tangent = t;
+    return shape;
+}
+
+std::optional<std::pair<double, TVec>> TPath_Matcher::Knot(std::size_t g) const {
+    if (Shape(g).Steady != -1 || Shape(g + 1).Steady != 1)
+        return std::nullopt;
+    const TShape a = Shape(g), b = Shape(g + 1);
+    // The turn over the segment at the curvature before for a share k of its length, then at the
+    // one after, adds up to the turn from one end's tangent to the other's.
+    const double c = Norm(P(g + 1) - P(g));
+    const double after = Dot(a.Axis, b.Axis) < 0 ? -b.Curvature : b.Curvature;
+    const TVec cross = Cross(a.Tangent, b.Tangent);
+    const double turn = std::atan2(Dot(cross, a.Axis), Dot(a.Tangent, b.Tangent));
+    if (!(std::abs(after - a.Curvature) * c > 1e-9))
+        return std::nullopt;
+    const double k = (after * c - turn) / ((after - a.Curvature) * c);
+    if (!(k > 0 && k < 1))
+        return std::nullopt;
+    const double angle = a.Curvature * k * c;
+    return std::pair(k, Unit(Turned(a.Tangent, a.Axis, std::cos(angle), std::sin(angle))));
 }
 
 double TPath_Matcher::Root(const TVec& e, const TVec& d, const TVec& ta, const TVec& turn, double fa,

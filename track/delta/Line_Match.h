@@ -61,7 +61,11 @@ struct TFoot {
 // Where a place meets the line. The foot on a segment is where the place lies in the plane
 // normal to the tangent turned linearly from one end's to the other's: continuous from segment
 // to segment, and for a line beside a bend it maps place for place as a circle's radius does.
-// The tangent at a vertex is the mean of the directions to its neighbours.
+// The tangent at a vertex is the mean of the directions to its neighbours, except where the
+// curvature holds steady on one side and changes on the other (a straight meeting an arc): there
+// it is the tangent of the circle through the steady side's places, which the mean would lean
+// half a step's turn off. A segment between such a vertex and one steady on the far side holds
+// the change of curvature: its tangent turns at the one curvature, then at the other.
 class TPath_Matcher {
   public:
     TPath_Matcher(const TReference_Path& line, double reach)
@@ -105,10 +109,27 @@ class TPath_Matcher {
     }
 
   private:
+    // A vertex's tangent; Steady: -1 where the curvature holds on the side before it (and changes
+    // after), +1 the other way, 0 neither; then Curvature is that side's, about Axis.
+    struct TShape {
+        TVec Tangent, Axis;
+        double Curvature = 0;
+        int Steady = 0;
+    };
     TVec P(std::size_t v) const { return line_.Place(line_.Vertex(v)); }
     double S(std::size_t v) const { return line_.S(line_.Vertex(v)); }
-    // Matches in a row ask for the same few tangents: the last two are kept.
-    TVec Tangent(std::size_t v) const;
+    // Matches in a row ask for the same few vertices: the last two are kept.
+    const TShape& Shape(std::size_t v) const {
+        for (const auto& [vertex, shape] : shapes_)
+            if (vertex == v)
+                return shape;
+        return Keep_Shape(v);
+    }
+    const TShape& Keep_Shape(std::size_t v) const;
+    TShape Make_Shape(std::size_t v) const;
+    TVec Tangent(std::size_t v) const { return Shape(v).Tangent; }
+    // Where in segment g the curvature changes (a share of its length) and the tangent there.
+    std::optional<std::pair<double, TVec>> Knot(std::size_t g) const;
     double F(const TVec& q, std::size_t v) const { return Dot(q - P(v), Tangent(v)); }
 
     // f(u) = (e - u d) . (ta + u turn), from f(0) >= 0 to f(1) < 0.
@@ -118,8 +139,8 @@ class TPath_Matcher {
     double reach_;
     std::size_t last_; // the last vertex
     mutable std::unique_ptr<TSegment_Grid> grid_;
-    mutable std::array<std::pair<std::size_t, TVec>, 2> tangents_{{{SIZE_MAX, {}}, {SIZE_MAX, {}}}};
-    mutable std::size_t next_tangent_ = 0;
+    mutable std::array<std::pair<std::size_t, TShape>, 2> shapes_{{{SIZE_MAX, {}}, {SIZE_MAX, {}}}};
+    mutable std::size_t next_shape_ = 0;
 };
 
 } // namespace trailscope

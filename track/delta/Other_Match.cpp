@@ -331,6 +331,7 @@ void Find_Uncertain(TMatched_Other& f, const TReference_Path& line, const TTrust
         if (u.From < 0) {
             clamped.From = 0;
             clamped.Delta_From = Delta_Across(u, 0);
+            clamped.Holds_From = true;
         }
         if (u.To > line.Length) {
             clamped.To = line.Length;

@@ -20,6 +20,9 @@ namespace trailscope {
 struct TUncertain_Stretch {
     double From = 0, To = 0;
     double Delta_From = 0, Delta_To = 0;
+    // It reaches back beyond the range's start: the start itself is uncertain (elsewhere an end
+    // is a trusted place).
+    bool Holds_From = false;
 };
 
 // The delta across a stretch at s: straight from one end's to the other's.
@@ -70,7 +73,7 @@ struct TMatched_Other {
         if (it == Uncertain.begin())
             return nullptr;
         const TUncertain_Stretch& u = *(it - 1);
-        return s > u.From && s < u.To ? &u : nullptr;
+        return (s > u.From || (u.Holds_From && s == u.From)) && s < u.To ? &u : nullptr;
     }
     // Seconds since the other's start when it passed the line's place s.
     double Time_At(double s, const TReference_Path& line, std::size_t& hint) const {
