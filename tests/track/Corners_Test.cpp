@@ -167,16 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Circuits, Corner_Closed_Form, testing::ValuesIn(ghostge
 namespace trailscope {
 namespace {
 
-const ghostgen::TDelta_Fixture& Delta_Fixture(const std::string& name) {
-    static const std::vector<ghostgen::TDelta_Fixture> fixtures = ghostgen::Delta_Fixtures();
-    for (const auto& f : fixtures)
-        if (f.Name == name)
-            return f;
-    throw std::logic_error("no fixture " + name);
-}
-
 TEST(Channels, a_standing_car_has_speed_0_and_no_sideways_acceleration) {
-    const TGhost stop = Ghost_Of(ghostgen::Closed_Run_Ghost(Delta_Fixture("stop_of_two_seconds").Other));
+    const TGhost stop =
+        Ghost_Of(ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("stop_of_two_seconds").Other));
     const TChannels channels = Compute_Channels(stop.Track, stop.Race);
     std::size_t standing = 0;
     for (std::size_t i = 0; i < channels.Size(); ++i) {
@@ -195,7 +188,8 @@ TEST(Channels, a_standing_car_has_speed_0_and_no_sideways_acceleration) {
 // Records at one time but apart (either may be the wrong one), or a gap of seconds, give no value
 // across them; the rest stays.
 TEST(Channels, a_broken_interval_leaves_its_values_absent_not_spiked) {
-    ghostgen::TGhost_Plan plan = ghostgen::Closed_Run_Ghost(Delta_Fixture("two_constant_speeds").Reference);
+    ghostgen::TGhost_Plan plan =
+        ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("two_constant_speeds").Reference);
     plan.Records[80].Time = plan.Records[79].Time;
     plan.Records.erase(plan.Records.begin() + 150, plan.Records.begin() + 175);
     const TGhost ghost = Ghost_Of(plan);
@@ -215,11 +209,12 @@ TEST(Channels, a_broken_interval_leaves_its_values_absent_not_spiked) {
 
 TEST(Corners, none_on_a_straight_and_no_braking_at_a_constant_speed) {
     const TGhost straight =
-        Ghost_Of(ghostgen::Closed_Run_Ghost(Delta_Fixture("two_constant_speeds").Reference));
+        Ghost_Of(ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("two_constant_speeds").Reference));
     EXPECT_TRUE(Find_Corners(Compute_Channels(straight.Track, straight.Race)).empty());
 
     // The stadium at 30 units/s: its two half turns each lap, nowhere slower than another.
-    const TGhost stadium = Ghost_Of(ghostgen::Closed_Run_Ghost(Delta_Fixture("one_corner_slower").Reference));
+    const TGhost stadium =
+        Ghost_Of(ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("one_corner_slower").Reference));
     const TChannels channels = Compute_Channels(stadium.Track, stadium.Race);
     const std::vector<TCorner> corners = Find_Corners(channels);
     ASSERT_EQ(corners.size(), 6u);
@@ -239,7 +234,7 @@ namespace {
 
 // A loss one way round is a gain the other; both name the corner where it happened.
 TEST(Corners, losses_and_gains_name_the_corner_they_lie_in) {
-    const auto& f = Delta_Fixture("one_corner_slower");
+    const auto& f = ghostgen::Delta_Fixture("one_corner_slower");
     const TGhost steady = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
                  slower = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other));
     for (const bool slower_is_other : {true, false}) {

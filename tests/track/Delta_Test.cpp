@@ -41,14 +41,6 @@ TTime_Delta Fixture_Delta(const TDelta_Fixture& f, const TDelta_Options& options
     return Delta_Of(reference, other, options);
 }
 
-const TDelta_Fixture& Fixture(const std::string& name) {
-    static const std::vector<TDelta_Fixture> fixtures = ghostgen::Delta_Fixtures();
-    for (const TDelta_Fixture& f : fixtures)
-        if (f.Name == name)
-            return f;
-    throw std::logic_error("no fixture " + name);
-}
-
 // The true delta at a sample: where the reference was at the sample's time, the other's time
 // there; none where the other was off the course or where the delta steps.
 std::optional<double> True_Delta(const TDelta_Fixture& f, const TDelta_Sample& x, double place_offset = 0,
@@ -199,7 +191,8 @@ TEST(Delta, a_ghost_against_itself_is_zero_at_the_limits_of_the_coordinates) {
         return plan;
     };
     const TGhost_Plan demo = ghostgen::Demo_Ghost(),
-                      eight = ghostgen::Closed_Run_Ghost(Fixture("figure_eight_crossing").Reference);
+                      eight = ghostgen::Closed_Run_Ghost(
+                          ghostgen::Delta_Fixture("figure_eight_crossing").Reference);
     TGhost_Plan anywhere = demo; // each record anywhere a record can be
     std::mt19937 random(7);
     std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
@@ -259,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Delta_Closed_Form, testing::ValuesIn(ghostgen
 
 // The delta between one lap of each, counted from each lap's start.
 TEST(Delta, lap_against_lap_counts_from_each_laps_start) {
-    const TDelta_Fixture& f = Fixture("one_corner_slower"); // the other is slow in lap 1 only
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("one_corner_slower"); // the other is slow in lap 1 only
     const auto [reference, other] = Fixture_Ghosts(f);
     const double lap = f.Reference.Laps[0].back();
     struct {
@@ -290,7 +283,7 @@ TEST(Delta, lap_against_lap_counts_from_each_laps_start) {
 
 // One ghost has a fourth sector in its laps, the other not: the lines both have are anchors.
 TEST(Delta, lines_only_one_ghost_has_are_no_anchors) {
-    const TDelta_Fixture& f = Fixture("two_constant_speeds");
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("two_constant_speeds");
     ghostgen::TClosed_Run four = f.Other;
     four.Laps = {{300, 600, 800, 900}};
     const TGhost three_sectors = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
@@ -313,7 +306,7 @@ TEST(Delta, lines_only_one_ghost_has_are_no_anchors) {
 }
 
 TEST(Delta, mini_sectors_and_ideal_laps) {
-    const TDelta_Fixture& f = Fixture("one_corner_slower");
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("one_corner_slower");
     const auto [reference, other] = Fixture_Ghosts(f);
     const TTime_Delta d = Delta_Of(reference, other, {.Mini_Sectors = 10});
     const double lap = f.Reference.Laps[0].back(), lap_time = lap / 30;
@@ -355,7 +348,8 @@ TEST(Delta, mini_sectors_and_ideal_laps) {
 // mini-sector, overlaps some at their ends and covers others whole.
 TEST(Delta, mini_sectors_overlapping_an_uncertain_stretch_are_uncertain) {
     for (const int count : {7, 25, 100}) {
-        const TTime_Delta d = Fixture_Delta(Fixture("shortcut_across_the_infield"), {.Mini_Sectors = count});
+        const TTime_Delta d =
+            Fixture_Delta(ghostgen::Delta_Fixture("shortcut_across_the_infield"), {.Mini_Sectors = count});
         ASSERT_EQ(d.Uncertain.size(), 1u);
         std::size_t uncertain = 0;
         for (const TMini_Sector& m : d.Mini_Sectors) {
@@ -373,7 +367,7 @@ TEST(Delta, mini_sectors_overlapping_an_uncertain_stretch_are_uncertain) {
 // ghost that cuts across in every lap has no ideal lap of its own (the pieces it drove would add
 // up to less than the line), while both together take the reference's pieces there.
 TEST(Delta, ideal_laps_take_no_piece_of_a_cut) {
-    const TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("shortcut_across_the_infield");
     const double lap = f.Reference.Laps[0].back(), clean_lap = lap / 30;
     for (const TIdeal_Lap& ideal : Fixture_Delta(f).Ideal_Laps) {
         ASSERT_TRUE(ideal.Time) << ideal.Whose;
@@ -410,7 +404,7 @@ TEST(Delta, ideal_laps_take_no_piece_of_a_cut) {
 // at 160 on the line (a reset, a glitch of the game), and loses 3 s later in the lap. The pieces
 // it skipped are no pieces: its ideal lap is its clean laps', never shorter than a lap driven.
 TEST(Delta, ideal_laps_take_no_piece_of_a_jump) {
-    const TDelta_Fixture& f = Fixture("one_corner_slower");
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("one_corner_slower");
     const double lap = f.Reference.Laps[0].back(), clean_lap = lap / 30;
     const double a = lap + 100, b = lap + 160, gone = 0.3, slow_from = lap + 800;
     ghostgen::TClosed_Run jumping = f.Reference;
@@ -447,7 +441,7 @@ TEST(Delta, the_largest_losses_come_first_with_their_places) {
         {"shortcut_across_the_infield", 0, 0, 0, 0, 0, 0}, // it only gains
     };
     for (const auto& c : cases) {
-        const TDelta_Fixture& f = Fixture(c.fixture);
+        const TDelta_Fixture& f = ghostgen::Delta_Fixture(c.fixture);
         const TTime_Delta d = Fixture_Delta(f);
         ASSERT_EQ(d.Losses.size(), c.count) << c.fixture;
         if (c.count == 0)
@@ -460,7 +454,7 @@ TEST(Delta, the_largest_losses_come_first_with_their_places) {
         EXPECT_LT(loss.From, loss.To) << c.fixture;
         EXPECT_NEAR(loss.Loss, c.loss, 2 * Millisecond) << c.fixture;
     }
-    const TDelta_Fixture& braking = Fixture("braking_and_accelerating");
+    const TDelta_Fixture& braking = ghostgen::Delta_Fixture("braking_and_accelerating");
     const TTime_Delta d = Fixture_Delta(braking);
     ASSERT_EQ(d.Losses.size(), 5u);
     for (std::size_t i = 1; i < d.Losses.size(); ++i)
@@ -468,7 +462,7 @@ TEST(Delta, the_largest_losses_come_first_with_their_places) {
 }
 
 TEST(Delta, slip_rate_is_the_slope_of_delta) {
-    const TDelta_Fixture& f = Fixture("two_constant_speeds");
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("two_constant_speeds");
     const TTime_Delta d = Fixture_Delta(f);
     const double slope = 100 * (1.0 / 25 - 1.0 / 30);
     for (const TDelta_Sample& x : d.Samples()) {
@@ -478,7 +472,7 @@ TEST(Delta, slip_rate_is_the_slope_of_delta) {
     EXPECT_NEAR(d.At(123.4).Slip_Rate, slope, 1e-6);
 
     // A stop: the smoothed rate shows it around its place, over about the window's width.
-    const TDelta_Fixture& s = Fixture("stop_of_two_seconds");
+    const TDelta_Fixture& s = ghostgen::Delta_Fixture("stop_of_two_seconds");
     const TTime_Delta stop = Fixture_Delta(s, {.Slip_Smoothing = 40});
     EXPECT_NEAR(stop.At(900).Smoothed_Slip, 100 * 2.0 / 40, 0.01);
     EXPECT_NEAR(stop.At(850).Smoothed_Slip, 0, 0.01);
@@ -490,7 +484,7 @@ TEST(Delta, slip_rate_is_the_slope_of_delta) {
 // slope does not jump where a straight meets the arc.
 TEST(Delta, a_line_outside_a_hairpin_maps_place_for_place_through_it) {
     for (const char* name : {"hairpin_outside_level", "hairpin_outside_slower"}) {
-        const TDelta_Fixture& f = Fixture(name);
+        const TDelta_Fixture& f = ghostgen::Delta_Fixture(name);
         const TTime_Delta d = Fixture_Delta(f);
         for (double s = 150; s <= 290; s += 0.25) {
             const TDelta_Sample x = d.At(s);
@@ -519,13 +513,13 @@ TEST(Delta, the_slip_legend_shows_its_scale_in_the_digits_it_has) {
         EXPECT_EQ(Slip_Gains_Text(c.scale), c.gains);
         EXPECT_EQ(Slip_Loses_Text(c.scale), c.loses);
     }
-    const auto [reference, other] = Fixture_Ghosts(Fixture("two_constant_speeds"));
+    const auto [reference, other] = Fixture_Ghosts(ghostgen::Delta_Fixture("two_constant_speeds"));
     const double flat = Slip_Scale(Delta_Of(reference, reference));
     EXPECT_NE(std::stod(Slip_Loses_Text(flat).substr(6)), 0) << Slip_Loses_Text(flat);
 }
 
 TEST(Delta, at_any_distance_gives_what_the_samples_give_and_both_places) {
-    const TDelta_Fixture& f = Fixture("braking_and_accelerating");
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("braking_and_accelerating");
     const TTime_Delta d = Fixture_Delta(f);
     for (const TDelta_Sample& x : d.Samples()) {
         const TDelta_Sample y = d.At(x.Distance);
@@ -555,7 +549,7 @@ TEST(Delta, at_any_distance_gives_what_the_samples_give_and_both_places) {
 // Records rewritten where the car stood: first reversing 25 units and back, then moving 6 units
 // sideways and back. Either way the stretch is uncertain and Delta elsewhere is the stop's.
 TEST(Delta, progress_running_back_or_stalling_is_uncertain) {
-    ghostgen::TDelta_Fixture f = Fixture("stop_of_two_seconds");
+    ghostgen::TDelta_Fixture f = ghostgen::Delta_Fixture("stop_of_two_seconds");
     const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference));
     const double arrival = f.Other.Time(899.999999) + f.Other.Grid;
     struct {
@@ -591,7 +585,7 @@ TEST(Delta, progress_running_back_or_stalling_is_uncertain) {
 // goes off the line and back to the same place: before its first trusted record Delta is what
 // that record gives, never infinite.
 TEST(Delta, a_ghost_that_starts_ahead_and_off_the_line_has_a_finite_delta) {
-    const TDelta_Fixture& f = Fixture("two_constant_speeds");
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("two_constant_speeds");
     TGhost_Plan other = ghostgen::Closed_Run_Ghost(f.Other);
     std::erase_if(other.Records, [](const ghostgen::TRecord& r) { return r.Time < ghostgen::Seconds(2); });
     other.Records[0] = {ghostgen::Seconds(2), ghostgen::Units(5), 0, ghostgen::Units(5)};
@@ -655,7 +649,7 @@ TEST(Delta, demo_and_rival_agree_with_the_comparison) {
 // A range's plot from the kept curve holds exactly the samples within the range, its ends
 // included, in runs split where certainty changes; columns enough to keep every point.
 TEST(Delta, plot_of_a_range_holds_the_samples_within_it) {
-    const TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("shortcut_across_the_infield");
     const TTime_Delta delta = Fixture_Delta(f);
     const std::vector<TDelta_Sample> samples = delta.Samples();
     const TDelta_Curve curve = Delta_Curve(delta);
@@ -685,9 +679,10 @@ TEST(Delta, plot_of_a_range_holds_the_samples_within_it) {
 // splits at the lines): it is refused, naming the other ghost. Pairs of one track, however far
 // one strays, are compared.
 TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
-    const TDelta_Fixture &eight = Fixture("figure_eight_bridge"), &stadium = Fixture("one_corner_slower"),
-                         &straight = Fixture("two_constant_speeds"),
-                         &shortcut = Fixture("shortcut_across_the_infield");
+    const TDelta_Fixture &eight = ghostgen::Delta_Fixture("figure_eight_bridge"),
+                         &stadium = ghostgen::Delta_Fixture("one_corner_slower"),
+                         &straight = ghostgen::Delta_Fixture("two_constant_speeds"),
+                         &shortcut = ghostgen::Delta_Fixture("shortcut_across_the_infield");
     const TGhost_Plan demo = ghostgen::Demo_Ghost();
     TGhost_Plan demo_aside = demo; // the demo's very laps, 500 units beside its road
     for (ghostgen::TRecord& r : demo_aside.Records)
@@ -732,8 +727,8 @@ TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
         {"a lap cut across the infield", run(shortcut.Reference), run(shortcut.Other), {.Lap = 2}, ""},
         {"the race with that cut", run(shortcut.Reference), run(shortcut.Other), {}, ""},
         {"a wider line through a corner",
-         run(Fixture("wider_line_through_a_corner").Reference),
-         run(Fixture("wider_line_through_a_corner").Other),
+         run(ghostgen::Delta_Fixture("wider_line_through_a_corner").Reference),
+         run(ghostgen::Delta_Fixture("wider_line_through_a_corner").Other),
          {},
          ""},
     };
@@ -752,7 +747,8 @@ TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
 }
 
 TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {
-    const TGhost_Plan good = ghostgen::Closed_Run_Ghost(Fixture("two_constant_speeds").Reference);
+    const TGhost_Plan good =
+        ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("two_constant_speeds").Reference);
     TGhost_Plan empty = good;
     empty.Records.clear();
     TGhost_Plan short_ghost = good; // its records stop 2 s before the finish

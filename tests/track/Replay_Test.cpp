@@ -17,14 +17,6 @@ constexpr double Millisecond = 0.001;
 // The places are stored in 1/65536 of a unit; a record's time in 1/65536 s.
 constexpr double Place_Tolerance = 0.001;
 
-const TDelta_Fixture& Fixture(const std::string& name) {
-    static const std::vector<TDelta_Fixture> fixtures = ghostgen::Delta_Fixtures();
-    for (const TDelta_Fixture& f : fixtures)
-        if (f.Name == name)
-            return f;
-    throw std::logic_error("no fixture " + name);
-}
-
 struct TPair {
     test::TTrack_Ghost Reference, Other;
     std::shared_ptr<const TTime_Delta> Delta;
@@ -53,7 +45,7 @@ TReplay Replay_Of(const TPair& pair, bool with_delta = true) {
 // 5 t units and t / 6 s behind, and by place it reaches 30 t at 1.2 t: 0.2 t s behind.
 class Replay_Two_Speeds : public testing::Test {
   protected:
-    const TPair pair = Pair_Of(Fixture("two_constant_speeds"));
+    const TPair pair = Pair_Of(ghostgen::Delta_Fixture("two_constant_speeds"));
     const TReplay replay = Replay_Of(pair);
 };
 
@@ -134,7 +126,7 @@ TEST_F(Replay_Two_Speeds, a_trail_runs_over_the_last_moments_up_to_the_car) {
 }
 
 TEST(Replay, without_a_delta_the_cars_go_by_time_without_gaps) {
-    const TPair pair = Pair_Of(Fixture("two_constant_speeds"));
+    const TPair pair = Pair_Of(ghostgen::Delta_Fixture("two_constant_speeds"));
     const TReplay replay = Replay_Of(pair, false);
     for (const TReplay_Mode mode : {TReplay_Mode::By_Time, TReplay_Mode::By_Place}) {
         const TReplay_Frame frame = replay.At(10, mode);
@@ -158,7 +150,7 @@ TEST(Replay, without_a_delta_the_cars_go_by_time_without_gaps) {
 // each lap, on its own clock t(p). By place in lap 2 the other passes the reference's place p at
 // t(p) on the race clock, which the delta's own At gives, the gap being its delta.
 TEST(Replay, by_place_in_a_lap_is_the_deltas_view) {
-    const TDelta_Fixture& f = Fixture("one_corner_slower");
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("one_corner_slower");
     const TPair pair = Pair_Of(f, 2);
     const TReplay replay = Replay_Of(pair);
     const double lap = f.Reference.Laps[0].back(); // where lap 2 begins

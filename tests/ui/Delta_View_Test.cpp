@@ -24,14 +24,6 @@ namespace {
 using TGhost = test::TTrack_Ghost;
 constexpr auto Ghost_Of = test::Track_Ghost;
 
-const ghostgen::TDelta_Fixture& Fixture(const std::string& name) {
-    static const std::vector<ghostgen::TDelta_Fixture> fixtures = ghostgen::Delta_Fixtures();
-    for (const ghostgen::TDelta_Fixture& f : fixtures)
-        if (f.Name == name)
-            return f;
-    qFatal("no fixture %s", name.c_str());
-}
-
 std::shared_ptr<const TTime_Delta> Delta_Of(const TGhost& reference, const TGhost& other,
                                             const TDelta_Options& options = {}) {
     return std::make_shared<const TTime_Delta>(
@@ -39,7 +31,7 @@ std::shared_ptr<const TTime_Delta> Delta_Of(const TGhost& reference, const TGhos
 }
 
 std::shared_ptr<const TTime_Delta> Fixture_Delta(const std::string& name) {
-    const ghostgen::TDelta_Fixture& f = Fixture(name);
+    const ghostgen::TDelta_Fixture& f = ghostgen::Delta_Fixture(name);
     return Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
                     Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
 }
@@ -460,7 +452,7 @@ class Delta_View_Test : public QObject {
     }
 
     void map_colours_off_the_line_uncertain() {
-        const ghostgen::TDelta_Fixture& f = Fixture("shortcut_across_the_infield");
+        const ghostgen::TDelta_Fixture& f = ghostgen::Delta_Fixture("shortcut_across_the_infield");
         const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference));
         const std::shared_ptr<const TTime_Delta> delta =
             Delta_Of(reference, Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));

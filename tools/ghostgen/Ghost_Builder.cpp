@@ -586,6 +586,14 @@ std::vector<TDelta_Fixture> Delta_Fixtures() {
     return fixtures;
 }
 
+const TDelta_Fixture& Delta_Fixture(std::string_view name) {
+    static const std::vector<TDelta_Fixture> fixtures = Delta_Fixtures();
+    for (const TDelta_Fixture& fixture : fixtures)
+        if (fixture.Name == name)
+            return fixture;
+    throw std::invalid_argument("no delta fixture " + std::string(name));
+}
+
 void Write_Seeds(const std::string& folder) {
     const auto write = [&](const std::string& name, const TGhost_Plan& plan) {
         Write_File(folder + "/" + name, Build_Ghost(plan));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ghostgen {
@@ -107,6 +108,8 @@ struct TDelta_Fixture {
 // across the infield; speeds that rise and fall (braking and accelerating); a hairpin driven on
 // the parallel line outside it, level and a tenth slower.
 std::vector<TDelta_Fixture> Delta_Fixtures();
+// One of them by its name, made once; throws std::invalid_argument for a name there is not.
+const TDelta_Fixture& Delta_Fixture(std::string_view name);
 
 // Seeds for the fuzzer in folder: short, truncated, odd-length, late and large ghosts of both kinds.
 void Write_Seeds(const std::string& folder);
