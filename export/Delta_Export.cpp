@@ -312,7 +312,10 @@ void Delta_To_Svg(const TTime_Delta& delta, const std::string& reference_name, c
     const double length = std::max(delta.Length, 1e-9);
     TPlot delta_plot = Delta_Plot(delta, 0, length, static_cast<std::size_t>(Width));
     Add_Corner_Bands(delta_plot, delta.Corners);
-    Add_Plot(delta_plot, plot_top, Plot_Height, Seconds_Delta_Text, false, list);
+    const double step = delta_plot.Y.Ticks.size() > 1 ? delta_plot.Y.Ticks[1] - delta_plot.Y.Ticks[0] : 0;
+    Add_Plot(
+        delta_plot, plot_top, Plot_Height, [step](double tick) { return Delta_Tick_Text(tick, step); }, false,
+        list);
     // Why: each one's speed along the reference's line, the other's where it passed each place.
     const std::array<TTrace, 2> traces = {Reference_Trace(*delta.Reference_Channels),
                                           Other_Trace(delta.Other_Channels(), delta)};

@@ -3,6 +3,7 @@
 #include "Delta_Drawing.h"
 #include "Drawing.h"
 #include "Qt_Palette.h"
+#include "Qt_Text.h"
 #include "Traces.h"
 
 #include <QFontMetricsF>
@@ -22,13 +23,6 @@ QPen Dashed(QColor colour, double width, const std::array<double, 2>& dash) {
     Set_Dash(pen, dash);
     pen.setCapStyle(Qt::FlatCap);
     return pen;
-}
-
-// A tick of the delta as the comparison writes it, with a third decimal where the step asks.
-QString Delta_Tick_Text(double tick, double step) {
-    if (step < 0.01 - 1e-12)
-        return QString::asprintf("%+.3f", std::abs(tick) < 5e-7 ? 0.0 : tick);
-    return QString::fromStdString(Seconds_Delta_Text(tick));
 }
 
 } // namespace
@@ -91,7 +85,7 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
 
     Paint_Axes(painter, size, plot,
                tr("Δ (s): the other's time minus the reference's at each place; above 0 the other is behind"),
-               Delta_Tick_Text);
+               [](double tick, double step) { return Utf8_To_QString(Delta_Tick_Text(tick, step)); });
 
     // Sector lines with the headers' split delta, mini-sector ticks along the bottom.
     double label_end = -1e300;

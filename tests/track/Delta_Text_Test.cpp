@@ -53,5 +53,20 @@ TEST(Delta_Text, what_is_compared_in_each_wording) {
         EXPECT_EQ(Compared_Text(row.delta, row.wording), row.text);
 }
 
+// A plot's ticks read apart however close: as many decimals as the step needs, at least the
+// comparison's two, and 0 unsigned.
+TEST(Delta_Text, a_ticks_digits_follow_its_step) {
+    const struct {
+        double Tick, Step;
+        const char* Text;
+    } cases[] = {
+        {0.2, 0.1, "+0.20"},         {-0.3, 0.1, "-0.30"},         {0, 0.1, "0.00"},
+        {0.005, 0.005, "+0.005"},    {-0.01, 0.005, "-0.010"},     {1e-17, 0.005, "0.000"},
+        {0.0002, 0.0002, "+0.0002"}, {-0.0004, 0.0002, "-0.0004"}, {2, 1, "+2.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Delta_Tick_Text(c.Tick, c.Step), c.Text) << c.Tick << " every " << c.Step;
+}
+
 } // namespace
 } // namespace trailscope

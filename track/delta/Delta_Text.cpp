@@ -2,6 +2,7 @@
 
 #include "Ghost_Compare.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,20 @@ namespace trailscope {
 std::string Seconds_Delta_Text(double seconds) {
     // Deltas from the headers are whole 1/65536 s, exactly as compare rounds them.
     return Delta_Text(std::llround(seconds * 65536));
+}
+
+std::string Delta_Tick_Text(double tick, double step) {
+    // Decimals enough for the step's last digit: a tick is a whole number of steps.
+    const int decimals =
+        step > 0 ? std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 2, 9) : 2;
+    if (decimals == 2)
+        return Seconds_Delta_Text(tick);
+    const double unit = std::pow(10.0, -decimals);
+    if (std::abs(tick) < unit / 2)
+        tick = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, tick == 0 ? "%.*f" : "%+.*f", decimals, tick);
+    return text;
 }
 
 std::string Loss_Text(const TDelta_Loss& loss) {

@@ -11,6 +11,10 @@ namespace trailscope {
 // "+0.37": a delta in seconds as the comparison writes it (hundredths, half away from zero).
 std::string Seconds_Delta_Text(double seconds);
 
+// A tick of a delta plot's axis whose ticks are step apart: as Seconds_Delta_Text, with as many
+// more decimals as the step needs for no two ticks to read alike ("+0.005" at a step of 0.005).
+std::string Delta_Tick_Text(double tick, double step);
+
 // "Lap 2, S1, 310–420: +0.21 s (T3–T4)" (UTF-8 dash; distances within the lap, rounded to
 // units; the corners it overlaps); one that runs on past a line names both ends' sectors,
 // "Lap 1, S1–S2, 29–1154: +0.30 s". A gain: "-0.21 s".
