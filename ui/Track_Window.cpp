@@ -889,6 +889,12 @@ void TTrack_Window::Update_Comparison() {
         for (const TOther& other : others_)
             others.emplace_back(other.Race.Header.Times, other.Name);
         Compare_Model->Set_Field(race_.Header.Times, file_name_.Leaf().Shown, others);
+        // Several names cannot share the width: each column as wide as it needs, the table
+        // scrolled sideways.
+        const QHeaderView::ResizeMode names =
+            others_.size() > 1 ? QHeaderView::ResizeToContents : QHeaderView::Stretch;
+        for (const int column : {int(TCompare_Model::Reference_Column), int(TCompare_Model::Other_Column)})
+            Compare_Table->horizontalHeader()->setSectionResizeMode(column, names);
     } else {
         Compare_Model->Clear();
     }
