@@ -11,6 +11,7 @@
 #include "Trace_Plot_View.h"
 #include "Track_Fixture.h"
 #include "Track_View.h"
+#include <QComboBox>
 #include <QLabel>
 
 #include <QPushButton>
@@ -230,6 +231,33 @@ class Track_Field_Test : public TTrack_Fixture {
         QCOMPARE(window->View->Picture.Other_Count(), std::size_t(1));
         QCOMPARE(window->Compare_Model->columnCount(), int(TCompare_Model::Column_Count));
         QVERIFY(window->Delta());
+    }
+
+    // The lap box is the chosen ghost's: each keeps its own, only the changed one made again.
+    void each_ghost_has_its_own_lap() {
+        Compare_Field();
+        window->Delta_Panel->Reference_Lap_Box->setCurrentIndex(2);
+        Wait_Built();
+        for (const auto& delta : window->Delta_Panel->Deltas())
+            QCOMPARE(delta->Delta->Other_Lap, 2);
+        const auto before = window->Delta_Panel->Deltas();
+        window->Ghost_List->selectRow(1);
+        QCOMPARE(window->Delta_Panel->Chosen_Other(), std::size_t(1));
+        QCOMPARE(window->Delta(), before[1]);
+        window->Delta_Panel->Other_Lap_Box->setCurrentIndex(3);
+        Wait_Built();
+        const auto after = window->Delta_Panel->Deltas();
+        QCOMPARE(after[1]->Delta->Other_Lap, 3);
+        QCOMPARE(after[0], before[0]);
+        QCOMPARE(after[2], before[2]);
+        window->Ghost_List->selectRow(0);
+        QCOMPARE(window->Delta_Panel->Other_Lap_Box->currentIndex(), 2);
+        // A race goes with a race: every ghost's.
+        window->Delta_Panel->Other_Lap_Box->setCurrentIndex(0);
+        Wait_Built();
+        QCOMPARE(window->Delta_Panel->Reference_Lap_Box->currentIndex(), 0);
+        for (const auto& delta : window->Delta_Panel->Deltas())
+            QCOMPARE(delta->Delta->Other_Lap, 0);
     }
 
     void a_ninth_other_is_refused() {
