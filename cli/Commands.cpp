@@ -500,7 +500,9 @@ const std::vector<TCommand>& Commands() {
          "the reference's corners, and where each ghost brakes, how fast it goes through and what it "
          "gains there",
          {{"lap", "N", "lap N of every ghost (1 to 3); without it, the whole race"},
-          {"format", "text|csv|json", "text (default), a row per corner and ghost, or JSON"},
+          {"format", "text|csv|json|svg",
+           "text (default), a row per corner and ghost, JSON, or with one other the delta's picture with the "
+           "corners numbered (SVG)"},
           {"output", "FILE|-", "write there instead of standard output"}},
          &Run_Corners},
         {"channels",

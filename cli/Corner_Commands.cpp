@@ -4,6 +4,7 @@
 #include "Command_Support.h"
 #include "Corner_Export.h"
 #include "Delta_Export.h"
+#include "Delta_Formats.h"
 #include "Single_Byte_Text.h"
 
 #include <charconv>
@@ -84,8 +85,11 @@ int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
     if (lap < 0)
         return Usage_Error("a lap is 1, 2 or 3", &command);
     const std::string format = arguments.Value("format", "text");
-    if (format != "text" && format != "csv" && format != "json")
-        return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json)", &command);
+    if (format != "text" && format != "csv" && format != "json" && format != "svg")
+        return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json|svg)", &command);
+    // The picture is the delta's, with the corners numbered on its map and banded on its plots.
+    if (format == "svg" && arguments.Operands.size() != 2)
+        return Usage_Error("--format svg draws the reference against one other: give two ghosts", &command);
 
     std::vector<TAnalysed_Ghost> ghosts;
     if (const int code = Open_Ghosts(arguments, ghosts); code != 0)
@@ -126,6 +130,12 @@ int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
         } catch (const TDelta_Error& error) {
             return Data_Error(ghosts[i].Loaded.File_Name, error);
         }
+    }
+    if (format == "svg") {
+        const TDelta_Names files{ghosts[0].Loaded.File_Name, {ghosts[1].Loaded.File_Name}};
+        Find_Delta_Format("svg")->Write(std::span(deltas.data(), 1), files, 0,
+                                        [&](std::string_view bytes) { output.Write(bytes); });
+        return output.Finish();
     }
     std::vector<std::string> names;
     for (const TAnalysed_Ghost& ghost : ghosts)

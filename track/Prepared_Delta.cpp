@@ -1,5 +1,8 @@
 #include "Prepared_Delta.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace trailscope {
 
 std::shared_ptr<const TPrepared_Delta> Prepare_Delta(std::shared_ptr<const TTrack> reference,
@@ -19,6 +22,64 @@ std::shared_ptr<const TPrepared_Delta> Prepare_Delta(std::shared_ptr<const TTrac
         Prepare_Traces(std::move(reference), reference_race, delta->Reference_Lap, std::span(&traced, 1));
     prepared->Delta = std::move(delta);
     return prepared;
+}
+
+std::shared_ptr<const TPrepared_Field> Prepare_Field(std::shared_ptr<const TTrack> reference,
+                                                     const TGhost_Race& reference_race,
+                                                     std::span<const TField_Other> others,
+                                                     const std::function<void(double)>& progress) {
+    auto field = std::make_shared<TPrepared_Field>();
+    const auto to_make = static_cast<double>(
+        std::count_if(others.begin(), others.end(), [](const TField_Other& other) { return !other.Known; }));
+    double made = 0;
+    for (const TField_Other& other : others) {
+        if (other.Known) {
+            field->Deltas.push_back(other.Known);
+            continue;
+        }
+        TDelta_Options options = other.Options;
+        if (progress)
+            options.Progress = [&](double done) { progress((made + done) / to_make); };
+        field->Deltas.push_back(Prepare_Delta(reference, reference_race, other.Track, other.Race, options));
+        ++made;
+    }
+    field->Traces = Join_Traces(field->Deltas);
+    if (field->Deltas.size() > 1) {
+        std::vector<const TTime_Delta*> deltas;
+        for (const std::shared_ptr<const TPrepared_Delta>& delta : field->Deltas)
+            deltas.push_back(delta->Delta.get());
+        try {
+            field->Ideal = Field_Ideal_Lap_Of(deltas);
+        } catch (const std::invalid_argument&) {
+            // Laps of different lines: each ghost's own ideal lap still stands.
+        }
+    }
+    return field;
+}
+
+std::shared_ptr<const TPrepared_Traces>
+Join_Traces(std::span<const std::shared_ptr<const TPrepared_Delta>> deltas) {
+    if (deltas.empty())
+        return nullptr;
+    const TPrepared_Traces& first = *deltas.front()->Traces;
+    if (deltas.size() == 1)
+        return deltas.front()->Traces;
+    auto joined = std::make_shared<TPrepared_Traces>();
+    joined->Length = first.Length;
+    joined->Reference = first.Reference;
+    joined->Corners.Lap = first.Corners.Lap;
+    joined->Corners.Corners = first.Corners.Corners;
+    joined->Traces.push_back(first.Traces.front());
+    joined->Corners.Runs.push_back(first.Corners.Runs.front());
+    for (const std::shared_ptr<const TPrepared_Delta>& delta : deltas) {
+        const TPrepared_Traces& theirs = *delta->Traces;
+        if (theirs.Corners.Lap != first.Corners.Lap || theirs.Traces.size() != 2 ||
+            theirs.Corners.Runs.size() != 2)
+            return nullptr;
+        joined->Traces.push_back(theirs.Traces[1]);
+        joined->Corners.Runs.push_back(theirs.Corners.Runs[1]);
+    }
+    return joined;
 }
 
 } // namespace trailscope

@@ -6,11 +6,16 @@
 
 #include "Delta.h"
 #include "Delta_Drawing.h"
+#include "Field_Ideal_Lap.h"
 #include "Prepared_Traces.h"
 #include "Slip_Colouring.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace trailscope {
 
@@ -30,5 +35,34 @@ std::shared_ptr<const TPrepared_Delta> Prepare_Delta(std::shared_ptr<const TTrac
                                                      std::shared_ptr<const TTrack> other,
                                                      const TGhost_Race& other_race,
                                                      const TDelta_Options& options);
+
+// Several others against one reference, each with its own delta.
+struct TPrepared_Field {
+    std::vector<std::shared_ptr<const TPrepared_Delta>> Deltas; // one an other, in their order
+    std::shared_ptr<const TPrepared_Traces> Traces;             // of them all (Join_Traces)
+    // With two others or more whose deltas share the reference's ideal line.
+    std::optional<TField_Ideal_Lap> Ideal;
+};
+
+struct TField_Other {
+    std::shared_ptr<const TTrack> Track;
+    TGhost_Race Race;
+    TDelta_Options Options; // its laps; Progress is set here
+    // Its delta with these options when made before: kept, not made again.
+    std::shared_ptr<const TPrepared_Delta> Known;
+};
+
+// The deltas not known, in order, progress told over all of them from 0 to 1. Throws what
+// Prepare_Delta throws.
+std::shared_ptr<const TPrepared_Field> Prepare_Field(std::shared_ptr<const TTrack> reference,
+                                                     const TGhost_Race& reference_race,
+                                                     std::span<const TField_Other> others,
+                                                     const std::function<void(double)>& progress);
+
+// The traces of several others against one reference put together from each one's delta, the
+// reference's first: nothing is computed again, so adding a ghost costs only its own delta.
+// Null when the deltas are not of the same lap of the reference (or there are none).
+std::shared_ptr<const TPrepared_Traces>
+Join_Traces(std::span<const std::shared_ptr<const TPrepared_Delta>> deltas);
 
 } // namespace trailscope

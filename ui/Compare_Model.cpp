@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QFont>
 
+#include <algorithm>
+
 namespace trailscope {
 
 namespace {
@@ -20,18 +22,31 @@ QString Time_Text(std::uint64_t time) {
 
 void TCompare_Model::Set_Ghosts(const TGhost_Times& reference, const QString& reference_name,
                                 const TGhost_Times& other, const QString& other_name) {
+    Set_Field(reference, reference_name, {{other, other_name}});
+}
+
+void TCompare_Model::Set_Field(const TGhost_Times& reference, const QString& reference_name,
+                               const std::vector<std::pair<TGhost_Times, QString>>& others) {
     beginResetModel();
-    const TGhost_Comparison comparison = Compare_Ghosts(reference, other);
-    rows_ = comparison.Rows;
-    rows_.push_back(comparison.Ideal_Lap);
+    others_rows_.clear();
+    other_names_.clear();
+    for (const auto& [times, name] : others) {
+        const TGhost_Comparison comparison = Compare_Ghosts(reference, times);
+        std::vector<TCompare_Row>& rows = others_rows_.emplace_back(comparison.Rows);
+        rows.push_back(comparison.Ideal_Lap);
+        other_names_ << name;
+    }
+    rows_ = others_rows_.empty() ? std::vector<TCompare_Row>{} : others_rows_.front();
     reference_name_ = reference_name;
-    other_name_ = other_name;
+    other_name_ = other_names_.value(0);
     endResetModel();
-    emit headerDataChanged(Qt::Horizontal, 0, Column_Count - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 void TCompare_Model::Clear() {
     beginResetModel();
+    others_rows_.clear();
+    other_names_.clear();
     rows_.clear();
     reference_name_.clear();
     other_name_.clear();
@@ -43,17 +58,24 @@ int TCompare_Model::rowCount(const QModelIndex& parent) const {
 }
 
 int TCompare_Model::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : Column_Count;
+    return parent.isValid() ? 0 : std::max<int>(Column_Count, Other_Time_Column(others_rows_.size()));
 }
 
 QVariant TCompare_Model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const TCompare_Row& row = rows_[static_cast<std::size_t>(index.row())];
+    // An other's columns read its own comparison's row: the labels are the reference's, alike in all.
+    const int column =
+        index.column() < Other_Column ? index.column() : Other_Column + (index.column() - Other_Column) % 2;
+    const auto other =
+        static_cast<std::size_t>(index.column() < Other_Column ? 0 : (index.column() - Other_Column) / 2);
+    if (other >= others_rows_.size() || others_rows_[other].size() != rows_.size())
+        return {};
+    const TCompare_Row& row = others_rows_[other][static_cast<std::size_t>(index.row())];
     const std::optional<std::int64_t> delta = Shown_Delta(row); // what subtracting the shown times gives
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
+        switch (column) {
         case Label_Column:
             return Utf8_To_QString(row.Label);
         case Reference_Column:
@@ -80,7 +102,7 @@ QVariant TCompare_Model::data(const QModelIndex& index, int role) const {
                       "takes the best of each mini-sector instead");
         return {};
     case Qt::ForegroundRole:
-        if (index.column() == Delta_Column && delta && *delta != 0)
+        if (column == Delta_Column && delta && *delta != 0)
             return Qt_Colour(*delta < 0 ? Faster_Colour : Slower_Colour);
         return {};
     default:
@@ -91,6 +113,21 @@ QVariant TCompare_Model::data(const QModelIndex& index, int role) const {
 QVariant TCompare_Model::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal)
         return {};
+    if (other_names_.size() > 1 && section >= Other_Column) {
+        // Each other's name in its colour, as its line, curve and car.
+        const int other = (section - Other_Column) / 2;
+        const bool time = (section - Other_Column) % 2 == 0;
+        if (role == Qt::DisplayRole)
+            return time ? other_names_.value(other) : QStringLiteral("\u0394 s");
+        if (role == Qt::ToolTipRole)
+            return time ? other_names_.value(other)
+                        : QStringLiteral("%1's time minus the reference's: green where it was faster")
+                              .arg(other_names_.value(other));
+        if (role == Qt::DecorationRole && time)
+            return Qt_Colour(Ghost_Colour(static_cast<std::size_t>(other) + 1));
+        if (role != Qt::DisplayRole)
+            return {};
+    }
     if (role == Qt::DisplayRole) {
         switch (section) {
         case Reference_Column:

@@ -8,7 +8,9 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace trailscope {
@@ -25,6 +27,11 @@ class TCompare_Model final : public QAbstractTableModel {
     void Set_Ghosts(const TGhost_Times& reference, const QString& reference_name, const TGhost_Times& other,
                     const QString& other_name);
     void Clear();
+    // Several others: after the reference's times a time and a delta column for each, in order.
+    void Set_Field(const TGhost_Times& reference, const QString& reference_name,
+                   const std::vector<std::pair<TGhost_Times, QString>>& others);
+    // The time column of the k-th other; its delta is the next.
+    static int Other_Time_Column(std::size_t other) { return Other_Column + 2 * static_cast<int>(other); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,6 +41,9 @@ class TCompare_Model final : public QAbstractTableModel {
   private:
     std::vector<TCompare_Row> rows_; // the comparison's rows, then the ideal lap
     QString reference_name_, other_name_;
+    // Each other's comparison with the reference, rows_ the first's.
+    std::vector<std::vector<TCompare_Row>> others_rows_;
+    QStringList other_names_;
 };
 
 } // namespace trailscope

@@ -1,5 +1,6 @@
 #include "Delta_Maker.h"
 
+#include <functional>
 #include <new>
 
 namespace trailscope {
@@ -24,25 +25,23 @@ int TDelta_Maker::Percent() const {
     return job_ ? job_->Percent.load(std::memory_order_relaxed) : 0;
 }
 
-void TDelta_Maker::Start(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,
-                         std::shared_ptr<const TTrack> other, const TGhost_Race& other_race,
-                         TDelta_Options options) {
+template <typename TMake, typename TDeliver> void TDelta_Maker::Run(TMake make, TDeliver deliver) {
     Stop();
     auto job = std::make_shared<TJob>();
     job_ = job;
-    options.Progress = [job](double done) {
+    const std::function<void(double)> progress = [job](double done) {
         if (job->Stopped.load(std::memory_order_relaxed))
             throw TDelta_Stopped{};
         job->Percent.store(static_cast<int>(done * 100), std::memory_order_relaxed);
     };
-    work_.Run([this, reference, reference_race, other, other_race, options]() -> TBackground_Work::TDelivery {
+    work_.Run([this, make, deliver, progress]() -> TBackground_Work::TDelivery {
         QString failure;
         try {
-            auto made = Prepare_Delta(reference, reference_race, other, other_race, options);
-            return [this, made] {
+            auto made = make(progress);
+            return [this, made, deliver] {
                 job_.reset();
                 timer_.stop();
-                emit Made(made);
+                deliver(made);
             };
         } catch (const TDelta_Stopped&) {
             return {}; // whoever stopped it has said so
@@ -61,6 +60,27 @@ void TDelta_Maker::Start(std::shared_ptr<const TTrack> reference, const TGhost_R
     });
     timer_.start();
     emit Progress(0);
+}
+
+void TDelta_Maker::Start(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,
+                         std::shared_ptr<const TTrack> other, const TGhost_Race& other_race,
+                         TDelta_Options options) {
+    Run(
+        [reference, reference_race, other, other_race, options](const std::function<void(double)>& progress) {
+            TDelta_Options told = options;
+            told.Progress = progress;
+            return Prepare_Delta(reference, reference_race, other, other_race, told);
+        },
+        [this](const std::shared_ptr<const TPrepared_Delta>& made) { emit Made(made); });
+}
+
+void TDelta_Maker::Start_Field(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,
+                               std::vector<TField_Other> others) {
+    Run(
+        [reference, reference_race, others](const std::function<void(double)>& progress) {
+            return Prepare_Field(reference, reference_race, others, progress);
+        },
+        [this](const std::shared_ptr<const TPrepared_Field>& made) { emit Field_Made(made); });
 }
 
 void TDelta_Maker::Cancel() {

@@ -29,6 +29,9 @@ class TDelta_Maker final : public QObject {
 
     void Start(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,
                std::shared_ptr<const TTrack> other, const TGhost_Race& other_race, TDelta_Options options);
+    // Several others' deltas, those known kept: Field_Made.
+    void Start_Field(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,
+                     std::vector<TField_Other> others);
     // The user's cancel: Cancelled is emitted at once, the work stops soon after.
     void Cancel();
     // Stops a running one without a word.
@@ -40,11 +43,14 @@ class TDelta_Maker final : public QObject {
   signals:
     void Progress(int percent);
     void Made(std::shared_ptr<const TPrepared_Delta> made);
+    void Field_Made(std::shared_ptr<const TPrepared_Field> made);
     // Why no delta can be made, for the user.
     void Failed(const QString& message);
     void Cancelled();
 
   private:
+    // Runs make off the window's thread, its progress counted; deliver takes its result.
+    template <typename TMake, typename TDeliver> void Run(TMake make, TDeliver deliver);
     struct TJob {
         std::atomic<int> Percent{0};
         std::atomic<bool> Stopped{false};

@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace trailscope {
 
 namespace {
@@ -94,7 +96,13 @@ TDelta_Panel::TDelta_Panel(QWidget* parent) : QWidget(parent) {
             [this](int percent) { Show_Status(QStringLiteral("Making the delta\u2026 %1 %").arg(percent)); });
     connect(maker_, &TDelta_Maker::Cancelled, this,
             [this] { Show_Nothing(QStringLiteral("Delta cancelled: choose the laps again to make it")); });
-    connect(maker_, &TDelta_Maker::Made, this, &TDelta_Panel::Show);
+    connect(maker_, &TDelta_Maker::Made, this, [this](std::shared_ptr<const TPrepared_Delta> made) {
+        auto field = std::make_shared<TPrepared_Field>();
+        field->Deltas.push_back(made);
+        field->Traces = made->Traces;
+        Show(std::move(field));
+    });
+    connect(maker_, &TDelta_Maker::Field_Made, this, &TDelta_Panel::Show);
     connect(maker_, &TDelta_Maker::Failed, this, [this](const QString& message) {
         Show_Nothing(QStringLiteral("No delta: ") + message);
         Status->setStyleSheet(QStringLiteral("color: %1").arg(Qt_Colour(Slower_Colour).name()));
@@ -135,54 +143,174 @@ bool TDelta_Panel::Computing() const {
 void TDelta_Panel::Set_Ghosts(std::shared_ptr<const TPrepared_Track> reference,
                               const TGhost_Race& reference_race, std::shared_ptr<const TPrepared_Track> other,
                               const TGhost_Race& other_race) {
+    std::vector<TCompared> others;
+    if (other)
+        others.push_back({std::move(other), other_race, QString(), true});
+    Set_Field(other || !reference ? std::move(reference) : nullptr, reference_race, std::move(others));
+}
+
+void TDelta_Panel::Set_Field(std::shared_ptr<const TPrepared_Track> reference,
+                             const TGhost_Race& reference_race, std::vector<TCompared> others) {
     reference_ = std::move(reference);
-    other_ = std::move(other);
     reference_race_ = reference_race;
-    other_race_ = other_race;
+    others_ = std::move(others);
+    // Without others the laps chosen stay for the next comparison, as the boxes do.
+    if (!others_.empty())
+        laps_.resize(others_.size(), Other_Lap_Box->currentIndex());
+    if (chosen_ >= others_.size())
+        chosen_ = 0;
+    Show_Lap_Of_Chosen();
     Start();
+}
+
+void TDelta_Panel::Forget_Other(std::size_t other) {
+    if (other < laps_.size())
+        laps_.erase(laps_.begin() + static_cast<std::ptrdiff_t>(other));
+    if (chosen_ > other || chosen_ >= laps_.size())
+        chosen_ = chosen_ > 0 ? chosen_ - 1 : 0;
+}
+
+void TDelta_Panel::Choose_Other(std::size_t other) {
+    if (other >= others_.size() || other == chosen_)
+        return;
+    chosen_ = other;
+    Show_Lap_Of_Chosen();
+    if (field_)
+        Show_Chosen();
+}
+
+void TDelta_Panel::Show_Other(std::size_t other, bool shown) {
+    if (other >= others_.size() || others_[other].Shown == shown)
+        return;
+    others_[other].Shown = shown;
+    if (field_)
+        Show_Chosen();
+}
+
+const std::shared_ptr<const TPrepared_Traces>& TDelta_Panel::Traces() const {
+    static const std::shared_ptr<const TPrepared_Traces> none;
+    return field_ ? field_->Traces : none;
+}
+
+void TDelta_Panel::Show_Lap_Of_Chosen() {
+    if (chosen_ >= laps_.size() || Other_Lap_Box->currentIndex() == laps_[chosen_])
+        return;
+    syncing_laps_ = true;
+    Other_Lap_Box->setCurrentIndex(laps_[chosen_]);
+    syncing_laps_ = false;
 }
 
 void TDelta_Panel::Sync_Laps(QComboBox* changed) {
     if (syncing_laps_)
         return;
-    // A race is compared with a race and a lap with a lap.
-    QComboBox* other = changed == Reference_Lap_Box ? Other_Lap_Box : Reference_Lap_Box;
+    // A race is compared with a race and a lap with a lap: every other's lap follows the
+    // reference's between the two.
     syncing_laps_ = true;
-    if (changed->currentIndex() == 0)
-        other->setCurrentIndex(0);
-    else if (other->currentIndex() == 0)
-        other->setCurrentIndex(changed->currentIndex());
+    if (changed == Reference_Lap_Box) {
+        if (changed->currentIndex() == 0)
+            Other_Lap_Box->setCurrentIndex(0);
+        else if (Other_Lap_Box->currentIndex() == 0)
+            Other_Lap_Box->setCurrentIndex(changed->currentIndex());
+    } else {
+        if (changed->currentIndex() == 0)
+            Reference_Lap_Box->setCurrentIndex(0);
+        else if (Reference_Lap_Box->currentIndex() == 0)
+            Reference_Lap_Box->setCurrentIndex(changed->currentIndex());
+    }
+    const int reference = Reference_Lap_Box->currentIndex();
+    for (int& lap : laps_)
+        lap = reference == 0 ? 0 : lap == 0 ? reference : lap;
+    if (chosen_ < laps_.size())
+        laps_[chosen_] = Other_Lap_Box->currentIndex();
     syncing_laps_ = false;
     Start();
 }
 
 void TDelta_Panel::Start() {
     maker_->Stop();
-    if (!reference_ || !other_) {
-        Show_Nothing(QString());
+    const bool read = std::all_of(others_.begin(), others_.end(), [](const TCompared& c) { return c.Track; });
+    // The deltas made stay known while a ghost added is read: only its own is made then.
+    if (!reference_ || others_.empty() || !read) {
+        Show_Nothing(reference_ && !others_.empty() ? QStringLiteral("Making the delta\u2026") : QString());
         return;
     }
     Show_Nothing(QStringLiteral("Making the delta\u2026"));
-    const TDelta_Options options{.Lap = Reference_Lap_Box->currentIndex(),
-                                 .Other_Lap = Other_Lap_Box->currentIndex()};
-    // The tracks stay shared with the picture: no copy of a million records.
-    maker_->Start(std::shared_ptr<const TTrack>(reference_, &reference_->Track), reference_race_,
-                  std::shared_ptr<const TTrack>(other_, &other_->Track), other_race_, options);
+    std::vector<TField_Other> jobs;
+    for (std::size_t k = 0; k < others_.size(); ++k) {
+        const TDelta_Options options{.Lap = Reference_Lap_Box->currentIndex(), .Other_Lap = laps_[k]};
+        const auto known = std::find_if(known_.begin(), known_.end(), [&](const TKnown& known) {
+            return known.Track.lock() == others_[k].Track && known.Reference.lock() == reference_ &&
+                   known.Lap == options.Lap && known.Other_Lap == options.Other_Lap;
+        });
+        // The tracks stay shared with the picture: no copy of a million records.
+        jobs.push_back({std::shared_ptr<const TTrack>(others_[k].Track, &others_[k].Track->Track),
+                        others_[k].Race, options, known != known_.end() ? known->Made : nullptr});
+    }
+    if (others_.size() == 1 && !jobs.front().Known) {
+        // One other as ever: its delta alone.
+        maker_->Start(std::shared_ptr<const TTrack>(reference_, &reference_->Track), reference_race_,
+                      jobs.front().Track, jobs.front().Race, jobs.front().Options);
+        return;
+    }
+    maker_->Start_Field(std::shared_ptr<const TTrack>(reference_, &reference_->Track), reference_race_,
+                        std::move(jobs));
 }
 
-void TDelta_Panel::Show(std::shared_ptr<const TPrepared_Delta> made) {
-    delta_ = std::move(made);
+void TDelta_Panel::Show(std::shared_ptr<const TPrepared_Field> made) {
+    field_ = std::move(made);
+    deltas_ = field_->Deltas;
+    known_.clear();
+    for (std::size_t k = 0; k < others_.size() && k < deltas_.size(); ++k)
+        known_.push_back(
+            {reference_, others_[k].Track, Reference_Lap_Box->currentIndex(), laps_[k], deltas_[k]});
+    Show_Chosen();
+}
+
+void TDelta_Panel::Show_Chosen() {
+    if (chosen_ >= deltas_.size())
+        chosen_ = 0;
+    delta_ = deltas_[chosen_];
     const TTime_Delta& delta = *delta_->Delta;
-    Plot->Set_Delta(delta_->Delta, delta_->Curve);
+    if (deltas_.size() == 1) {
+        Plot->Set_Delta(delta_->Delta, delta_->Curve);
+    } else {
+        // The chosen one's first: its sector lines and readout.
+        std::vector<TDelta_Plot_View::TCurve> curves;
+        for (std::size_t k = 0; k < deltas_.size(); ++k)
+            if (others_[k].Shown)
+                curves.push_back({deltas_[k]->Delta, deltas_[k]->Curve, k});
+        std::stable_partition(curves.begin(), curves.end(),
+                              [&](const TDelta_Plot_View::TCurve& curve) { return curve.Ghost == chosen_; });
+        Plot->Set_Deltas(std::move(curves));
+        Plot->Set_Note(QStringLiteral("Every compared ghost is hidden"));
+    }
     Loss_Model->Set_Delta(delta_->Delta);
     Gain_Model->Set_Delta(delta_->Delta);
-    Mini_Sector_Model->Set_Delta(delta_->Delta);
+    std::vector<std::shared_ptr<const TTime_Delta>> deltas;
+    QStringList names;
+    for (std::size_t k = 0; k < deltas_.size(); ++k) {
+        deltas.push_back(deltas_[k]->Delta);
+        names << others_[k].Name;
+    }
+    Mini_Sector_Model->Set_Deltas(std::move(deltas), names, field_->Ideal);
     Loss_Table->setVisible(true);
     Gain_Table->setVisible(true);
     Mini_Sector_Table->setVisible(true);
-    const double end = delta.Sample_Count() > 0 ? delta.Sample(delta.Sample_Count() - 1).Delta : 0;
+    const auto end_of = [](const TTime_Delta& d) {
+        return d.Sample_Count() > 0 ? d.Sample(d.Sample_Count() - 1).Delta : 0;
+    };
     const QString what = Utf8_To_QString(Compared_Text(delta, TCompared_Wording::Title));
-    Show_Status(QStringLiteral("%1: %2 s at the end").arg(what, Utf8_To_QString(Seconds_Delta_Text(end))));
+    if (deltas_.size() == 1) {
+        Show_Status(QStringLiteral("%1: %2 s at the end")
+                        .arg(what, Utf8_To_QString(Seconds_Delta_Text(end_of(delta)))));
+    } else {
+        QStringList ends;
+        for (std::size_t k = 0; k < deltas_.size(); ++k)
+            ends << QStringLiteral("%1 %2 s").arg(
+                others_[k].Name, Utf8_To_QString(Seconds_Delta_Text(end_of(*deltas_[k]->Delta))));
+        Show_Status(QStringLiteral("%1: at the end %2 (losses and gains of %3)")
+                        .arg(what, ends.join(QStringLiteral(", ")), others_[chosen_].Name));
+    }
     emit Delta_Changed();
 }
 
@@ -195,6 +323,8 @@ void TDelta_Panel::Show_Status(const QString& status) {
 
 void TDelta_Panel::Show_Nothing(const QString& status) {
     delta_.reset();
+    field_.reset();
+    deltas_.clear();
     Plot->Set_Delta(nullptr);
     Plot->Set_Note(status);
     Loss_Model->Set_Delta(nullptr);

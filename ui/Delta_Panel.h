@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -37,7 +38,29 @@ class TDelta_Panel final : public QWidget {
     void Set_Ghosts(std::shared_ptr<const TPrepared_Track> reference, const TGhost_Race& reference_race,
                     std::shared_ptr<const TPrepared_Track> other, const TGhost_Race& other_race);
     void Clear() { Set_Ghosts(nullptr, {}, nullptr, {}); }
-    // The delta shown (null without), and whether one is being made.
+    // Several others against the reference, in the order they were compared (their colours'):
+    // a delta each, those made before with the same laps kept. The lap box of the other is that
+    // of the one chosen (Choose_Other); a ghost new to the list takes the lap the box shows.
+    struct TCompared {
+        std::shared_ptr<const TPrepared_Track> Track; // null while it is read: no delta until then
+        TGhost_Race Race;
+        QString Name;
+        bool Shown = true;
+    };
+    void Set_Field(std::shared_ptr<const TPrepared_Track> reference, const TGhost_Race& reference_race,
+                   std::vector<TCompared> others);
+    // The other at that place leaves the list before the next Set_Field: its lap goes with it.
+    void Forget_Other(std::size_t other);
+    // Whose losses, gains, slip colouring and lap box are shown.
+    void Choose_Other(std::size_t other);
+    std::size_t Chosen_Other() const { return chosen_; }
+    // Shows or hides an other's curve; nothing is made again.
+    void Show_Other(std::size_t other, bool shown);
+    // Every other's delta, in order (empty while they are made), and the traces of them all.
+    const std::vector<std::shared_ptr<const TPrepared_Delta>>& Deltas() const { return deltas_; }
+    const std::shared_ptr<const TPrepared_Field>& Field() const { return field_; }
+    const std::shared_ptr<const TPrepared_Traces>& Traces() const;
+    // The chosen other's delta (null without), and whether one is being made.
     const std::shared_ptr<const TPrepared_Delta>& Delta() const { return delta_; }
     bool Computing() const;
 
@@ -66,15 +89,32 @@ class TDelta_Panel final : public QWidget {
 
   private:
     void Start();
-    void Show(std::shared_ptr<const TPrepared_Delta> made);
+    void Show(std::shared_ptr<const TPrepared_Field> made);
+    // The plot's curves, the tables and the status of the field made.
+    void Show_Chosen();
     void Show_Nothing(const QString& status);
     // The status line, and Cancel while a delta is made.
     void Show_Status(const QString& status);
     void Sync_Laps(QComboBox* changed);
 
+    void Show_Lap_Of_Chosen();
+
     TDelta_Maker* maker_;
-    std::shared_ptr<const TPrepared_Track> reference_, other_;
-    TGhost_Race reference_race_, other_race_;
+    std::shared_ptr<const TPrepared_Track> reference_;
+    TGhost_Race reference_race_;
+    std::vector<TCompared> others_;
+    std::vector<int> laps_; // each other's lap, 0 its race
+    std::size_t chosen_ = 0;
+    // Deltas made, kept while their ghost stays: adding a ghost makes its delta alone.
+    // Weak: a ghost gone is not kept for them, nor mistaken for one read anew at its place.
+    struct TKnown {
+        std::weak_ptr<const TPrepared_Track> Reference, Track;
+        int Lap, Other_Lap;
+        std::shared_ptr<const TPrepared_Delta> Made;
+    };
+    std::vector<TKnown> known_;
+    std::shared_ptr<const TPrepared_Field> field_;
+    std::vector<std::shared_ptr<const TPrepared_Delta>> deltas_;
     std::shared_ptr<const TPrepared_Delta> delta_;
     bool syncing_laps_ = false;
 };

@@ -35,7 +35,27 @@ void TDelta_Plot_View::Set_Delta(std::shared_ptr<const TTime_Delta> delta,
     curve_ = !delta_ ? nullptr
              : curve ? std::move(curve)
                      : std::make_shared<const TDelta_Curve>(Delta_Curve(*delta_));
+    ghost_ = 0;
+    extra_.clear();
     Reset(delta_ ? delta_->Length : 1);
+}
+
+void TDelta_Plot_View::Set_Deltas(std::vector<TCurve> curves) {
+    if (curves.empty()) {
+        Set_Delta(nullptr);
+        return;
+    }
+    // The same range when the curves are of the same reference's line: hiding or adding a ghost
+    // keeps the zoom.
+    const bool keep = delta_ && delta_->Length == curves.front().Delta->Length;
+    const double from = From(), to = To();
+    delta_ = curves.front().Delta;
+    curve_ = curves.front().Curve;
+    ghost_ = curves.front().Ghost;
+    extra_.assign(curves.begin() + 1, curves.end());
+    Reset(delta_->Length);
+    if (keep)
+        Set_Range(from, to);
 }
 
 void TDelta_Plot_View::Set_Note(const QString& note) {
@@ -58,6 +78,24 @@ const TPlot& TDelta_Plot_View::Plot(QSizeF size) const {
     const auto columns = static_cast<std::size_t>(std::max(Plot_Area(size).width(), 1.0));
     if (delta_ && (plot_from_ != From() || plot_to_ != To() || plot_columns_ != columns)) {
         plot_ = Delta_Plot(*delta_, *curve_, From(), To(), columns);
+        if (!extra_.empty()) {
+            // One axis for every curve: the others' runs, their range too.
+            for (TPlot_Run& run : plot_.Runs)
+                run.Series = ghost_;
+            double low = plot_.Y.Min, high = plot_.Y.Max;
+            for (const TCurve& extra : extra_) {
+                TPlot theirs = Delta_Plot(*extra.Delta, *extra.Curve, From(), To(), columns);
+                for (TPlot_Run& run : theirs.Runs) {
+                    run.Series = extra.Ghost;
+                    plot_.Runs.push_back(std::move(run));
+                }
+                low = std::min(low, theirs.Y.Min);
+                high = std::max(high, theirs.Y.Max);
+            }
+            plot_.Y.Min = low;
+            plot_.Y.Max = high;
+            plot_.Y.Ticks = Axis_Ticks(low, high, 6);
+        }
         Add_Corner_Bands(plot_, Corners());
         plot_from_ = From();
         plot_to_ = To();
@@ -110,7 +148,15 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
         label_end = left + w;
     }
 
-    Paint_Runs(painter, size, plot, [](const TPlot_Run& run) {
+    // One curve in the plots' ink; several each in its ghost's colour, uncertain runs dashed in it.
+    const bool several = !extra_.empty();
+    Paint_Runs(painter, size, plot, [several](const TPlot_Run& run) {
+        if (several) {
+            QPen pen(Qt_Colour(Ghost_Colour(run.Series + 1)), 1.5);
+            if (run.Uncertain)
+                pen = Dashed(pen.color().lighter(140), 1.5, Uncertain_Plot_Dash);
+            return pen;
+        }
         return run.Uncertain ? Dashed(Qt_Colour(Uncertain_Colour), 1.5, Uncertain_Plot_Dash)
                              : QPen(Qt_Colour(Plot_Curve_Colour), 1.5);
     });
@@ -124,6 +170,14 @@ void TDelta_Plot_View::Paint_Readout(QPainter& painter, QSizeF size, double dist
     painter.setPen(QPen(Qt_Colour(Cursor_Colour), 1));
     painter.setBrush(Qt_Colour(Cursor_Colour));
     painter.drawEllipse(QPointF(x, Y_Of(size, at.Delta)), 3.5, 3.5);
+    for (const TCurve& extra : extra_) {
+        const TDelta_Sample theirs = extra.Delta->At(distance);
+        if (!std::isfinite(theirs.Delta))
+            continue;
+        painter.setPen(QPen(Qt_Colour(Paper_Colour), 1));
+        painter.setBrush(Qt_Colour(Ghost_Colour(extra.Ghost + 1)));
+        painter.drawEllipse(QPointF(x, Y_Of(size, theirs.Delta)), 3.5, 3.5);
+    }
     // What the line crosses: the place along the reference and the delta there.
     Paint_Label(painter, size, x,
                 QString::asprintf("%.0f  ", at.Distance) +

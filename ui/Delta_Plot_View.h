@@ -24,7 +24,17 @@ class TDelta_Plot_View final : public TDistance_Plot_View {
     // a tenth of a second at a million records, which the window spends off its thread); null
     // clears the plot. The range fits it whole and the cursor goes.
     void Set_Delta(std::shared_ptr<const TTime_Delta> delta, std::shared_ptr<const TDelta_Curve> curve = {});
+    // Several others' deltas against one reference, a curve each in its ghost's colour; the
+    // first gives the sector lines, the readout and the steps of the arrow keys. Each curve must
+    // be given.
+    struct TCurve {
+        std::shared_ptr<const TTime_Delta> Delta;
+        std::shared_ptr<const TDelta_Curve> Curve;
+        std::size_t Ghost = 0; // its place among the others compared
+    };
+    void Set_Deltas(std::vector<TCurve> curves);
     const std::shared_ptr<const TTime_Delta>& Delta() const { return delta_; }
+    std::size_t Curve_Count() const { return delta_ ? 1 + extra_.size() : 0; }
     // What the plot says while it has no delta: that it is being made, why there is none, or
     // (empty) how to get one.
     void Set_Note(const QString& note);
@@ -48,6 +58,8 @@ class TDelta_Plot_View final : public TDistance_Plot_View {
   private:
     std::shared_ptr<const TTime_Delta> delta_;
     std::shared_ptr<const TDelta_Curve> curve_;
+    std::size_t ghost_ = 0;
+    std::vector<TCurve> extra_; // the others' after the first
     QString note_;
     mutable TPlot plot_;
     mutable double plot_from_ = 0, plot_to_ = -1;

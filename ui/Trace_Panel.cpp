@@ -105,6 +105,11 @@ bool TTrace_Panel::Keep_Reference_Alone() {
     return true;
 }
 
+void TTrace_Panel::Set_Hidden(const std::vector<bool>& hidden) {
+    for (TTrace_Plot_View* plot : {Speed_Plot, Channel_Plot})
+        plot->Set_Hidden(hidden);
+}
+
 void TTrace_Panel::Show(std::shared_ptr<const TPrepared_Traces> traces, QStringList names) {
     work_->Drop();
     traces_ = std::move(traces);

@@ -42,6 +42,8 @@ class TTrace_Panel final : public QWidget {
     void Show_Nothing(const QString& status);
     void Clear() { Show_Nothing(QString()); }
     const std::shared_ptr<const TPrepared_Traces>& Traces() const { return traces_; }
+    // The ghosts whose curves are left out, by their place in the traces (the reference's 0).
+    void Set_Hidden(const std::vector<bool>& hidden);
     bool Computing() const;
 
     // The third plot's channel, as the box chooses it.

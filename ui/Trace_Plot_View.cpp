@@ -31,6 +31,14 @@ void TTrace_Plot_View::Set_Traces(std::shared_ptr<const TPrepared_Traces> traces
     Reset(traces_ ? traces_->Length : 1);
 }
 
+void TTrace_Plot_View::Set_Hidden(std::vector<bool> hidden) {
+    if (hidden == hidden_)
+        return;
+    hidden_ = std::move(hidden);
+    Forget_Plot();
+    Redraw();
+}
+
 void TTrace_Plot_View::Set_Channel(TTrace_Channel channel) {
     if (channel == channel_)
         return;
@@ -47,6 +55,7 @@ const TPlot& TTrace_Plot_View::Plot(QSizeF size) const {
     const auto columns = static_cast<std::size_t>(std::max(Plot_Area(size).width(), 1.0));
     if (traces_ && (plot_from_ != From() || plot_to_ != To() || plot_columns_ != columns)) {
         plot_ = Trace_Plot(traces_->Traces, channel_, From(), To(), columns);
+        std::erase_if(plot_.Runs, [&](const TPlot_Run& run) { return Hidden(run.Series); });
         Add_Corner_Bands(plot_, Corners());
         plot_from_ = From();
         plot_to_ = To();
@@ -88,6 +97,8 @@ void TTrace_Plot_View::Paint_Readout(QPainter& painter, QSizeF size, double dist
     // Each ghost's value where the line crosses its curve, in its colour, and all of them in the
     // label in the same order.
     for (std::size_t g = 0; g < traces_->Traces.size(); ++g) {
+        if (Hidden(g))
+            continue;
         const double value = Trace_Value_At(traces_->Traces[g], channel_, distance);
         text += g == 0 ? QStringLiteral(" ") : QStringLiteral(" / ");
         if (std::isnan(value)) {

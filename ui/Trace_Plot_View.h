@@ -23,6 +23,9 @@ class TTrace_Plot_View final : public TDistance_Plot_View {
     // The traces to draw, shared with whoever made them; null clears the plot. The range fits
     // them whole and the cursor goes.
     void Set_Traces(std::shared_ptr<const TPrepared_Traces> traces);
+    // The ghosts left out (by their place in the traces, the reference's 0): their curves and
+    // values are not drawn. Nothing is made again.
+    void Set_Hidden(std::vector<bool> hidden);
     const std::shared_ptr<const TPrepared_Traces>& Traces() const { return traces_; }
     // The channel shown; the range and cursor stay.
     void Set_Channel(TTrace_Channel channel);
@@ -44,6 +47,8 @@ class TTrace_Plot_View final : public TDistance_Plot_View {
     void Forget_Plot() override { plot_to_ = -1; }
 
   private:
+    bool Hidden(std::size_t ghost) const { return ghost < hidden_.size() && hidden_[ghost]; }
+    std::vector<bool> hidden_;
     std::shared_ptr<const TPrepared_Traces> traces_;
     TTrace_Channel channel_;
     QString empty_text_;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +27,12 @@ TTrack_Layer Layer_Of(int lap, bool finished) {
     return static_cast<TTrack_Layer>(std::min<int>(lap, Lap3_Layer));
 }
 
-TTrack_Picture::TTrack_Picture() : track_(Prepare_Track({}, true)), other_(Prepare_Track({}, false)) {}
+TTrack_Picture::TTrack_Picture() : track_(Prepare_Track({}, true)), empty_(Prepare_Track({}, false)) {}
 
 void TTrack_Picture::Set_Track(std::shared_ptr<const TPrepared_Track> track) {
     ++revision_;
     track_ = std::move(track);
-    drawn_[0].Clear();
+    drawn_.Clear();
     Hovered.reset();
 }
 
@@ -41,25 +42,52 @@ void TTrack_Picture::Set_Slip(std::shared_ptr<const TSlip_Colouring> slip) {
 }
 
 void TTrack_Picture::Set_Other(std::shared_ptr<const TPrepared_Track> track, QString label) {
-    ++revision_;
-    other_ = std::move(track);
-    other_label_ = std::move(label);
-    has_other_ = true;
-    drawn_[1].Clear();
+    Clear_Other();
+    Add_Other(std::move(track), std::move(label));
 }
 
 void TTrack_Picture::Clear_Other() {
     ++revision_;
-    other_ = Prepare_Track({}, false);
-    other_label_.clear();
-    has_other_ = false;
-    drawn_[1].Clear();
+    others_.clear();
+}
+
+std::size_t TTrack_Picture::Add_Other(std::shared_ptr<const TPrepared_Track> track, QString label) {
+    ++revision_;
+    others_.push_back({track ? std::move(track) : empty_, std::move(label), true, {}});
+    return others_.size() - 1;
+}
+
+void TTrack_Picture::Set_Other_Track(std::size_t other, std::shared_ptr<const TPrepared_Track> track) {
+    ++revision_;
+    others_[other].Track = track ? std::move(track) : empty_;
+    others_[other].Drawn.Clear();
+}
+
+void TTrack_Picture::Remove_Other(std::size_t other) {
+    ++revision_;
+    others_.erase(others_.begin() + static_cast<std::ptrdiff_t>(other));
+}
+
+void TTrack_Picture::Show_Other(std::size_t other, bool shown) {
+    ++revision_;
+    others_[other].Shown = shown;
+}
+
+QString TTrack_Picture::Other_Labels() const {
+    QStringList labels;
+    for (const TOther_Line& other : others_)
+        labels << (other.Shown ? other.Label : QString());
+    return labels.join(QLatin1Char('\n'));
 }
 
 void TTrack_Picture::Fit(QSizeF size) {
     double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     bool any = false;
-    for (const TTrack* t : {&Track(), &Other()}) {
+    std::vector<const TTrack*> tracks{&Track()};
+    for (const TOther_Line& other : others_)
+        if (other.Shown)
+            tracks.push_back(&other.Track->Track);
+    for (const TTrack* t : tracks) {
         if (t->Points.empty())
             continue;
         min_x = any ? std::min(min_x, t->Min_X) : t->Min_X;
@@ -144,7 +172,7 @@ void TTrack_Picture::Paint(QPainter& painter, QSizeF size) const {
 
 TTrack_Picture::TBase_Key TTrack_Picture::Base_Key(QSizeF size) const {
     return {revision_, view_.Scale(), view_.Centre().X, view_.Centre().Y, size.width(), size.height(),
-            Colouring, Shown,         Empty_Text,       other_label_};
+            Colouring, Shown,         Empty_Text,       Other_Labels()};
 }
 
 void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
@@ -165,6 +193,7 @@ void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
         painter.setPen(QPen(Cursor, 1));
         for (const TPlane_Point& other : Cars->Others)
             painter.drawLine(reference, To_Screen(size, other.X, other.Y));
+        const auto ghost = [&](std::size_t k) { return k < Cars->Ghosts.size() ? Cars->Ghosts[k] : k; };
         // A ring round the reference and a dot for each other: both show where they meet.
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Paper, 5));
@@ -173,7 +202,7 @@ void TTrack_Picture::Paint_Marks(QPainter& painter, QSizeF size) const {
         painter.drawEllipse(reference, 8, 8);
         for (std::size_t k = 0; k < Cars->Others.size(); ++k) {
             painter.setPen(QPen(Paper, 1.5));
-            painter.setBrush(Qt_Colour(Ghost_Colour(k + 1)));
+            painter.setBrush(Qt_Colour(Ghost_Colour(ghost(k) + 1)));
             painter.drawEllipse(To_Screen(size, Cars->Others[k].X, Cars->Others[k].Y), 4, 4);
         }
     }
@@ -223,11 +252,16 @@ void TTrack_Picture::Paint_Base(QPainter& painter, QSizeF size) const {
     }
     // By slip the compared line goes under the coloured one, which is the point of the picture.
     const bool by_delta = Colouring == TColouring::Delta && slip_;
-    if (has_other_ && by_delta)
-        Paint_Line(painter, size, true);
-    Paint_Line(painter, size, false);
-    if (has_other_ && !by_delta)
-        Paint_Line(painter, size, true);
+    const auto paint_others = [&] {
+        for (std::size_t k = 0; k < others_.size(); ++k)
+            if (others_[k].Shown)
+                Paint_Line(painter, size, k);
+    };
+    if (by_delta)
+        paint_others();
+    Paint_Line(painter, size, std::nullopt);
+    if (!by_delta)
+        paint_others();
     Paint_Start(painter, size);
     Paint_Legend(painter, size);
     Paint_Scale_Bar(painter, size);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The track view's picture: the car's line seen from above, coloured by sector, by speed or by
-// where a compared ghost gains and loses, with its legend, scale bar and start marker, and a
-// second ghost dashed over it. The screen, the PNG and the SVG all come from Paint, so there is
-// one drawing of the picture.
+// where a compared ghost gains and loses, with its legend, scale bar and start marker, and the
+// compared ghosts dashed over it, each in its colour. The screen, the PNG and the SVG all come from Paint, so
+// there is one drawing of the picture.
 
 #include "Drawing.h"
 #include "Prepared_Track.h"
@@ -48,17 +48,28 @@ class TTrack_Picture {
 
     void Set_Track(std::shared_ptr<const TPrepared_Track> track);
     void Set_Track(TTrack track) { Set_Track(Prepare_Track(std::move(track), true)); }
+    // One compared ghost in place of any before.
     void Set_Other(std::shared_ptr<const TPrepared_Track> track, QString label);
     void Set_Other(TTrack track, QString label) {
         Set_Other(Prepare_Track(std::move(track), false), std::move(label));
     }
     void Clear_Other();
+    // Several compared ghosts, in the order they were compared: that order gives each its colour
+    // (Ghost_Colour(k + 1) for the k-th), on the line, the plots and the cars alike.
+    std::size_t Add_Other(std::shared_ptr<const TPrepared_Track> track, QString label);
+    void Set_Other_Track(std::size_t other, std::shared_ptr<const TPrepared_Track> track);
+    void Remove_Other(std::size_t other);
+    void Show_Other(std::size_t other, bool shown);
+    bool Other_Shown(std::size_t other) const { return others_[other].Shown; }
+    std::size_t Other_Count() const { return others_.size(); }
+    const TTrack& Other(std::size_t other) const { return others_[other].Track->Track; }
     // The slip colour steps of Track()'s points, for the Delta colouring; null without a delta.
     void Set_Slip(std::shared_ptr<const TSlip_Colouring> slip);
     const std::shared_ptr<const TSlip_Colouring>& Slip() const { return slip_; }
     const TTrack& Track() const { return track_->Track; }
-    const TTrack& Other() const { return other_->Track; }
-    bool Has_Other() const { return has_other_; }
+    // The first compared ghost's track (empty without).
+    const TTrack& Other() const { return others_.empty() ? empty_->Track : Other(0); }
+    bool Has_Other() const { return !others_.empty(); }
     // The speeds that the colour scale spans: the race's slowest and fastest known ones.
     std::pair<double, double> Speed_Range() const { return {track_->Speed_Low, track_->Speed_High}; }
 
@@ -70,6 +81,8 @@ class TTrack_Picture {
     struct TCars {
         TPlane_Point Reference;
         std::vector<TPlane_Point> Others;
+        // Each other's place among those compared, for its colour; empty: Others are all, in order.
+        std::vector<std::size_t> Ghosts;
     };
     std::optional<TCars> Cars;
     // The corners' numbers beside their apexes on the reference's line, on the outside of the
@@ -85,6 +98,7 @@ class TTrack_Picture {
     struct TReplay_Mark {
         TPlane_Point At;
         std::vector<TPlane_Point> Trail;
+        std::size_t Ghost = 0; // its colour's: 0 the reference, k the k-th other
     };
     std::vector<TReplay_Mark> Replay_Cars;
     // Records of Track() whose time lies in this span win over others as near the pointer: where
@@ -139,10 +153,12 @@ class TTrack_Picture {
     std::vector<TLegend_Row> Legend_Rows(const QFontMetricsF& metrics, double width) const;
 
   private:
-    const std::vector<std::uint32_t>& Drawn_Points(bool other, QSizeF size) const {
-        return drawn_[other ? 1 : 0].For_View(Prepared(other), View(size));
+    // Of the reference without an other's index.
+    const std::vector<std::uint32_t>& Drawn_Points(std::optional<std::size_t> other, QSizeF size) const {
+        return other ? others_[*other].Drawn.For_View(*others_[*other].Track, View(size))
+                     : drawn_.For_View(*track_, View(size));
     }
-    void Paint_Line(QPainter& painter, QSizeF size, bool other) const;
+    void Paint_Line(QPainter& painter, QSizeF size, std::optional<std::size_t> other) const;
     void Paint_Start(QPainter& painter, QSizeF size) const;
     void Paint_Corner_Labels(QPainter& painter, QSizeF size) const;
     void Paint_Replay(QPainter& painter, QSizeF size) const;
@@ -153,16 +169,21 @@ class TTrack_Picture {
     void Paint_Scale_Bar(QPainter& painter, QSizeF size) const;
     bool Is_Shown(const TTrack_Section& section) const { return Shown[Layer_Of(section)]; }
 
-    const TPrepared_Track& Prepared(bool other) const { return other ? *other_ : *track_; }
+    QString Other_Labels() const;
 
-    std::shared_ptr<const TPrepared_Track> track_, other_;
+    struct TOther_Line {
+        std::shared_ptr<const TPrepared_Track> Track;
+        QString Label;
+        bool Shown = true;
+        TDrawn_Points Drawn;
+    };
+    std::shared_ptr<const TPrepared_Track> track_, empty_;
+    std::vector<TOther_Line> others_;
     std::shared_ptr<const TSlip_Colouring> slip_;
     std::uint64_t revision_ = 0;
-    bool has_other_ = false;
-    QString other_label_;
     TViewport view_;
     TViewport View(QSizeF size) const;
-    TDrawn_Points drawn_[2]; // of the track and the compared one
+    TDrawn_Points drawn_; // of the reference's track
 };
 
 } // namespace trailscope

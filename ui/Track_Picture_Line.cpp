@@ -35,9 +35,11 @@ std::pair<std::size_t, std::size_t> Kept_Range(const std::vector<std::uint32_t>&
 
 } // namespace
 
-void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) const {
-    const TTrack& track = other ? Other() : Track();
-    const std::vector<std::uint32_t>& kept = Drawn_Points(other, size);
+void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, std::optional<std::size_t> which) const {
+    const bool other = which.has_value();
+    const TTrack& track = other ? Other(*which) : Track();
+    const std::vector<std::uint32_t>& kept = Drawn_Points(which, size);
+    const QColor other_colour = other ? Qt_Colour(Ghost_Colour(*which + 1)) : Other_Colour;
     // What the picture shows, in ghost units, with a line's width to spare.
     const QPointF a = To_Ghost(size, {-Line_Width, -Line_Width});
     const QPointF b = To_Ghost(size, {size.width() + Line_Width, size.height() + Line_Width});
@@ -94,14 +96,14 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, bool other) cons
                 const TTrack_Point& p = track.Points[kept[first]];
                 if (visible(p)) {
                     painter.setPen(Qt::NoPen);
-                    painter.setBrush(other ? Other_Colour
+                    painter.setBrush(other ? other_colour
                                            : Sector_Colour(section.Lap == 0 ? 0 : section.Sector));
                     painter.drawEllipse(screen(kept[first]), 3, 3);
                 }
                 continue;
             }
             if (!by_speed) {
-                pen.setColor(other ? Other_Colour : Sector_Colour(section.Lap == 0 ? 0 : section.Sector));
+                pen.setColor(other ? other_colour : Sector_Colour(section.Lap == 0 ? 0 : section.Sector));
                 painter.setPen(pen);
                 painter.setBrush(Qt::NoBrush);
             }

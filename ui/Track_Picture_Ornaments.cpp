@@ -73,11 +73,14 @@ std::vector<TTrack_Picture::TLegend_Row> TTrack_Picture::Legend_Rows(const QFont
         rows.insert(rows.begin(),
                     {{QStringLiteral("Uncertain: off the line"), Qt_Colour(Uncertain_Colour), true},
                      {QStringLiteral("Outside the compared laps"), Sector_Colour(0)}});
-    if (has_other_)
-        rows.push_back({other_label_, Other_Colour, true});
+    for (std::size_t k = 0; k < others_.size(); ++k)
+        if (others_[k].Shown)
+            rows.push_back({others_[k].Label, Qt_Colour(Ghost_Colour(k + 1)), true});
     if (by_delta) {
         rows.push_back({QStringLiteral("The reference at the plot's cursor"), Cursor, false, true});
-        rows.push_back({QStringLiteral("The other there"), Other_Colour, false, true});
+        rows.push_back(
+            {others_.size() > 1 ? QStringLiteral("The others there") : QStringLiteral("The other there"),
+             Other_Colour, false, true});
     }
     const double room = std::max(80.0, 0.4 * width - Legend_Swatch - 3 * Legend_Gap);
     for (TLegend_Row& row : rows)
@@ -127,10 +130,12 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
     // leaves it.
     const TViewport view = View(size);
     std::vector<std::vector<TPlane_Point>> lines;
-    for (const bool other : {false, true}) {
-        if (other && !has_other_)
-            continue;
-        const TTrack& track = other ? Other() : Track();
+    std::vector<std::optional<std::size_t>> drawn{std::nullopt};
+    for (std::size_t k = 0; k < others_.size(); ++k)
+        if (others_[k].Shown)
+            drawn.emplace_back(k);
+    for (const std::optional<std::size_t>& other : drawn) {
+        const TTrack& track = other ? Other(*other) : Track();
         // Some thousands of points along the line tell where it runs well enough, and the
         // lines between them are followed: a redraw stays quick however many are drawn.
         const std::vector<std::uint32_t>& kept = Drawn_Points(other, size);

@@ -11,7 +11,7 @@ void TTrack_Picture::Paint_Replay(QPainter& painter, QSizeF size) const {
     // The others first, so that the reference's car stays on top where they meet.
     for (std::size_t k = Replay_Cars.size(); k-- > 0;) {
         const TReplay_Mark& car = Replay_Cars[k];
-        const QColor colour = Qt_Colour(Ghost_Colour(k));
+        const QColor colour = Qt_Colour(Ghost_Colour(car.Ghost));
         // Each piece of the trail more opaque than the one before: it fades into the past.
         const std::size_t n = car.Trail.size();
         for (std::size_t i = 1; i < n; ++i) {

@@ -26,18 +26,23 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -92,10 +97,15 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     auto* actions = new TFlow_Layout;
     Fit_Button = new QPushButton(QStringLiteral("&Fit (F)"), this);
     Compare_Button = new QPushButton(QStringLiteral("&Compare with\u2026"), this);
+    Add_Button = new QPushButton(QStringLiteral("A&dd ghost\u2026"), this);
+    Add_Button->setObjectName(QStringLiteral("Add_Ghost_Button"));
+    Add_Button->setToolTip(
+        QStringLiteral("Compare one more ghost with the one shown, up to %1").arg(Max_Others));
+    Add_Button->setEnabled(false);
     Clear_Compare_Button = new QPushButton(QStringLiteral("C&lear comparison"), this);
     Save_Button = new QPushButton(QStringLiteral("&Save picture\u2026"), this);
     Clear_Compare_Button->setEnabled(false);
-    for (QPushButton* button : {Fit_Button, Compare_Button, Clear_Compare_Button, Save_Button})
+    for (QPushButton* button : {Fit_Button, Compare_Button, Add_Button, Clear_Compare_Button, Save_Button})
         actions->addWidget(button);
     // While records are read: how far, and a way to stop.
     Progress_Label = new QLabel(this);
@@ -130,6 +140,18 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
                                                             QHeaderView::Stretch);
     Compare_Table->horizontalHeader()->setTextElideMode(Qt::ElideMiddle);
 
+    Ghost_List = new QTableWidget(0, 2, this);
+    Ghost_List->setObjectName(QStringLiteral("Ghost_List"));
+    Ghost_List->setHorizontalHeaderLabels({QStringLiteral("Compared ghosts (shown, chosen)"), QString()});
+    Ghost_List->verticalHeader()->hide();
+    Ghost_List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Ghost_List->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Ghost_List->setSelectionMode(QAbstractItemView::SingleSelection);
+    Ghost_List->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    Ghost_List->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    Ghost_List->verticalHeader()->setDefaultSectionSize(Ghost_List->fontMetrics().height() + 8);
+    Ghost_List->hide();
+
     // The delta and the speed traces under the map, their tables beside.
     Delta_Panel = new TDelta_Panel(this);
     Delta_Panel->hide();
@@ -156,6 +178,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     // Beside them: the two ghosts' times, the largest losses, the mini-sectors.
     Side_Splitter = new QSplitter(Qt::Vertical, this);
     Side_Splitter->addWidget(Compare_Table);
+    Side_Splitter->addWidget(Ghost_List);
     Side_Splitter->addWidget(Delta_Panel->Loss_Table);
     Side_Splitter->addWidget(Delta_Panel->Gain_Table);
     Side_Splitter->addWidget(Delta_Panel->Mini_Sector_Table);
@@ -207,6 +230,15 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     });
     connect(Fit_Button, &QPushButton::clicked, View, &TTrack_View::Fit);
     connect(Compare_Button, &QPushButton::clicked, this, &TTrack_Window::Compare_With);
+    connect(Add_Button, &QPushButton::clicked, this, &TTrack_Window::Add_Ghost);
+    connect(Ghost_List, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == 0 && static_cast<std::size_t>(item->row()) < others_.size())
+            Show_Other(static_cast<std::size_t>(item->row()), item->checkState() == Qt::Checked);
+    });
+    connect(Ghost_List, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0)
+            Choose_Other(static_cast<std::size_t>(row));
+    });
     connect(Clear_Compare_Button, &QPushButton::clicked, this, &TTrack_Window::Clear_Comparison);
     connect(Save_Button, &QPushButton::clicked, this, &TTrack_Window::Save_Picture);
     connect(View, &TTrack_View::Hover_Changed, this, [this] {
@@ -233,10 +265,8 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     connect(Replay_Panel, &TReplay_Panel::Moved, this, &TTrack_Window::Show_Replay);
 
     Loader = new TTrack_Loader(true, this);
-    Other_Loader = new TTrack_Loader(false, this);
     connect(Cancel_Button, &QPushButton::clicked, this, &TTrack_Window::Cancel_Reading);
-    for (TTrack_Loader* loader : {Loader, Other_Loader})
-        connect(loader, &TTrack_Loader::Progress, this, &TTrack_Window::Update_Progress);
+    connect(Loader, &TTrack_Loader::Progress, this, &TTrack_Window::Update_Progress);
     connect(Loader, &TTrack_Loader::Built, this, [this](std::shared_ptr<const TPrepared_Track> track) {
         reference_track_ = track;
         View->Picture.Set_Track(std::move(track));
@@ -248,25 +278,12 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         Update_Progress();
         Update_Replay();
     });
-    connect(Other_Loader, &TTrack_Loader::Built, this, [this](std::shared_ptr<const TPrepared_Track> track) {
-        other_track_ = track;
-        View->Picture.Set_Other(std::move(track), other_name_);
-        View->Fit();
-        Update_Progress();
-        Start_Delta();
-        Update_Replay();
-    });
     connect(Loader, &TTrack_Loader::Cancelled, this, [this] {
         View->Picture.Empty_Text = QStringLiteral("Reading cancelled: nothing to draw");
         View->update();
         empty_note_ = QStringLiteral("Reading the records of %1 was cancelled.").arg(file_name_.Leaf().Shown);
         Update_Progress();
         Update_Hover();
-    });
-    connect(Other_Loader, &TTrack_Loader::Cancelled, this, [this] {
-        const QString other = other_name_;
-        Clear_Comparison();
-        Info_Line->setText(QStringLiteral("Reading the records of %1 was cancelled.").arg(other));
     });
     connect(Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
         View->Picture.Empty_Text = QStringLiteral("The records could not be read");
@@ -276,19 +293,15 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         Update_Hover();
         interaction_.Show_Error(this, Application_Title, message);
     });
-    connect(Other_Loader, &TTrack_Loader::Failed, this, [this](const QString& message) {
-        Clear_Comparison();
-        interaction_.Show_Error(this, Application_Title, message);
-    });
-
     connect(Delta_Panel, &TDelta_Panel::Delta_Changed, this, [this] {
         View->Picture.Set_Slip(Delta() ? Delta()->Slip : nullptr);
         if (!Delta())
             View->Picture.Cars.reset();
         // The traces come made with the delta; while it is made, they wait for it.
-        if (Delta())
-            Trace_Panel->Show(Delta()->Traces, {file_name_.Leaf().Shown, other_name_});
-        else if (has_ghost_ && View->Picture.Has_Other())
+        if (Delta()) {
+            Trace_Panel->Show(Delta_Panel->Traces(), Ghost_Names());
+            Trace_Panel->Set_Hidden(Hidden_Traces());
+        } else if (has_ghost_ && View->Picture.Has_Other())
             Trace_Panel->Show_Nothing(QStringLiteral("Making the speed traces…"));
         Prefer_Plot_Range();
         Update_Replay();
@@ -435,8 +448,14 @@ void TTrack_Window::Update_Colouring_Choices() {
 }
 
 void TTrack_Window::Start_Delta() {
-    if (has_ghost_ && View->Picture.Has_Other() && reference_track_ && other_track_) {
-        Delta_Panel->Set_Ghosts(reference_track_, race_, other_track_, other_race_);
+    // Once every compared ghost is read: until then the reference's own traces, as without.
+    const bool read = !others_.empty() && std::all_of(others_.begin(), others_.end(),
+                                                      [](const TOther& o) { return o.Track != nullptr; });
+    if (has_ghost_ && reference_track_ && read) {
+        std::vector<TDelta_Panel::TCompared> compared;
+        for (const TOther& other : others_)
+            compared.push_back({other.Track, other.Race, other.Name, other.Shown});
+        Delta_Panel->Set_Field(reference_track_, race_, std::move(compared));
         return;
     }
     Delta_Panel->Clear();
@@ -478,6 +497,17 @@ void TTrack_Window::Point_At(double distance) {
             .arg(at.Other_Time, 0, 'f', 3)
             .arg(Delta()->Delta->Reference_Lap == 0 ? QStringLiteral("the race")
                                                     : QStringLiteral("its lap")));
+    // The others' deltas there too, each by its name.
+    const auto& deltas = Delta_Panel->Deltas();
+    if (deltas.size() < 2)
+        return;
+    QString text = Info_Line->text() + QStringLiteral(" (%1)").arg(others_[Delta_Panel->Chosen_Other()].Name);
+    for (std::size_t k = 0; k < deltas.size() && k < others_.size(); ++k)
+        if (k != Delta_Panel->Chosen_Other() && others_[k].Shown)
+            text += QStringLiteral(" · %1 %2 s")
+                        .arg(others_[k].Name,
+                             Utf8_To_QString(Seconds_Delta_Text(deltas[k]->Delta->At(distance).Delta)));
+    Info_Line->setText(text);
 }
 
 std::vector<TDistance_Plot_View*> TTrack_Window::Plots() const {
@@ -495,8 +525,16 @@ void TTrack_Window::Show_Cars(std::optional<double> distance) {
     }
     if (Delta()) {
         const TDelta_Sample at = Delta()->Delta->At(*distance);
-        View->Picture.Cars = TTrack_Picture::TCars{{at.Reference_Place[0], at.Reference_Place[1]},
-                                                   {{at.Other_Place[0], at.Other_Place[1]}}};
+        TTrack_Picture::TCars cars{{at.Reference_Place[0], at.Reference_Place[1]}, {}, {}};
+        const auto& deltas = Delta_Panel->Deltas();
+        for (std::size_t k = 0; k < deltas.size(); ++k) {
+            if (k < others_.size() && !others_[k].Shown)
+                continue;
+            const TDelta_Sample theirs = deltas[k]->Delta->At(*distance);
+            cars.Others.push_back({theirs.Other_Place[0], theirs.Other_Place[1]});
+            cars.Ghosts.push_back(k);
+        }
+        View->Picture.Cars = std::move(cars);
     } else {
         const TChannel_Sample at = traces->Reference->At(*distance);
         View->Picture.Cars = TTrack_Picture::TCars{{at.X, at.Y}, {}};
@@ -588,22 +626,33 @@ void TTrack_Window::Prefer_Plot_Range() {
 }
 
 bool TTrack_Window::Building() const {
-    return Loader->Running() || Other_Loader->Running();
+    return Loader->Running() ||
+           std::any_of(others_.begin(), others_.end(), [](const TOther& o) { return o.Loader->Running(); });
 }
 
 void TTrack_Window::Cancel_Reading() {
     Loader->Cancel();
-    Other_Loader->Cancel();
+    // Each cancel may take its ghost out of the list.
+    std::vector<TTrack_Loader*> loaders;
+    for (const TOther& other : others_)
+        loaders.push_back(other.Loader);
+    for (TTrack_Loader* loader : loaders)
+        if (std::any_of(others_.begin(), others_.end(), [&](const TOther& o) { return o.Loader == loader; }))
+            loader->Cancel();
 }
 
 void TTrack_Window::Update_Progress() {
-    const bool ghost = Loader->Running(), other = Other_Loader->Running();
+    const TTrack_Loader* reading = nullptr;
+    for (const TOther& o : others_)
+        if (!reading && o.Loader->Running())
+            reading = o.Loader;
+    const bool ghost = Loader->Running(), other = reading != nullptr;
     for (QWidget* part : {static_cast<QWidget*>(Progress_Label), static_cast<QWidget*>(Progress_Bar),
                           static_cast<QWidget*>(Cancel_Button)})
         part->setVisible(ghost || other);
     if (!ghost && !other)
         return;
-    const int percent = ghost ? Loader->Percent() : Other_Loader->Percent();
+    const int percent = ghost ? Loader->Percent() : reading->Percent();
     const QString text =
         QStringLiteral("%1… %2 %")
             .arg(ghost ? QStringLiteral("Reading records") : QStringLiteral("Reading the compared ghost"))
@@ -622,6 +671,7 @@ void TTrack_Window::Show_Ghost(std::unique_ptr<TGhost_Source> ghost, const TFile
     has_ghost_ = true;
     setWindowTitle(QStringLiteral("Track view - ") + file.Leaf().Shown);
     Compare_Button->setEnabled(true);
+    Add_Button->setEnabled(true);
     // The last ghost's points go now: two large ghosts need not fit in memory at once.
     View->Picture.Set_Track(TTrack{});
     empty_note_.clear();
@@ -645,6 +695,7 @@ void TTrack_Window::Clear_Ghost() {
     has_ghost_ = false;
     setWindowTitle(QStringLiteral("Track view"));
     Compare_Button->setEnabled(false);
+    Add_Button->setEnabled(false);
     Update_Progress();
     Update_Comparison();
     Update_Replay();
@@ -661,42 +712,203 @@ void TTrack_Window::Compare_With() {
         Open_Other(folder.Chosen(*chosen));
 }
 
-void TTrack_Window::Open_Other(const TFile_Name& file) {
-    std::unique_ptr<TGhost_Source> other;
+bool TTrack_Window::Open_Ghost(const TFile_Name& file, std::unique_ptr<TGhost_Source>& ghost) {
     TLoad_Result code;
     try {
-        code = Open_Ghost_Stream(file.Bytes, other);
+        code = Open_Ghost_Stream(file.Bytes, ghost);
     } catch (const std::exception& error) {
         Report_Unhandled_Error(interaction_, error);
-        return;
+        return false;
     }
     interaction_.Beep();
     if (code != Load_Ok) {
         // The ghost shown and any comparison stay as they were.
         Report_Load_Failure(interaction_, this, code, file.Bytes);
+        return false;
+    }
+    return true;
+}
+
+void TTrack_Window::Open_Other(const TFile_Name& file) {
+    std::unique_ptr<TGhost_Source> other;
+    if (Open_Ghost(file, other))
+        Compare_With_Ghost(std::move(other), file);
+}
+
+void TTrack_Window::Add_Ghost() {
+    if (others_.size() >= Max_Others) {
+        Add_Compared_Ghost(nullptr, {}); // says why
         return;
     }
-    Compare_With_Ghost(std::move(other), file);
+    TDialog_Folder folder(file_name_.Folder());
+    if (!file_name_.Empty())
+        folder.Show_In(*Compare_Dialog);
+    if (const std::optional<QString> chosen = interaction_.Choose_File(*Compare_Dialog))
+        Open_Added(folder.Chosen(*chosen));
+}
+
+void TTrack_Window::Open_Added(const TFile_Name& file) {
+    std::unique_ptr<TGhost_Source> other;
+    if (others_.size() < Max_Others && !Open_Ghost(file, other))
+        return;
+    Add_Compared_Ghost(std::move(other), file);
 }
 
 void TTrack_Window::Compare_With_Ghost(std::unique_ptr<TGhost_Source> other, const TFile_Name& file) {
-    other_name_ = file.Leaf().Shown;
-    other_race_ = other->Race();
-    other_track_.reset();
+    // In place of every ghost compared before.
+    Drop_Others();
+    Add_Compared_Ghost(std::move(other), file);
+}
+
+bool TTrack_Window::Add_Compared_Ghost(std::unique_ptr<TGhost_Source> other, const TFile_Name& file) {
+    if (others_.size() >= Max_Others || !other) {
+        interaction_.Show_Error(this, Application_Title,
+                                QStringLiteral("%1 ghosts are compared already, as many as the view can tell "
+                                               "apart: remove one to add another.")
+                                    .arg(Max_Others));
+        return false;
+    }
+    auto* loader = new TTrack_Loader(false, this);
+    others_.push_back({file.Leaf().Shown, other->Race(), nullptr, loader, true});
+    // Found by its loader: the places in the list move as ghosts are removed.
+    const auto place = [this, loader]() -> std::optional<std::size_t> {
+        for (std::size_t k = 0; k < others_.size(); ++k)
+            if (others_[k].Loader == loader)
+                return k;
+        return std::nullopt;
+    };
+    connect(loader, &TTrack_Loader::Progress, this, &TTrack_Window::Update_Progress);
+    connect(loader, &TTrack_Loader::Built, this, [this, place](std::shared_ptr<const TPrepared_Track> track) {
+        const std::optional<std::size_t> k = place();
+        if (!k)
+            return;
+        others_[*k].Track = track;
+        View->Picture.Set_Other_Track(*k, std::move(track));
+        View->Fit();
+        Update_Progress();
+        Start_Delta();
+        Update_Replay();
+    });
+    connect(loader, &TTrack_Loader::Cancelled, this, [this, place] {
+        const std::optional<std::size_t> k = place();
+        if (!k)
+            return;
+        const QString name = others_[*k].Name;
+        Remove_Other(*k);
+        Info_Line->setText(QStringLiteral("Reading the records of %1 was cancelled.").arg(name));
+    });
+    connect(loader, &TTrack_Loader::Failed, this, [this, place](const QString& message) {
+        if (const std::optional<std::size_t> k = place())
+            Remove_Other(*k);
+        interaction_.Show_Error(this, Application_Title, message);
+    });
     // The table at once, from the header; the dashed line once its records are read.
-    View->Picture.Set_Other(TTrack{}, other_name_);
-    Other_Loader->Start(std::move(other));
+    View->Picture.Add_Other(nullptr, others_.back().Name);
+    loader->Start(std::move(other));
     Clear_Compare_Button->setEnabled(true);
     Update_Progress();
     Update_Comparison();
+    return true;
+}
+
+void TTrack_Window::Drop_Others() {
+    for (std::size_t k = others_.size(); k-- > 0;) {
+        others_[k].Loader->Stop();
+        others_[k].Loader->deleteLater();
+        Delta_Panel->Forget_Other(k);
+    }
+    others_.clear();
+    View->Picture.Clear_Other();
+}
+
+void TTrack_Window::Remove_Other(std::size_t other) {
+    if (other >= others_.size())
+        return;
+    if (others_.size() == 1) {
+        Clear_Comparison();
+        return;
+    }
+    others_[other].Loader->Stop();
+    others_[other].Loader->deleteLater();
+    others_.erase(others_.begin() + static_cast<std::ptrdiff_t>(other));
+    View->Picture.Remove_Other(other);
+    Delta_Panel->Forget_Other(other);
+    Update_Progress();
+    Update_Comparison();
+    Update_Replay();
+    View->Fit();
+}
+
+void TTrack_Window::Show_Other(std::size_t other, bool shown) {
+    if (other >= others_.size() || others_[other].Shown == shown)
+        return;
+    others_[other].Shown = shown;
+    View->Picture.Show_Other(other, shown);
+    Delta_Panel->Show_Other(other, shown);
+    Trace_Panel->Set_Hidden(Hidden_Traces());
+    Update_Ghost_List();
+    Update_Replay();
+    View->update();
+}
+
+void TTrack_Window::Choose_Other(std::size_t other) {
+    if (other >= others_.size())
+        return;
+    Delta_Panel->Choose_Other(other);
+    Update_Ghost_List();
+}
+
+std::vector<bool> TTrack_Window::Hidden_Traces() const {
+    std::vector<bool> hidden{false};
+    for (const TOther& other : others_)
+        hidden.push_back(!other.Shown);
+    return hidden;
+}
+
+QStringList TTrack_Window::Ghost_Names() const {
+    QStringList names{file_name_.Leaf().Shown};
+    for (const TOther& other : others_)
+        names << other.Name;
+    return names;
+}
+
+void TTrack_Window::Update_Ghost_List() {
+    // A list of one would only repeat the table's column: it comes with the second ghost.
+    const bool several = has_ghost_ && others_.size() > 1;
+    Ghost_List->setVisible(several);
+    const QSignalBlocker quiet(Ghost_List);
+    Ghost_List->setRowCount(static_cast<int>(others_.size()));
+    for (std::size_t k = 0; k < others_.size(); ++k) {
+        const int row = static_cast<int>(k);
+        auto* item = new QTableWidgetItem(others_[k].Name);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(others_[k].Shown ? Qt::Checked : Qt::Unchecked);
+        QPixmap swatch(14, 14);
+        swatch.fill(Qt_Colour(Ghost_Colour(k + 1)));
+        item->setIcon(QIcon(swatch));
+        item->setData(Qt::UserRole, Qt_Colour(Ghost_Colour(k + 1)));
+        item->setToolTip(others_[k].Track ? others_[k].Name
+                                          : others_[k].Name + QStringLiteral(" (being read)"));
+        Ghost_List->setItem(row, 0, item);
+        auto* remove = new QPushButton(QStringLiteral("Remove"), Ghost_List);
+        remove->setObjectName(QStringLiteral("Remove_Ghost"));
+        remove->setToolTip(QStringLiteral("Compare without %1").arg(others_[k].Name));
+        TTrack_Loader* loader = others_[k].Loader;
+        connect(remove, &QPushButton::clicked, this, [this, loader] {
+            for (std::size_t i = 0; i < others_.size(); ++i)
+                if (others_[i].Loader == loader) {
+                    Remove_Other(i);
+                    return;
+                }
+        });
+        Ghost_List->setCellWidget(row, 1, remove);
+    }
+    if (!others_.empty())
+        Ghost_List->selectRow(static_cast<int>(std::min(Delta_Panel->Chosen_Other(), others_.size() - 1)));
 }
 
 void TTrack_Window::Clear_Comparison() {
-    Other_Loader->Stop();
-    other_track_.reset();
-    View->Picture.Clear_Other();
-    other_name_.clear();
-    other_race_ = {};
+    Drop_Others();
     Clear_Compare_Button->setEnabled(false);
     Update_Progress();
     Update_Comparison();
@@ -712,8 +924,9 @@ void TTrack_Window::Update_Comparison() {
         Side_Splitter->show();
         const int table = std::min(440, Splitter->width() * 2 / 5);
         Splitter->setSizes({Splitter->width() - table, table});
-        Side_Splitter->setSizes({Side_Splitter->height() / 4, Side_Splitter->height() / 8,
-                                 Side_Splitter->height() / 3, Side_Splitter->height() / 3});
+        Side_Splitter->setSizes({Side_Splitter->height() / 4, Side_Splitter->height() / 6,
+                                 Side_Splitter->height() / 8, Side_Splitter->height() / 3,
+                                 Side_Splitter->height() / 3});
     }
     // Parts hidden until now would get no room of their own.
     if (has_ghost_ && (Trace_Panel->isHidden() || Delta_Panel->isHidden() == shown)) {
@@ -729,11 +942,22 @@ void TTrack_Window::Update_Comparison() {
     Trace_Panel->setVisible(has_ghost_);
     Update_Colouring_Choices();
     Start_Delta();
-    if (shown)
-        Compare_Model->Set_Ghosts(race_.Header.Times, file_name_.Leaf().Shown, other_race_.Header.Times,
-                                  other_name_);
-    else
+    if (shown) {
+        std::vector<std::pair<TGhost_Times, QString>> others;
+        for (const TOther& other : others_)
+            others.emplace_back(other.Race.Header.Times, other.Name);
+        Compare_Model->Set_Field(race_.Header.Times, file_name_.Leaf().Shown, others);
+        // Several names cannot share the width: each column as wide as it needs, the table
+        // scrolled sideways.
+        const QHeaderView::ResizeMode names =
+            others_.size() > 1 ? QHeaderView::ResizeToContents : QHeaderView::Stretch;
+        for (const int column : {int(TCompare_Model::Reference_Column), int(TCompare_Model::Other_Column)})
+            Compare_Table->horizontalHeader()->setSectionResizeMode(column, names);
+    } else {
         Compare_Model->Clear();
+    }
+    Update_Ghost_List();
+    Add_Button->setEnabled(has_ghost_);
 }
 
 void TTrack_Window::Update_Layers() {
@@ -793,12 +1017,21 @@ void TTrack_Window::Save_Picture() {
 
 QStringList TTrack_Window::Picture_Heading() const {
     const QString reference = file_name_.Leaf().Shown;
-    if (Delta())
-        return {Utf8_To_QString(
-                    Delta_Heading(QString_To_Utf8(reference), QString_To_Utf8(other_name_), *Delta()->Delta)),
+    QStringList others;
+    for (const TOther& other : others_)
+        if (other.Shown)
+            others << other.Name;
+    if (Delta() && others_.size() == 1)
+        return {Utf8_To_QString(Delta_Heading(QString_To_Utf8(reference), QString_To_Utf8(others_[0].Name),
+                                              *Delta()->Delta)),
                 Delta_Panel->Status->text()};
-    if (!other_name_.isEmpty())
-        return {reference + QStringLiteral(" and ") + other_name_};
+    if (Delta())
+        return {reference + QStringLiteral(" against ") + others.join(QStringLiteral(", ")) +
+                    QStringLiteral(", ") +
+                    Utf8_To_QString(Compared_Text(*Delta()->Delta, TCompared_Wording::Brief)),
+                Delta_Panel->Status->text()};
+    if (!others.isEmpty())
+        return {reference + QStringLiteral(" and ") + others.join(QStringLiteral(", "))};
     if (!has_ghost_)
         return {};
     return {reference};
@@ -841,16 +1074,22 @@ void TTrack_Window::Update_Replay() {
     const auto track_of = [](const std::shared_ptr<const TPrepared_Track>& prepared) {
         return std::shared_ptr<const TTrack>(prepared, &prepared->Track);
     };
+    // The shown others whose records are read, each with its delta once made.
     std::vector<TReplay_Other> others;
     QStringList names{file_name_.Leaf().Shown};
-    if (View->Picture.Has_Other() && other_track_) {
+    replay_ghosts_ = {0};
+    const std::vector<std::shared_ptr<const TPrepared_Delta>>& deltas = Delta_Panel->Deltas();
+    for (std::size_t k = 0; k < others_.size(); ++k) {
+        if (!others_[k].Track || !others_[k].Shown)
+            continue;
         TReplay_Other other;
-        other.Track = track_of(other_track_);
-        other.Race = other_race_;
-        if (Delta())
-            other.Delta = Delta()->Delta;
+        other.Track = track_of(others_[k].Track);
+        other.Race = others_[k].Race;
+        if (k < deltas.size() && deltas[k])
+            other.Delta = deltas[k]->Delta;
         others.push_back(std::move(other));
-        names << other_name_;
+        names << others_[k].Name;
+        replay_ghosts_.push_back(k + 1);
     }
     // Alone, the reference's traces place it along its line for the plots' cursor.
     std::shared_ptr<const TChannels> channels;
@@ -878,8 +1117,9 @@ void TTrack_Window::Show_Replay() {
     picture.Cars.reset();
     const TReplay_Frame& frame = Replay_Panel->Frame();
     for (std::size_t k = 0; k < frame.Cars.size(); ++k)
-        picture.Replay_Cars.push_back(
-            {frame.Cars[k].Place, replay->Trail(k, frame.Time, Replay_Panel->Mode())});
+        picture.Replay_Cars.push_back({frame.Cars[k].Place,
+                                       replay->Trail(k, frame.Time, Replay_Panel->Mode()),
+                                       k < replay_ghosts_.size() ? replay_ghosts_[k] : k});
     // Following, the map moves only when the car leaves its middle half: moving it redraws the
     // whole line, which a ghost of a million records cannot afford at every frame.
     if (Replay_Panel->Following() && !frame.Cars.empty()) {

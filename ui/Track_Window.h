@@ -2,9 +2,9 @@
 
 // The track view: its own resizable window beside the main one, showing the ghost that the main
 // window shows, with a second ghost to compare against, the table of their times, and the time
-// delta between them: the map coloured by it, its plot under the map with a cursor linked to the
-// map, its mini-sectors and largest losses; under it the speed traces of both (the reference's
-// alone without a comparison) and a channel chosen, and beside, the corners.
+// delta between them (or up to eight ghosts, a line, a curve and a column each): the map coloured by it, its
+// plot under the map with a cursor linked to the map, its mini-sectors and largest losses; under it the speed
+// traces of both (the reference's alone without a comparison) and a channel chosen, and beside, the corners.
 
 #include "Base_Structure.h"
 #include "Delta_Panel.h"
@@ -15,11 +15,13 @@
 #include "Track_View.h"
 #include "User_Interaction.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -31,6 +33,7 @@ class QScrollArea;
 class QShortcut;
 class QSplitter;
 class QTableView;
+class QTableWidget;
 
 namespace trailscope {
 
@@ -63,6 +66,18 @@ class TTrack_Window final : public QWidget {
     // The second ghost, once open: its times at once, its dashed line once its records are read.
     void Compare_With_Ghost(std::unique_ptr<TGhost_Source> other, const TFile_Name& file);
     void Clear_Comparison();
+    // One more ghost beside those compared, up to Max_Others: its own line, curve and columns.
+    static constexpr std::size_t Max_Others = 8;
+    void Add_Ghost();
+    void Open_Added(const TFile_Name& file);
+    // False, with a word to the user, when Max_Others are compared already.
+    bool Add_Compared_Ghost(std::unique_ptr<TGhost_Source> other, const TFile_Name& file);
+    // The compared ghosts in their order (the list's rows): removed, shown or hidden, chosen for
+    // the losses, the gains and the colouring by delta.
+    std::size_t Other_Count() const { return others_.size(); }
+    void Remove_Other(std::size_t other);
+    void Show_Other(std::size_t other, bool shown);
+    void Choose_Other(std::size_t other);
     void Save_Picture();
     void Save_Picture_To(const TFile_Name& file);
     // The delta or the speed traces being made off the window's thread, and the delta shown (null
@@ -79,9 +94,12 @@ class TTrack_Window final : public QWidget {
     QComboBox* Colouring_Box;
     std::array<QCheckBox*, Layer_Count> Layer_Boxes{};
     std::array<QPushButton*, 3> Lap_Alone_Buttons{};
-    QPushButton *All_Laps_Button, *Fit_Button, *Compare_Button, *Clear_Compare_Button, *Save_Button;
+    QPushButton *All_Laps_Button, *Fit_Button, *Compare_Button, *Add_Button, *Clear_Compare_Button,
+        *Save_Button;
     TCompare_Model* Compare_Model;
     QTableView* Compare_Table;
+    // With several compared ghosts: a row each, its colour, shown or not, and a remove button.
+    QTableWidget* Ghost_List;
     QSplitter* Splitter;
     QScrollArea* Scroll_Area; // around the splitter
     // What the pointer is over, what was saved, why the view is empty.
@@ -91,7 +109,7 @@ class TTrack_Window final : public QWidget {
     QLabel* Progress_Label;
     QProgressBar* Progress_Bar;
     QPushButton* Cancel_Button;
-    TTrack_Loader *Loader, *Other_Loader;
+    TTrack_Loader* Loader;
     // The delta, with a comparison: the plot and its controls under the map, the tables beside.
     QSplitter *Map_Splitter, *Side_Splitter;
     TDelta_Panel* Delta_Panel;
@@ -133,15 +151,31 @@ class TTrack_Window final : public QWidget {
     void Show_Replay();
     // A place of the reference's line chosen in a plot or a table: the replay goes there.
     void Jump_Replay(double distance);
+    void Update_Ghost_List();
+    bool Open_Ghost(const TFile_Name& file, std::unique_ptr<TGhost_Source>& ghost);
+    // Stops reading each compared ghost and forgets it, the picture's lines too.
+    void Drop_Others();
+    std::vector<bool> Hidden_Traces() const;
+    QStringList Ghost_Names() const;
 
     TUser_Interaction& interaction_;
-    TGhost_Race race_, other_race_;
-    std::shared_ptr<const TPrepared_Track> reference_track_, other_track_;
+    TGhost_Race race_;
+    std::shared_ptr<const TPrepared_Track> reference_track_;
     TFile_Name file_name_;
-    QString other_name_;
+    struct TOther {
+        QString Name;
+        TGhost_Race Race;
+        std::shared_ptr<const TPrepared_Track> Track; // once read
+        TTrack_Loader* Loader = nullptr;
+        bool Shown = true;
+    };
+    std::vector<TOther> others_;
     bool has_ghost_ = false;
     QString empty_note_;      // under a picture without points: why it has none
     QShortcut* replay_space_; // Space: play or pause, once there is a replay
+    // The ghost of each of the replay's cars (0 the reference, k the k-th other): hidden ones
+    // have none.
+    std::vector<std::size_t> replay_ghosts_;
 };
 
 } // namespace trailscope

@@ -187,5 +187,16 @@ png = os.path.join(work, "delta-rsvg.png")
 status, output = run(["rsvg-convert", "-o", png, delta_svg])
 check(status == 0 and os.path.getsize(png) > 1000, "librsvg renders the delta SVG: " + png + " " + output.strip())
 
+# corners as a picture: the delta's, every corner of the first lap numbered on the map.
+corners_svg = os.path.join(work, "corners.svg")
+subprocess.run([cli, "corners", ghost, rival, "--format", "svg", "--output", corners_svg], check=True)
+status, output = run(["xmllint", "--noout", corners_svg])
+check(status == 0, "xmllint: the corners SVG is well-formed " + output.strip())
+corners = json.loads(subprocess.run([cli, "corners", ghost, rival, "--format", "json"], capture_output=True,
+                                    check=True).stdout)["corners"]
+numbers = sorted({c["number"] for c in corners})
+texts = [t.text for t in ET.parse(corners_svg).getroot().iter(ns + "text")]
+check(numbers and all(f"T{n}" in texts for n in numbers), "the corners SVG names every corner: " + str(numbers))
+
 print(f"{len(failures)} failed" if failures else "all readers agree")
 sys.exit(1 if failures else 0)

@@ -18,15 +18,23 @@ const TIdeal_Lap& Both_Of(const TTime_Delta& delta) {
 } // namespace
 
 TField_Ideal_Lap Field_Ideal_Lap(std::span<const TTime_Delta> deltas) {
+    std::vector<const TTime_Delta*> kept;
+    for (const TTime_Delta& delta : deltas)
+        kept.push_back(&delta);
+    return Field_Ideal_Lap_Of(kept);
+}
+
+TField_Ideal_Lap Field_Ideal_Lap_Of(std::span<const TTime_Delta* const> deltas) {
     TField_Ideal_Lap field;
     if (deltas.empty())
         return field;
-    const TTime_Delta& first = deltas.front();
+    const TTime_Delta& first = *deltas.front();
     field.Line_Lap = first.Ideal_Line_Lap;
     const std::size_t count = Both_Of(first).Pieces.size();
-    for (const TTime_Delta& delta : deltas)
-        if (delta.Ideal_Line_Lap != field.Line_Lap || Both_Of(delta).Pieces.size() != count ||
-            delta.Length != first.Length)
+    for (const TTime_Delta* each : deltas)
+        if (const TTime_Delta& delta = *each; delta.Ideal_Line_Lap != field.Line_Lap ||
+                                              Both_Of(delta).Pieces.size() != count ||
+                                              delta.Length != first.Length)
             throw std::invalid_argument("the deltas do not share the reference's ideal line");
     // The pieces' places: the ideal line's lap among the mini-sectors.
     std::vector<const TMini_Sector*> places;
@@ -39,7 +47,7 @@ TField_Ideal_Lap Field_Ideal_Lap(std::span<const TTime_Delta> deltas) {
             best.From = places[k]->From, best.To = places[k]->To;
         bool found = false;
         for (std::size_t i = 0; i < deltas.size(); ++i) {
-            const std::optional<TIdeal_Lap::TPiece>& piece = Both_Of(deltas[i]).Pieces[k];
+            const std::optional<TIdeal_Lap::TPiece>& piece = Both_Of(*deltas[i]).Pieces[k];
             if (!piece || piece->Lap == 0 || (found && !(piece->Time < best.Time)))
                 continue;
             best.Ghost = piece->Ghost == TDelta_Role::Reference ? 0 : static_cast<int>(i) + 1;

@@ -31,5 +31,7 @@ struct TField_Ideal_Lap {
 // time goes to the reference, then to the first other. Empty for no deltas; throws
 // std::invalid_argument when the deltas do not share the ideal line.
 TField_Ideal_Lap Field_Ideal_Lap(std::span<const TTime_Delta> deltas);
+// The same of deltas kept apart (a window's, shared with its plots).
+TField_Ideal_Lap Field_Ideal_Lap_Of(std::span<const TTime_Delta* const> deltas);
 
 } // namespace trailscope
