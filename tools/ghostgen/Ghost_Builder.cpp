@@ -311,6 +311,16 @@ TGhost_Plan Demo_Rival() {
                  {{{{{0.95, 0.97, 0.99}}, -2.0}, {{{0.97, 0.99, 1.0}}, 1.2}, {{{0.96, 1.0, 0.98}}, -0.6}}});
 }
 
+TGhost_Plan Demo_Third() {
+    return Drive("Carl",
+                 {{{{{0.96, 0.95, 0.99}}, 0.5}, {{{0.98, 0.97, 0.98}}, -1.5}, {{{0.97, 0.98, 0.99}}, 1.0}}});
+}
+
+TGhost_Plan Demo_Fourth() {
+    return Drive("Dana",
+                 {{{{{0.98, 0.98, 0.96}}, -1.0}, {{{0.96, 1.0, 0.97}}, 0.6}, {{{0.99, 0.96, 0.98}}, -0.3}}});
+}
+
 TGhost_Plan Large_Ghost(std::size_t records) {
     TGhost_Plan g;
     g.Car = "Bench";

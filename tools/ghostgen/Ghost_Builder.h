@@ -61,6 +61,9 @@ TGhost_Plan Demo_Ghost();
 
 // Another driver on the demo circuit: slower in some sectors, faster in others.
 TGhost_Plan Demo_Rival();
+// Two more drivers there, for a field of four: each fastest somewhere.
+TGhost_Plan Demo_Third();
+TGhost_Plan Demo_Fourth();
 
 // The most seconds a large ghost spans: its rival's times, one per cent later, stay below the
 // 65536 s that a ghost time can hold.

@@ -1,8 +1,7 @@
-// make-ghost KIND FILE: writes a synthetic ghost (demo, demo-rival, lap7, rival, odd, cut); a .GHT
-// name gives a .GHT ghost. make-ghost large RECORDS FILE: a long ghost for benchmarks (large-rival:
-// its rival). make-ghost seeds FOLDER: writes the fuzzer's seed ghosts there.
-// make-ghost delta NAME REFERENCE OTHER: the two ghosts of a closed-form delta fixture
-// (make-ghost delta list names them).
+// make-ghost KIND FILE: writes a synthetic ghost (demo, demo-rival, demo-third, demo-fourth, lap7, rival,
+// odd, cut); a .GHT name gives a .GHT ghost. make-ghost large RECORDS FILE: a long ghost for benchmarks
+// (large-rival: its rival). make-ghost seeds FOLDER: writes the fuzzer's seed ghosts there. make-ghost delta
+// NAME REFERENCE OTHER: the two ghosts of a closed-form delta fixture (make-ghost delta list names them).
 
 #include "Ghost_Builder.h"
 
@@ -15,9 +14,10 @@
 int main(int argc, char** argv) {
     using ghostgen::TGhost_Plan;
     const std::map<std::string, TGhost_Plan (*)()> kinds = {
-        {"demo", &ghostgen::Demo_Ghost}, {"demo-rival", &ghostgen::Demo_Rival},
-        {"lap7", &ghostgen::Lap7_Ghost}, {"rival", &ghostgen::Lap7_Rival},
-        {"odd", &ghostgen::Odd_Ghost},   {"cut", &ghostgen::Cut_Ghost},
+        {"demo", &ghostgen::Demo_Ghost},       {"demo-rival", &ghostgen::Demo_Rival},
+        {"demo-third", &ghostgen::Demo_Third}, {"demo-fourth", &ghostgen::Demo_Fourth},
+        {"lap7", &ghostgen::Lap7_Ghost},       {"rival", &ghostgen::Lap7_Rival},
+        {"odd", &ghostgen::Odd_Ghost},         {"cut", &ghostgen::Cut_Ghost},
     };
     const std::string kind = argc > 1 ? argv[1] : "";
     try {
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
             plan = kinds.at(kind)();
             path = argv[2];
         } else {
-            std::cerr << "usage: make-ghost demo|demo-rival|lap7|rival|odd|cut FILE | large|large-rival "
+            std::cerr << "usage: make-ghost demo|demo-rival|demo-third|demo-fourth|lap7|rival|odd|cut FILE | "
+                         "large|large-rival "
                          "RECORDS FILE | "
                          "seeds FOLDER | delta NAME REFERENCE OTHER | delta list\n";
             return 64;

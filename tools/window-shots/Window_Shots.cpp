@@ -223,6 +223,14 @@ void Track_View_Shots(TScripted_Interaction& interaction, const QTemporaryDir& w
     picture(&window, "track-view-replay.png");
     window.Replay_Panel->Follow_Box->setChecked(false);
     window.Replay_Panel->Reset();
+    // A field of four: the rival and two more drivers added, T2 in the plots and on the map.
+    window.View->Fit();
+    for (const auto& plan : {ghostgen::Demo_Third(), ghostgen::Demo_Fourth()}) {
+        window.Open_Added(Write_Ghost(work, plan.Pilot == "Carl" ? "Demo_Carl.SEQ" : "Demo_Dana.SEQ", plan));
+        built();
+    }
+    window.Show_Corner(1);
+    picture(&window, "track-view-field.png");
     window.resize(1100, 700);
     QCoreApplication::processEvents();
     window.View->Fit();
