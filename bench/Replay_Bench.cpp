@@ -14,6 +14,7 @@
 #include "Trace_Panel.h"
 #include "Trace_Plot_View.h"
 #include "Track_Window.h"
+#include "Window_Bench.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,25 +30,6 @@
 using namespace trailscope;
 
 namespace {
-
-double Ms(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-void Report(const char* what, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    std::printf("%-52s median %7.2f ms   9 in 10 within %7.2f ms   slowest %7.2f ms   (%zu runs)\n", what,
-                times[times.size() / 2], times[times.size() * 9 / 10], times.back(), times.size());
-}
-
-class TFake_Answers final : public TUser_Interaction {
-  public:
-    std::optional<QString> Choose_File(QFileDialog&) override { return std::nullopt; }
-    void Show_Error(QWidget*, const QString&, const QString& text, const QString& detail) override {
-        std::fprintf(stderr, "replay-bench: %s %s\n", qPrintable(text), qPrintable(detail));
-    }
-    void Beep() override {}
-};
 
 // Frames as ×8 at 60 frames a second asks for them, 8/60 s of race apart: four runs of them spread
 // over the race.
@@ -82,7 +64,7 @@ int main(int argc, char** argv) {
                                                               : ghostgen::Large_Rival(1000000)));
         }
     }
-    TFake_Answers interaction;
+    bench::TNo_One interaction("replay-bench");
     TTrack_Window window(interaction, nullptr);
     window.resize(1180, 820);
     window.show();
@@ -113,11 +95,11 @@ int main(int argc, char** argv) {
             for (std::size_t k = 0; k < replay.Car_Count(); ++k)
                 if (replay.Trail(k, t, mode).empty())
                     std::fprintf(stderr, "replay-bench: no trail\n");
-            steps.push_back(Ms(timer));
+            steps.push_back(bench::Ms(timer));
         }
-        Report(mode == TReplay_Mode::By_Time ? "model: cars, gaps and trails, by time"
-                                             : "model: cars, gaps and trails, by place",
-               steps);
+        bench::Report(mode == TReplay_Mode::By_Time ? "model: cars, gaps and trails, by time"
+                                                    : "model: cars, gaps and trails, by place",
+                      steps);
     }
 
     // A frame as the timer's: the panel moved on, the window's answer, the screen painted.
@@ -131,9 +113,9 @@ int main(int argc, char** argv) {
             window.Delta_Panel->Plot->repaint();
             window.Trace_Panel->Speed_Plot->repaint();
             window.Trace_Panel->Channel_Plot->repaint();
-            times.push_back(Ms(timer));
+            times.push_back(bench::Ms(timer));
         }
-        Report(what, times);
+        bench::Report(what, times);
     };
     window.Colouring_Box->setCurrentIndex(window.Colouring_Box->findText(QStringLiteral("Delta")));
     panel.Set_Time(0);

@@ -11,6 +11,7 @@
 #include "Trace_Panel.h"
 #include "Trace_Plot_View.h"
 #include "Track_Window.h"
+#include "Window_Bench.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,25 +30,6 @@
 using namespace trailscope;
 
 namespace {
-
-double Ms(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-void Report(const char* what, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    std::printf("%-48s median %7.2f ms   9 in 10 within %7.2f ms   slowest %7.2f ms   (%zu runs)\n", what,
-                times[times.size() / 2], times[times.size() * 9 / 10], times.back(), times.size());
-}
-
-class TFake_Answers final : public TUser_Interaction {
-  public:
-    std::optional<QString> Choose_File(QFileDialog&) override { return std::nullopt; }
-    void Show_Error(QWidget*, const QString&, const QString& text, const QString& detail) override {
-        std::fprintf(stderr, "track-field-bench: %s %s\n", qPrintable(text), qPrintable(detail));
-    }
-    void Beep() override {}
-};
 
 // The bench ghost's line, each other at a pace of its own (as many records over a shorter span),
 // the race from 0 so that the records cover it.
@@ -70,7 +52,7 @@ int main(int argc, char** argv) {
             TFile_Name::From_Bytes(folder.filePath(QStringLiteral("field-%1.SEQ").arg(k)).toStdString()));
         ghostgen::Write_File(files.back().Bytes, Field_Ghost(k, records));
     }
-    TFake_Answers interaction;
+    bench::TNo_One interaction("track-field-bench");
     TTrack_Window window(interaction, nullptr);
     window.resize(1400, 1000);
     window.show();
@@ -93,15 +75,15 @@ int main(int argc, char** argv) {
         timer.start();
         window.Open_Added(files[k]);
         wait();
-        adds.push_back(Ms(timer));
+        adds.push_back(bench::Ms(timer));
     }
     if (window.Delta_Panel->Deltas().size() != TTrack_Window::Max_Others) {
         std::fprintf(stderr, "track-field-bench: the deltas were not made\n");
         return 1;
     }
     std::printf("%zu ghosts of %zu records read and their deltas made in %.0f ms\n", files.size(),
-                window.View->Picture.Track().Points.size(), Ms(made));
-    Report("adding a ghost: read, its delta, the traces", adds);
+                window.View->Picture.Track().Points.size(), bench::Ms(made));
+    bench::Report("adding a ghost: read, its delta, the traces", adds);
     window.Colouring_Box->setCurrentIndex(window.Colouring_Box->findText(QStringLiteral("Delta")));
     TDelta_Plot_View* plot = window.Delta_Panel->Plot;
     const std::vector<QWidget*> shown = {window.View, plot, window.Trace_Panel->Speed_Plot,
@@ -125,9 +107,9 @@ int main(int argc, char** argv) {
                                   notch < 20 ? 1.25 : 0.8);
         window.Show_Stretch(held - span * 0.3, held + span * 0.7);
         repaint();
-        redraws.push_back(Ms(timer));
+        redraws.push_back(bench::Ms(timer));
     }
-    Report("redraw of the map and the plots after a zoom", redraws);
+    bench::Report("redraw of the map and the plots after a zoom", redraws);
     // Each part alone, painted into an image as the screen paints it: a repaint of one widget
     // may flush the window's other dirty widgets with it.
     QImage map_image(window.View->size(), QImage::Format_ARGB32_Premultiplied);
@@ -144,18 +126,18 @@ int main(int argc, char** argv) {
             QPainter painter(&map_image);
             window.View->Picture.Paint(painter, window.View->size());
         }
-        maps.push_back(Ms(part));
+        maps.push_back(bench::Ms(part));
         part.start();
         plot->render(&plot_image);
-        delta_plots.push_back(Ms(part));
+        delta_plots.push_back(bench::Ms(part));
         part.start();
         window.Trace_Panel->Speed_Plot->render(&plot_image);
         window.Trace_Panel->Channel_Plot->render(&plot_image);
-        plots.push_back(Ms(part));
+        plots.push_back(bench::Ms(part));
     }
-    Report("  the map alone", maps);
-    Report("  the delta plot alone (8 curves)", delta_plots);
-    Report("  the two trace plots alone (9 curves each)", plots);
+    bench::Report("  the map alone", maps);
+    bench::Report("  the delta plot alone (8 curves)", delta_plots);
+    bench::Report("  the two trace plots alone (9 curves each)", plots);
 
     const auto move = [](QWidget* widget, QPointF at) {
         QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
@@ -175,8 +157,8 @@ int main(int argc, char** argv) {
         timer.start();
         move(plot, {plot->X_Of(size, distance), size.height() / 2});
         repaint();
-        cursors.push_back(Ms(timer));
+        cursors.push_back(bench::Ms(timer));
     }
-    Report("the linked cursor moved: 9 cars, 3 plots", cursors);
+    bench::Report("the linked cursor moved: 9 cars, 3 plots", cursors);
     return 0;
 }

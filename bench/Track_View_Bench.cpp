@@ -13,6 +13,7 @@
 #include "Ghost_Race.h"
 #include "Track_Picture.h"
 #include "Track_Window.h"
+#include "Window_Bench.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,19 +36,9 @@ namespace {
 
 const QSize View_Size(1000, 700);
 
-double Ms(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
 void Paint(const TTrack_Picture& picture, QImage& image) {
     QPainter painter(&image);
     picture.Paint(painter, View_Size);
-}
-
-void Report(const char* what, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    std::printf("%-44s median %7.2f ms   9 in 10 within %7.2f ms   slowest %7.2f ms   (%zu runs)\n", what,
-                times[times.size() / 2], times[times.size() * 9 / 10], times.back(), times.size());
 }
 
 // Two ghosts of a million records on the bench ghost's line at another pace each, their race
@@ -97,7 +88,7 @@ void Bench_Delta_Plot() {
         timer.start();
         view.Set_Range(held - span * 0.3, held + span * 0.7);
         redraw();
-        zooms.push_back(Ms(timer));
+        zooms.push_back(bench::Ms(timer));
     }
     for (const double share : {1.0, 0.2, 0.01}) {
         view.Set_Range(0, length * share);
@@ -107,7 +98,7 @@ void Bench_Delta_Plot() {
             timer.start();
             view.Set_Range(view.From() + shift, view.To() + shift);
             redraw();
-            drags.push_back(Ms(timer));
+            drags.push_back(bench::Ms(timer));
         }
     }
     view.Fit();
@@ -117,22 +108,12 @@ void Bench_Delta_Plot() {
         timer.start();
         view.Set_Cursor(length * step / 200);
         redraw();
-        cursors.push_back(Ms(timer));
+        cursors.push_back(bench::Ms(timer));
     }
-    Report("delta plot: redraw after a zoom", zooms);
-    Report("delta plot: redraw after a drag", drags);
-    Report("delta plot: redraw after the cursor moved", cursors);
+    bench::Report("delta plot: redraw after a zoom", zooms);
+    bench::Report("delta plot: redraw after a drag", drags);
+    bench::Report("delta plot: redraw after the cursor moved", cursors);
 }
-
-// No dialogs and no boxes in a benchmark: an error is printed.
-class TFake_Answers final : public TUser_Interaction {
-  public:
-    std::optional<QString> Choose_File(QFileDialog&) override { return std::nullopt; }
-    void Show_Error(QWidget*, const QString&, const QString& text, const QString& detail) override {
-        std::fprintf(stderr, "track-view-bench: %s %s\n", qPrintable(text), qPrintable(detail));
-    }
-    void Beep() override {}
-};
 
 // The track view comparing those two ghosts, by slip: the pointer over the plot marks both cars
 // on the map, the pointer over the map moves the plot's cursor. Each time: the mouse event, its
@@ -145,7 +126,7 @@ void Bench_Hover_Link() {
             TFile_Name::From_Bytes(folder.filePath(QStringLiteral("delta-%1.SEQ").arg(k)).toStdString());
         ghostgen::Write_File(files[k].Bytes, Delta_Ghost(k));
     }
-    TFake_Answers interaction;
+    bench::TNo_One interaction("track-view-bench");
     TTrack_Window window(interaction, nullptr);
     window.show();
     std::unique_ptr<TGhost_Source> ghost;
@@ -163,7 +144,7 @@ void Bench_Hover_Link() {
         std::fprintf(stderr, "track-view-bench: no delta\n");
         return;
     }
-    std::printf("window: both ghosts read and their delta made in %.0f ms\n", Ms(made));
+    std::printf("window: both ghosts read and their delta made in %.0f ms\n", bench::Ms(made));
     window.Colouring_Box->setCurrentIndex(window.Colouring_Box->findText(QStringLiteral("Delta")));
     window.View->repaint();
     window.Delta_Panel->Plot->repaint();
@@ -181,7 +162,7 @@ void Bench_Hover_Link() {
         move(window.Delta_Panel->Plot, {window.Delta_Panel->Plot->X_Of(plot, distance), plot.height() / 2});
         window.Delta_Panel->Plot->repaint();
         window.View->repaint();
-        from_plot.push_back(Ms(timer));
+        from_plot.push_back(bench::Ms(timer));
     }
     const TTrack& track = window.View->Picture.Track();
     for (int step = 0; step < 300; ++step) {
@@ -193,10 +174,10 @@ void Bench_Hover_Link() {
         move(window.View, at);
         window.View->repaint();
         window.Delta_Panel->Plot->repaint();
-        from_map.push_back(Ms(timer));
+        from_map.push_back(bench::Ms(timer));
     }
-    Report("hover on the plot: cars on the map", from_plot);
-    Report("hover on the map: the plot's cursor", from_map);
+    bench::Report("hover on the plot: cars on the map", from_plot);
+    bench::Report("hover on the map: the plot's cursor", from_map);
 }
 
 // A ghost image of the demo's header with these records, x and y as stored.
@@ -240,12 +221,12 @@ void Far_Off(const char* what, const TFlexible_Byte_Array& ghost, const TFlexibl
             timer.start();
             picture.Zoom(View_Size, pointer, 1.25);
             Paint(picture, image);
-            zooms.push_back(Ms(timer));
+            zooms.push_back(bench::Ms(timer));
         }
         char line[128];
         std::snprintf(line, sizeof line, "%s, %s", what,
                       colouring == TColouring::Speed ? "by speed" : "by sector");
-        Report(line, zooms);
+        bench::Report(line, zooms);
     }
 }
 
@@ -278,12 +259,12 @@ int main(int argc, char** argv) {
             picture.Set_Track(Build_Track(TImage_Source(ghost, kind)));
             picture.Fit(View_Size);
             Paint(picture, image);
-            opens.push_back(Ms(timer));
+            opens.push_back(bench::Ms(timer));
             records = picture.Track().Points.size();
         }
     }
     std::printf("%zu records\n", records);
-    Report("open (points, index, fit, first picture)", opens);
+    bench::Report("open (points, index, fit, first picture)", opens);
 
     for (const TColouring colouring : {TColouring::Sector, TColouring::Speed}) {
         TTrack_Picture picture;
@@ -299,7 +280,7 @@ int main(int argc, char** argv) {
             timer.start();
             picture.Zoom(View_Size, pointer, notch < 30 ? 1.25 : 0.8);
             Paint(picture, image);
-            zooms.push_back(Ms(timer));
+            zooms.push_back(bench::Ms(timer));
         }
         for (const double factor : {1.0, 1.25 * 1.25 * 1.25, 1.25 * 1.25 * 1.25}) {
             picture.Zoom(View_Size, pointer, factor);
@@ -308,12 +289,12 @@ int main(int argc, char** argv) {
                 timer.start();
                 picture.Pan(QPointF(step % 2 ? -23 : 17, 11));
                 Paint(picture, image);
-                pans.push_back(Ms(timer));
+                pans.push_back(bench::Ms(timer));
             }
         }
         const bool speed = colouring == TColouring::Speed;
-        Report(speed ? "redraw after a zoom, by speed" : "redraw after a zoom, by sector", zooms);
-        Report(speed ? "redraw after a pan, by speed" : "redraw after a pan, by sector", pans);
+        bench::Report(speed ? "redraw after a zoom, by speed" : "redraw after a zoom, by sector", zooms);
+        bench::Report(speed ? "redraw after a pan, by speed" : "redraw after a pan, by sector", pans);
     }
     if (argc == 3) {
         TFlexible_Byte_Array demo;

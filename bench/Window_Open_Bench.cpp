@@ -4,7 +4,7 @@
 
 #include "Application.h"
 #include "Track_Window.h"
-#include "User_Interaction.h"
+#include "Window_Bench.h"
 #include "Window_Main.h"
 
 #include <QApplication>
@@ -23,21 +23,6 @@ using namespace trailscope;
 
 namespace {
 
-class TNo_One final : public TUser_Interaction {
-  public:
-    std::optional<QString> Choose_File(QFileDialog&) override { return std::nullopt; }
-    void Show_Error(QWidget*, const QString& title, const QString& text,
-                    const QString& informative) override {
-        std::fprintf(stderr, "window-open-bench: %s: %s %s\n", qPrintable(title), qPrintable(text),
-                     qPrintable(informative));
-    }
-    void Beep() override {}
-};
-
-double Ms(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
 double Peak_MiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -48,7 +33,7 @@ double Peak_MiB() {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    TNo_One no_one;
+    bench::TNo_One no_one("window-open-bench");
     TTrailscope_Application app(argc, argv, no_one);
     if (argc != 2) {
         std::fprintf(stderr, "usage: window-open-bench GHOST\n");
@@ -63,7 +48,7 @@ int main(int argc, char** argv) {
     timer.start();
     window.Open_Ghost(TFile_Name::From_Bytes(argv[1]), &window);
     QCoreApplication::processEvents();
-    std::printf("summary shown after %.1f ms (%s, %llu records): peak %.0f MiB\n", Ms(timer),
+    std::printf("summary shown after %.1f ms (%s, %llu records): peak %.0f MiB\n", bench::Ms(timer),
                 qPrintable(window.Pilot_Name_Edit->text()),
                 static_cast<unsigned long long>(window.Ghost_Data ? window.Ghost_Data->Record_Count() : 0),
                 Peak_MiB());
@@ -79,7 +64,7 @@ int main(int argc, char** argv) {
     QTimer tick;
     tick.setInterval(2);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest_pause = std::max(longest_pause, Ms(since_tick));
+        longest_pause = std::max(longest_pause, bench::Ms(since_tick));
         since_tick.restart();
         if (!window.Track_Window->Building())
             loop.quit();
@@ -91,7 +76,7 @@ int main(int argc, char** argv) {
     const TTrack_Picture& picture = window.Track_Window->View->Picture;
     std::printf("track view ready after %.0f ms (%zu points; longest pause of the window %.1f ms): peak %.0f "
                 "MiB\n",
-                Ms(timer), picture.Track().Points.size(), longest_pause, Peak_MiB());
+                bench::Ms(timer), picture.Track().Points.size(), longest_pause, Peak_MiB());
 
     // The pointer across the view, and onto the start line where the records are.
     const QSizeF size = window.Track_Window->View->size();
@@ -105,7 +90,7 @@ int main(int argc, char** argv) {
         for (const QPointF where : {at, start}) {
             timer.restart();
             (void)picture.Point_At(size, where, 12);
-            hovers.push_back(Ms(timer));
+            hovers.push_back(bench::Ms(timer));
         }
     }
     std::sort(hovers.begin(), hovers.end());
