@@ -97,7 +97,7 @@ TEST_P(Corner_Closed_Form, every_arc_is_one_corner_at_its_place_every_lap) {
             const ghostgen::TTrue_Corner& truth = f.Corners[i % f.Corners.size()];
             const int lap_index = lap == 0 ? static_cast<int>(i / f.Corners.size()) : 0;
             const double shift = lap_index * f.Lap;
-            SCOPED_TRACE("T" + std::to_string(c.Number) + " lap " + std::to_string(c.Lap));
+            SCOPED_TRACE(testing::Message() << 'T' << c.Number << " lap " << c.Lap);
             EXPECT_EQ(c.Number, static_cast<int>(i % f.Corners.size()) + 1);
             EXPECT_EQ(c.Lap, lap == 0 ? lap_index + 1 : lap);
             EXPECT_NEAR(c.Entry, truth.Entry + shift,

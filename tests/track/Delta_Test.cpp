@@ -28,6 +28,22 @@ constexpr double Tick = 1.0 / 65536;
 using TGhost = test::TTrack_Ghost;
 constexpr auto Ghost_Of = test::Track_Ghost;
 
+// The options a row of a table of cases changes: a delta's options held whole in a table's row
+// (its progress a std::function) leave one compiler warning of them, wrongly, as never set.
+struct TCase_Options {
+    int Lap = 0, Other_Lap = 0;
+    std::optional<int> Mini_Sectors;
+    std::optional<double> Off_Line;
+    TDelta_Options Options() const {
+        TDelta_Options options;
+        options.Lap = Lap;
+        options.Other_Lap = Other_Lap;
+        options.Mini_Sectors = Mini_Sectors.value_or(options.Mini_Sectors);
+        options.Off_Line = Off_Line.value_or(options.Off_Line);
+        return options;
+    }
+};
+
 TTime_Delta Delta_Of(const TGhost& reference, const TGhost& other, const TDelta_Options& options = {}) {
     return Compute_Delta(reference.Track, reference.Race, other.Track, other.Race, options);
 }
@@ -696,7 +712,7 @@ TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
     struct {
         const char* what;
         TGhost_Plan reference, other;
-        TDelta_Options options;
+        TCase_Options options;
         std::string message; // empty: comparable
     } cases[] = {
         {"the demo against a figure-eight",
@@ -735,7 +751,7 @@ TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            const TTime_Delta d = Delta_Of(Ghost_Of(c.reference), Ghost_Of(c.other), c.options);
+            const TTime_Delta d = Delta_Of(Ghost_Of(c.reference), Ghost_Of(c.other), c.options.Options());
             EXPECT_EQ(c.message, "") << "compared";
         } catch (const TDelta_Error& e) {
             EXPECT_NE(c.message, "") << e.what();
@@ -771,7 +787,7 @@ TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {
     struct {
         const char* what;
         TGhost_Plan reference, other;
-        TDelta_Options options;
+        TCase_Options options;
         std::optional<TDelta_Role> role;
         std::string message;
     } cases[] = {
@@ -843,7 +859,7 @@ TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {
     };
     for (const auto& c : cases) {
         try {
-            Delta_Of(Ghost_Of(c.reference), Ghost_Of(c.other), c.options);
+            Delta_Of(Ghost_Of(c.reference), Ghost_Of(c.other), c.options.Options());
             ADD_FAILURE() << c.what << ": no error";
         } catch (const TDelta_Error& e) {
             EXPECT_EQ(e.Role(), c.role) << c.what;
