@@ -27,32 +27,14 @@ std::vector<TPlot_Point> Reduce_To_Columns(std::span<const TPlot_Point> points, 
     if (!(to > from) || columns == 0)
         return kept;
     const double width = (to - from) / static_cast<double>(columns);
-    std::size_t i = 0;
-    while (i < points.size()) {
-        if (!(points[i].X >= from && points[i].X <= to)) {
-            ++i;
-            continue;
-        }
-        const auto column = [&](double x) {
-            return std::min(columns - 1, static_cast<std::size_t>((x - from) / width));
-        };
-        const std::size_t c = column(points[i].X);
-        std::size_t end = i, low = i, high = i;
-        while (end < points.size() && points[end].X >= from && points[end].X <= to &&
-               column(points[end].X) == c) {
-            if (points[end].Y < points[low].Y)
-                low = end;
-            if (points[end].Y > points[high].Y)
-                high = end;
-            ++end;
-        }
-        std::size_t picks[] = {i, low, high, end - 1};
-        std::sort(std::begin(picks), std::end(picks));
-        for (std::size_t k = 0; k < 4; ++k)
-            if (k == 0 || picks[k] != picks[k - 1])
-                kept.push_back(points[picks[k]]);
-        i = end;
-    }
+    Reduce_Columns(
+        0, points.size(),
+        [&](std::size_t i) -> std::optional<std::size_t> {
+            if (!(points[i].X >= from && points[i].X <= to))
+                return std::nullopt;
+            return std::min(columns - 1, static_cast<std::size_t>((points[i].X - from) / width));
+        },
+        [&](std::size_t i) { return points[i].Y; }, [&](std::size_t i) { kept.push_back(points[i]); });
     return kept;
 }
 

@@ -5,7 +5,9 @@
 // plain or named. The SVG writer and the
 // window draw the same description, each in its own units.
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,6 +60,37 @@ struct TPlot {
 // Ticks at a round step (1, 2 or 5 times a power of ten) over [min, max], at most `most` of
 // them and at least two where the range allows; 0 is among them when it lies in the range.
 std::vector<double> Axis_Ticks(double min, double max, int most);
+
+// The indices of [begin, end) that a plot can show of a curve: of each run of indices that
+// column_of(i) puts in one column (an optional column; none leaves the index out and ends the
+// run), the first, the lowest y_of(i), the highest and the last, in order, each given once to
+// keep(i).
+template <class Column_Of, class Y_Of, class Keep>
+void Reduce_Columns(std::size_t begin, std::size_t end, const Column_Of& column_of, const Y_Of& y_of,
+                    const Keep& keep) {
+    std::size_t i = begin;
+    while (i < end) {
+        const std::optional<std::size_t> column = column_of(i);
+        if (!column) {
+            ++i;
+            continue;
+        }
+        std::size_t stop = i, low = i, high = i;
+        while (stop < end && column_of(stop) == column) {
+            if (y_of(stop) < y_of(low))
+                low = stop;
+            if (y_of(stop) > y_of(high))
+                high = stop;
+            ++stop;
+        }
+        std::size_t picks[] = {i, low, high, stop - 1};
+        std::sort(std::begin(picks), std::end(picks));
+        for (std::size_t k = 0; k < 4; ++k)
+            if (k == 0 || picks[k] != picks[k - 1])
+                keep(picks[k]);
+        i = stop;
+    }
+}
 
 // The points of a curve that a plot of that many columns over [from, to] can show: in each
 // column the first, the lowest, the highest and the last, in their order, so that no peak is

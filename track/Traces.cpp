@@ -78,39 +78,28 @@ namespace {
 void Reduce_Trace(const TTrace& trace, TTrace_Channel channel, std::size_t begin, std::size_t end,
                   double from, double to, std::size_t columns, std::size_t series, TPlot& plot) {
     const double width = (to - from) / static_cast<double>(columns);
-    const auto column = [&](double x) {
-        return std::min(columns - 1, static_cast<std::size_t>(std::max(0.0, (x - from) / width)));
-    };
-    TPlot_Run run{{}, false, series};
-    const auto close = [&] {
-        if (!run.Points.empty())
-            plot.Runs.push_back(std::move(run));
-        run = {{}, false, series};
+    const auto value = [&](std::size_t i) { return trace.Value(channel, i); };
+    // A point beside the range goes in the column at its edge.
+    const auto column = [&](std::size_t i) -> std::optional<std::size_t> {
+        return std::min(columns - 1,
+                        static_cast<std::size_t>(std::max(0.0, (trace.Distance[i] - from) / width)));
     };
     std::size_t i = begin;
     while (i < end) {
-        if (std::isnan(trace.Value(channel, i))) {
-            close();
+        if (std::isnan(value(i))) {
             ++i;
             continue;
         }
-        const std::size_t c = column(trace.Distance[i]);
-        std::size_t stop = i, low = i, high = i;
-        while (stop < end && !std::isnan(trace.Value(channel, stop)) && column(trace.Distance[stop]) == c) {
-            if (trace.Value(channel, stop) < trace.Value(channel, low))
-                low = stop;
-            if (trace.Value(channel, stop) > trace.Value(channel, high))
-                high = stop;
+        std::size_t stop = i;
+        while (stop < end && !std::isnan(value(stop)))
             ++stop;
-        }
-        std::size_t picks[] = {i, low, high, stop - 1};
-        std::sort(std::begin(picks), std::end(picks));
-        for (std::size_t k = 0; k < 4; ++k)
-            if (k == 0 || picks[k] != picks[k - 1])
-                run.Points.push_back({trace.Distance[picks[k]], trace.Value(channel, picks[k])});
+        TPlot_Run run{{}, false, series};
+        Reduce_Columns(i, stop, column, value, [&](std::size_t k) {
+            run.Points.push_back({trace.Distance[k], value(k)});
+        });
+        plot.Runs.push_back(std::move(run));
         i = stop;
     }
-    close();
 }
 
 } // namespace
