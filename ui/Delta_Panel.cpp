@@ -7,6 +7,7 @@
 #include "Mini_Sector_Model.h"
 #include "Qt_Palette.h"
 #include "Qt_Text.h"
+#include "Row_Table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,25 +21,6 @@
 #include <algorithm>
 
 namespace trailscope {
-
-namespace {
-
-QTableView* Delta_Table(QAbstractItemModel* model, const QString& name, QWidget* parent) {
-    auto* table = new QTableView(parent);
-    table->setObjectName(name);
-    table->setModel(model);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
-    table->hide();
-    return table;
-}
-
-} // namespace
 
 TDelta_Panel::TDelta_Panel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Delta_Panel"));
@@ -84,11 +66,11 @@ TDelta_Panel::TDelta_Panel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(Plot, 1);
 
     Loss_Model = new TLoss_Model(this);
-    Loss_Table = Delta_Table(Loss_Model, QStringLiteral("Loss_Table"), this);
+    Loss_Table = Row_Table(Loss_Model, QStringLiteral("Loss_Table"), this);
     Gain_Model = new TLoss_Model(this, true);
-    Gain_Table = Delta_Table(Gain_Model, QStringLiteral("Gain_Table"), this);
+    Gain_Table = Row_Table(Gain_Model, QStringLiteral("Gain_Table"), this);
     Mini_Sector_Model = new TMini_Sector_Model(this);
-    Mini_Sector_Table = Delta_Table(Mini_Sector_Model, QStringLiteral("Mini_Sector_Table"), this);
+    Mini_Sector_Table = Row_Table(Mini_Sector_Model, QStringLiteral("Mini_Sector_Table"), this);
 
     maker_ = new TDelta_Maker(this);
     connect(Cancel_Button, &QPushButton::clicked, maker_, &TDelta_Maker::Cancel);

@@ -2,6 +2,7 @@
 
 #include "Background_Work.h"
 #include "Corner_Model.h"
+#include "Row_Table.h"
 #include "Trace_Plot_View.h"
 
 #include <QComboBox>
@@ -47,17 +48,7 @@ TTrace_Panel::TTrace_Panel(QWidget* parent)
     layout->addWidget(Channel_Plot, 1);
 
     Corner_Model = new TCorner_Model(this);
-    Corner_Table = new QTableView(this);
-    Corner_Table->setObjectName(QStringLiteral("Corner_Table"));
-    Corner_Table->setModel(Corner_Model);
-    Corner_Table->verticalHeader()->hide();
-    Corner_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Corner_Table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Corner_Table->setSelectionMode(QAbstractItemView::SingleSelection);
-    Corner_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    Corner_Table->horizontalHeader()->setStretchLastSection(true);
-    Corner_Table->verticalHeader()->setDefaultSectionSize(Corner_Table->fontMetrics().height() + 6);
-    Corner_Table->hide();
+    Corner_Table = Row_Table(Corner_Model, QStringLiteral("Corner_Table"), this);
 
     connect(Channel_Box, &QComboBox::currentIndexChanged, this,
             [this](int index) { Channel_Plot->Set_Channel(Channels[std::clamp(index, 0, 2)]); });
