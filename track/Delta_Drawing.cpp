@@ -65,7 +65,12 @@ TDelta_Curve Delta_Curve(const TTime_Delta& delta) {
             continue;
         curve.Points.push_back({sample.Distance, sample.Delta});
         curve.Uncertain.push_back(sample.Uncertain ? 1 : 0);
+        if (curve.Uncertain.size() == 1 ||
+            curve.Uncertain.back() != curve.Uncertain[curve.Uncertain.size() - 2])
+            curve.Run_Starts.push_back(curve.Uncertain.size() - 1);
     }
+    curve.Summary =
+        TCurve_Summary<double>(curve.Points.size(), [&](std::size_t i) { return curve.Points[i].Y; });
     return curve;
 }
 
@@ -87,21 +92,28 @@ TPlot Delta_Plot(const TTime_Delta& delta, const TDelta_Curve& curve, double fro
                                                   [](double x, const TPlot_Point& p) { return x < p.X; }) -
                                  curve.Points.begin());
     double low = 0, high = 0;
-    for (std::size_t own = begin; own < end;) {
-        const std::uint8_t uncertain = curve.Uncertain[own];
-        std::size_t stop = own;
-        while (stop < end && curve.Uncertain[stop] == uncertain)
-            ++stop;
+    const double width = (to - from) / static_cast<double>(std::max<std::size_t>(columns, 1));
+    const auto column = [&](std::size_t i) {
+        return std::min(columns - 1, static_cast<std::size_t>((curve.Points[i].X - from) / width));
+    };
+    const auto delta_at = [&](std::size_t i) { return curve.Points[i].Y; };
+    // The runs of one kind that reach into [begin, end).
+    auto run = std::upper_bound(curve.Run_Starts.begin(), curve.Run_Starts.end(), begin);
+    for (std::size_t own = begin; own < end && columns > 0 && to > from; ++run) {
+        const std::size_t stop = run == curve.Run_Starts.end() ? end : std::min(end, *run);
         // Runs share their meeting point, so that the curve stays whole.
         const std::size_t first = own == begin ? own : own - 1;
-        std::vector<TPlot_Point> kept =
-            Reduce_To_Columns(std::span(curve.Points).subspan(first, stop - first), from, to, columns);
-        for (const TPlot_Point& p : kept) {
-            low = std::min(low, p.Y);
-            high = std::max(high, p.Y);
-        }
-        if (!kept.empty())
-            plot.Runs.push_back({std::move(kept), uncertain != 0});
+        TPlot_Run kept{{}, curve.Uncertain[own] != 0};
+        Reduce_Sorted_Columns(
+            curve.Summary, curve.Points.size(), first, stop, column, delta_at,
+            [&](std::size_t k) {
+                kept.Points.push_back(curve.Points[k]);
+                low = std::min(low, curve.Points[k].Y);
+                high = std::max(high, curve.Points[k].Y);
+            },
+            [] {});
+        if (!kept.Points.empty())
+            plot.Runs.push_back(std::move(kept));
         own = stop;
     }
     // A little room above and below, and never a flat axis.

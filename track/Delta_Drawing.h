@@ -44,6 +44,10 @@ TPlot Delta_Plot(const TTime_Delta& delta, double from, double to, std::size_t c
 struct TDelta_Curve {
     std::vector<TPlot_Point> Points;
     std::vector<std::uint8_t> Uncertain; // one a point, 1 where uncertain
+    // The points where Uncertain changes, the first among them, and the summary of Points' deltas:
+    // a plot of a few of a million points visits only the runs and blocks in its columns.
+    std::vector<std::size_t> Run_Starts;
+    TCurve_Summary<double> Summary;
 };
 TDelta_Curve Delta_Curve(const TTime_Delta& delta);
 TPlot Delta_Plot(const TTime_Delta& delta, const TDelta_Curve& curve, double from, double to,

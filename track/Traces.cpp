@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace trailscope {
 
@@ -36,6 +37,12 @@ void Reserve(TTrace& trace, std::size_t count) {
 
 } // namespace
 
+void Summarize(TTrace& trace) {
+    for (std::size_t c = 0; c < Trace_Channel_Count; ++c)
+        trace.Summaries[c] = TCurve_Summary<float>(
+            trace.Size(), [&values = trace.Values[c]](std::size_t i) { return values[i]; });
+}
+
 TTrace Reference_Trace(const TChannels& reference) {
     TTrace trace;
     Reserve(trace, reference.Size());
@@ -43,6 +50,7 @@ TTrace Reference_Trace(const TChannels& reference) {
         const TChannel_Sample sample = reference.Sample(i);
         Add(trace, sample.Distance, sample);
     }
+    Summarize(trace);
     return trace;
 }
 
@@ -54,6 +62,7 @@ TTrace Other_Trace(const TChannels& other, const TTime_Delta& delta) {
         if (std::isfinite(at.Other_Time))
             Add(trace, at.Distance, other.At_Time(at.Other_Time));
     }
+    Summarize(trace);
     return trace;
 }
 
@@ -78,28 +87,21 @@ namespace {
 void Reduce_Trace(const TTrace& trace, TTrace_Channel channel, std::size_t begin, std::size_t end,
                   double from, double to, std::size_t columns, std::size_t series, TPlot& plot) {
     const double width = (to - from) / static_cast<double>(columns);
-    const auto value = [&](std::size_t i) { return trace.Value(channel, i); };
     // A point beside the range goes in the column at its edge.
-    const auto column = [&](std::size_t i) -> std::optional<std::size_t> {
+    const auto column = [&](std::size_t i) {
         return std::min(columns - 1,
                         static_cast<std::size_t>(std::max(0.0, (trace.Distance[i] - from) / width)));
     };
-    std::size_t i = begin;
-    while (i < end) {
-        if (std::isnan(value(i))) {
-            ++i;
-            continue;
-        }
-        std::size_t stop = i;
-        while (stop < end && !std::isnan(value(stop)))
-            ++stop;
-        TPlot_Run run{{}, false, series};
-        Reduce_Columns(i, stop, column, value, [&](std::size_t k) {
+    const auto value = [&](std::size_t i) { return trace.Value(channel, i); };
+    TPlot_Run run{{}, false, series};
+    Reduce_Sorted_Columns(
+        trace.Summaries[static_cast<std::size_t>(channel)], trace.Size(), begin, end, column, value,
+        [&](std::size_t k) {
             run.Points.push_back({trace.Distance[k], value(k)});
+        },
+        [&] {
+            plot.Runs.push_back(std::exchange(run, TPlot_Run{{}, false, series}));
         });
-        plot.Runs.push_back(std::move(run));
-        i = stop;
-    }
 }
 
 } // namespace
@@ -132,13 +134,20 @@ TPlot Trace_Plot(std::span<const TTrace> traces, TTrace_Channel channel, double 
                 values.push_back(p.Y);
     double low = 0, high = 0;
     if (!values.empty()) {
-        std::sort(values.begin(), values.end());
+        // A value's place in the sorted values, without sorting them all: a redraw of nine traces
+        // has tens of thousands.
         const auto at = [&](double fraction) {
-            return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+            const auto nth = values.begin() +
+                             static_cast<std::ptrdiff_t>(fraction * static_cast<double>(values.size() - 1));
+            std::nth_element(values.begin(), nth, values.end());
+            return *nth;
         };
-        const double spread = at(0.98) - at(0.02);
-        low = std::max(values.front(), at(0.02) - spread);
-        high = std::min(values.back(), at(0.98) + spread);
+        const auto [least, most] = std::minmax_element(values.begin(), values.end());
+        const double lowest = *least, highest = *most;
+        const double usual_low = at(0.02), usual_high = at(0.98);
+        const double spread = usual_high - usual_low;
+        low = std::max(lowest, usual_low - spread);
+        high = std::min(highest, usual_high + spread);
     }
     const bool acceleration = channel == TTrace_Channel::Long_Accel || channel == TTrace_Channel::Lat_Accel;
     if (acceleration) {

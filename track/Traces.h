@@ -30,11 +30,16 @@ std::string Trace_Label(TTrace_Channel channel);
 struct TTrace {
     std::vector<double> Distance;
     std::array<std::vector<float>, Trace_Channel_Count> Values;
+    // Of each channel's values once they are all there (Summarize), for plots of many points.
+    std::array<TCurve_Summary<float>, Trace_Channel_Count> Summaries;
     std::size_t Size() const { return Distance.size(); }
     double Value(TTrace_Channel channel, std::size_t i) const {
         return static_cast<double>(Values[static_cast<std::size_t>(channel)][i]);
     }
 };
+
+// Makes the trace's summaries, after its last point.
+void Summarize(TTrace& trace);
 
 // The reference's own: a point a record of its lap or race.
 TTrace Reference_Trace(const TChannels& reference);
