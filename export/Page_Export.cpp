@@ -123,7 +123,7 @@ json Line_Json(const TPage_Track& page) {
     const TTrack& track = *page.Track;
     std::vector<std::int64_t> x, y, t;
     json lap = json::array(), sector = json::array(), speed = json::array();
-    for (const std::uint32_t i : prepared.Coarse) {
+    for (const std::uint32_t i : prepared.Coarse.Index) {
         const TTrack_Point& p = track.Points[i];
         x.push_back(Hundredths(p.X()));
         y.push_back(Hundredths(p.Y()));
@@ -284,7 +284,7 @@ json Delta_Json(const TTime_Delta& delta, const TPage_Track& reference, std::uin
     for (int step = -Slip_Steps; step <= Slip_Steps; ++step)
         colours.push_back(Slip_Step_Rgb(step, slip.Scale).Hex());
     json steps = json::array();
-    for (const std::uint32_t i : reference.Prepared->Coarse)
+    for (const std::uint32_t i : reference.Prepared->Coarse.Index)
         steps.push_back(int(slip.Steps[i]));
     return {{"compared", Compared_Text(delta, TCompared_Wording::Title)},
             {"other_lap", delta.Other_Lap},

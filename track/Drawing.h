@@ -9,6 +9,7 @@
 #include "Viewport.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -72,9 +73,40 @@ inline constexpr TRgb Slower_Colour{0xc8, 0x00, 0x00};
 // Dashes in pixels, of the pictures drawn in pixels (the delta's map and plot).
 inline constexpr std::array<double, 2> Timing_Line_Dash{3, 3};
 inline constexpr std::array<double, 2> Uncertain_Map_Dash{6, 4};  // on a line 3 pixels wide
-inline constexpr std::array<double, 2> Uncertain_Plot_Dash{4, 3}; // on a curve 1.5 pixels wide
+inline constexpr std::array<double, 2> Uncertain_Plot_Dash{4, 3}; // on a curve 1 or 1.5 pixels wide
 // "6,4", as SVG writes a dash.
 std::string Svg_Dash(const std::array<double, 2>& dash);
+
+// The dashes of a line through these points, on for `on` of its length and off for `off` in
+// turn from its first point, each as the straight pieces it is made of: segment(from, to) is
+// called for each piece, in order. A painter strokes plain pieces far quicker than it dashes a
+// line of thousands of points itself.
+template <class Segment>
+void Dash_Line(std::span<const TPlane_Point> line, double on, double off, const Segment& segment) {
+    if (!(on > 0) || !(off > 0))
+        return;
+    bool drawing = true;
+    double left = on; // of the dash or the gap under way
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const TPlane_Point a = line[i - 1], b = line[i];
+        const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+        const auto at = [&](double d) {
+            const double u = d / length;
+            return TPlane_Point{a.X + (b.X - a.X) * u, a.Y + (b.Y - a.Y) * u};
+        };
+        double done = 0; // along this step
+        while (length - done > left) {
+            if (drawing)
+                segment(done == 0 ? a : at(done), at(done + left));
+            done += left;
+            drawing = !drawing;
+            left = drawing ? on : off;
+        }
+        if (drawing && length > done)
+            segment(done == 0 ? a : at(done), b);
+        left -= length - done;
+    }
+}
 
 // Laps over one another stay apart by their dashes.
 enum class TDash : std::uint8_t { Solid, Long, Short, Compared };

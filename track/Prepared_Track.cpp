@@ -5,6 +5,14 @@
 
 namespace trailscope {
 
+TDrawn_Line Drawn_Line(const TTrack& track, std::vector<std::uint32_t> index) {
+    TDrawn_Line line{std::move(index), {}};
+    line.Place.reserve(line.Index.size());
+    for (const std::uint32_t i : line.Index)
+        line.Place.push_back({track.Points[i].X(), track.Points[i].Y()});
+    return line;
+}
+
 std::shared_ptr<const TPrepared_Track> Prepare_Track(TTrack moved, bool with_index,
                                                      const std::function<void()>& check) {
     auto prepared = std::make_shared<TPrepared_Track>();
@@ -32,13 +40,12 @@ std::shared_ptr<const TPrepared_Track> Prepare_Track(TTrack moved, bool with_ind
     prepared->Speed_High = high > low ? high : low + 1;
     if (!track.Points.empty()) {
         prepared->Coarse_Tolerance = std::max(track.Max_X - track.Min_X, track.Max_Y - track.Min_Y) / 1024;
-        prepared->Coarse = Decimate(track, prepared->Coarse_Tolerance);
+        prepared->Coarse = Drawn_Line(track, Decimate(track, prepared->Coarse_Tolerance));
     }
     return prepared;
 }
 
-const std::vector<std::uint32_t>& TDrawn_Points::For_View(const TPrepared_Track& prepared,
-                                                          const TViewport& view) const {
+const TDrawn_Line& TDrawn_Points::For_View(const TPrepared_Track& prepared, const TViewport& view) const {
     const TTrack& track = prepared.Track;
     // A tolerance of a power of two at most one pixel: the lists change only every doubling.
     const int level = static_cast<int>(std::floor(std::log2(1 / view.Scale())));
@@ -50,18 +57,19 @@ const std::vector<std::uint32_t>& TDrawn_Points::For_View(const TPrepared_Track&
         // whose box, widened by it, misses the view keep their coarse ends only.
         const TBox box = view.Visible();
         const double reach = prepared.Coarse_Tolerance + 4 / view.Scale();
-        const std::vector<std::uint32_t>& coarse = prepared.Coarse;
-        in_view_.clear();
-        for (std::size_t k = 0; k < coarse.size(); ++k) {
-            in_view_.push_back(coarse[k]);
-            if (k + 1 == coarse.size())
+        const TDrawn_Line& coarse = prepared.Coarse;
+        std::vector<std::uint32_t> index;
+        for (std::size_t k = 0; k < coarse.Index.size(); ++k) {
+            index.push_back(coarse.Index[k]);
+            if (k + 1 == coarse.Index.size())
                 break;
-            const TTrack_Point &p = track.Points[coarse[k]], &q = track.Points[coarse[k + 1]];
-            if (std::max(p.X(), q.X()) + reach < box.Min_X || std::min(p.X(), q.X()) - reach > box.Max_X ||
-                std::max(p.Y(), q.Y()) + reach < box.Min_Y || std::min(p.Y(), q.Y()) - reach > box.Max_Y)
+            const TPlane_Point &p = coarse.Place[k], &q = coarse.Place[k + 1];
+            if (std::max(p.X, q.X) + reach < box.Min_X || std::min(p.X, q.X) - reach > box.Max_X ||
+                std::max(p.Y, q.Y) + reach < box.Min_Y || std::min(p.Y, q.Y) - reach > box.Max_Y)
                 continue;
-            Decimate_Run(track, coarse[k], coarse[k + 1], tolerance, in_view_);
+            Decimate_Run(track, coarse.Index[k], coarse.Index[k + 1], tolerance, index);
         }
+        in_view_ = Drawn_Line(track, std::move(index));
         return in_view_;
     }
     // Within two pixels, the list made with the track serves: another would cost a walk of every
@@ -72,7 +80,7 @@ const std::vector<std::uint32_t>& TDrawn_Points::For_View(const TPrepared_Track&
         return found->second;
     if (by_level_.size() >= Cached_Scales)
         by_level_.clear();
-    return by_level_[level] = Decimate(track, tolerance);
+    return by_level_[level] = Drawn_Line(track, Decimate(track, tolerance));
 }
 
 } // namespace trailscope

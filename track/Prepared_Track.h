@@ -18,14 +18,23 @@
 
 namespace trailscope {
 
+// Records to draw, in order, with their places beside them: a drawing reads the places in turn,
+// where looking each up among a million records would cost a cache miss a point.
+struct TDrawn_Line {
+    std::vector<std::uint32_t> Index;
+    std::vector<TPlane_Point> Place;
+    friend bool operator==(const TDrawn_Line&, const TDrawn_Line&) = default;
+};
+TDrawn_Line Drawn_Line(const TTrack& track, std::vector<std::uint32_t> index);
+
 struct TPrepared_Track {
     TTrack Track;
     std::optional<TPoint_Index> Index; // of Track, which therefore stays where it is
     // The speeds that the colour scale spans: the race's slowest and fastest known ones (of the
     // whole ghost when the race has none), so that crawling on the grid leaves the contrast.
     double Speed_Low = 0, Speed_High = 1;
-    std::vector<std::uint32_t> Coarse; // what a fitted view draws
-    double Coarse_Tolerance = 0;       // about a pixel of a fitted view
+    TDrawn_Line Coarse;          // what a fitted view draws
+    double Coarse_Tolerance = 0; // about a pixel of a fitted view
 };
 
 // Off the window's thread for a large ghost: check is called now and then and may throw to stop;
@@ -38,13 +47,13 @@ std::shared_ptr<const TPrepared_Track> Prepare_Track(TTrack track, bool with_ind
 // view are walked point by point.
 class TDrawn_Points {
   public:
-    const std::vector<std::uint32_t>& For_View(const TPrepared_Track& track, const TViewport& view) const;
+    const TDrawn_Line& For_View(const TPrepared_Track& track, const TViewport& view) const;
     void Clear() { by_level_.clear(); }
 
   private:
     static constexpr std::size_t Cached_Scales = 8;
-    mutable std::map<int, std::vector<std::uint32_t>> by_level_;
-    mutable std::vector<std::uint32_t> in_view_;
+    mutable std::map<int, TDrawn_Line> by_level_;
+    mutable TDrawn_Line in_view_;
 };
 
 } // namespace trailscope

@@ -154,7 +154,7 @@ class TTrack_Picture {
 
   private:
     // Of the reference without an other's index.
-    const std::vector<std::uint32_t>& Drawn_Points(std::optional<std::size_t> other, QSizeF size) const {
+    const TDrawn_Line& Drawn_Points(std::optional<std::size_t> other, QSizeF size) const {
         return other ? others_[*other].Drawn.For_View(*others_[*other].Track, View(size))
                      : drawn_.For_View(*track_, View(size));
     }

@@ -13,7 +13,6 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -38,17 +37,15 @@ std::pair<std::size_t, std::size_t> Kept_Range(const std::vector<std::uint32_t>&
 void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, std::optional<std::size_t> which) const {
     const bool other = which.has_value();
     const TTrack& track = other ? Other(*which) : Track();
-    const std::vector<std::uint32_t>& kept = Drawn_Points(which, size);
+    const TDrawn_Line& drawn = Drawn_Points(which, size);
+    const std::vector<std::uint32_t>& kept = drawn.Index;
     const QColor other_colour = other ? Qt_Colour(Ghost_Colour(*which + 1)) : Other_Colour;
     // What the picture shows, in ghost units, with a line's width to spare.
     const QPointF a = To_Ghost(size, {-Line_Width, -Line_Width});
     const QPointF b = To_Ghost(size, {size.width() + Line_Width, size.height() + Line_Width});
     const double left = a.x(), right = b.x(), top = a.y(), bottom = b.y();
-    const auto visible = [&](const TTrack_Point& p) {
-        return p.X() >= left && p.X() <= right && p.Y() >= bottom && p.Y() <= top;
-    };
-    const auto screen = [&](std::uint32_t i) {
-        return To_Screen(size, track.Points[i].X(), track.Points[i].Y());
+    const auto visible = [&](const TPlane_Point& p) {
+        return p.X >= left && p.X <= right && p.Y >= bottom && p.Y <= top;
     };
     // Cut to the picture before the painter sees a step: it works through a line by its length.
     const TBox box{.Min_X = left, .Max_X = right, .Min_Y = bottom, .Max_Y = top};
@@ -60,19 +57,24 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, std::optional<st
     // uncertain stretches as runs, so that their dashes carry on from one record to the next.
     std::array<QList<QLineF>, 2 * Slip_Steps + 2> slip_steps;
     constexpr std::size_t Outside_List = 2 * Slip_Steps + 1;
-    std::vector<QPolygonF> uncertain;
+    std::vector<std::vector<TPlane_Point>> uncertain;
     const bool by_speed = (!other && Colouring == TColouring::Speed) || by_delta;
+    // Coloured step by step, each step is a line of its own: the painter strokes plain lines with
+    // square caps itself, where it outlines round ones, at about a microsecond each.
     QPen pen(Ink,
-             other      ? 1.5
+             other      ? Compared_Line_Width
              : by_delta ? Line_Width * 1.5
                         : Line_Width,
-             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+             Qt::SolidLine, by_speed ? Qt::SquareCap : Qt::RoundCap, Qt::RoundJoin);
     if (other)
         Set_Dash(pen, TDash::Compared);
     QPolygonF run;
     const auto flush = [&] {
-        if (run.size() > 1)
-            painter.drawPolyline(run);
+        // A dashed line whole, so that its dashes carry on from one step to the next; a solid one
+        // in pieces: the painter's outline of a polyline costs more than the sum of its pieces'.
+        const qsizetype piece = other ? run.size() : 64;
+        for (qsizetype k = 0; k + 1 < run.size(); k += piece)
+            painter.drawPolyline(run.constData() + k, static_cast<int>(std::min(piece + 1, run.size() - k)));
         run.clear();
     };
     // The grid and the cool-down first, so that the race's line lies over them where they meet.
@@ -81,24 +83,23 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, std::optional<st
             if (!Is_Shown(section) || section.First == section.End || (section.Lap != 0) != race)
                 continue;
             auto [first, end] = Kept_Range(kept, section);
-            // The step from the section before belongs to this one, so that sections join.
-            std::optional<std::uint32_t> last;
+            // The step from the section before belongs to this one, so that sections join: last
+            // is the place in the drawn line of the step's start.
+            std::optional<std::size_t> last;
             if (section.First > 0 && first > 0)
-                last = kept[first - 1];
+                last = first - 1;
             // A section that stays in one place is a dot, not a line of no length.
             const auto one_place = [&] {
-                const TTrack_Point& p = track.Points[kept[first]];
-                return std::all_of(kept.begin() + first, kept.begin() + end, [&](std::uint32_t k) {
-                    return track.Points[k].X() == p.X() && track.Points[k].Y() == p.Y();
-                });
+                return std::all_of(drawn.Place.begin() + first, drawn.Place.begin() + end,
+                                   [&](const TPlane_Point& p) { return p == drawn.Place[first]; });
             };
             if (!last && one_place()) {
-                const TTrack_Point& p = track.Points[kept[first]];
+                const TPlane_Point& p = drawn.Place[first];
                 if (visible(p)) {
                     painter.setPen(Qt::NoPen);
                     painter.setBrush(other ? other_colour
                                            : Sector_Colour(section.Lap == 0 ? 0 : section.Sector));
-                    painter.drawEllipse(screen(kept[first]), 3, 3);
+                    painter.drawEllipse(To_Screen(size, p.X, p.Y), 3, 3);
                 }
                 continue;
             }
@@ -110,13 +111,13 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, std::optional<st
             for (std::size_t k = first; k < end; ++k) {
                 const std::uint32_t i = kept[k];
                 if (!last) {
-                    last = i;
+                    last = k;
                     continue;
                 }
-                const TTrack_Point& p = track.Points[*last];
-                const TTrack_Point& q = track.Points[i];
-                last = i;
-                TPlane_Point shown_from{p.X(), p.Y()}, shown_to{q.X(), q.Y()};
+                const TPlane_Point& p = drawn.Place[*last];
+                const TPlane_Point& q = drawn.Place[k];
+                last = k;
+                TPlane_Point shown_from = p, shown_to = q;
                 if (!Clip_Segment(shown_from, shown_to, box)) {
                     flush();
                     continue;
@@ -126,9 +127,10 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, std::optional<st
                 if (by_delta) {
                     const int step = slip_->Steps[i];
                     if (step == TSlip_Colouring::Uncertain) {
-                        if (uncertain.empty() || uncertain.back().back() != from)
-                            uncertain.push_back(QPolygonF{from});
-                        uncertain.back() << to;
+                        const TPlane_Point start{from.x(), from.y()};
+                        if (uncertain.empty() || uncertain.back().back() != start)
+                            uncertain.push_back({start});
+                        uncertain.back().push_back({to.x(), to.y()});
                     } else if (step == TSlip_Colouring::Outside) {
                         slip_steps[Outside_List].append(QLineF(from, to));
                     } else {
@@ -147,12 +149,12 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, std::optional<st
                     continue;
                 }
                 // A run goes on only through the points themselves, not through where a step was cut.
-                if (shown_from.X != p.X() || shown_from.Y != p.Y())
+                if (shown_from != p)
                     flush();
                 if (run.isEmpty())
                     run << from;
                 run << to;
-                if (shown_to.X != q.X() || shown_to.Y != q.Y())
+                if (shown_to != q)
                     flush();
             }
             flush();
@@ -171,11 +173,14 @@ void TTrack_Picture::Paint_Line(QPainter& painter, QSizeF size, std::optional<st
             painter.setPen(pen);
             painter.drawLines(lines);
         }
-        QPen dashed(Qt_Colour(Uncertain_Colour), Line_Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-        Set_Dash(dashed, Uncertain_Map_Dash);
-        painter.setPen(dashed);
-        for (const QPolygonF& run : uncertain)
-            painter.drawPolyline(run);
+        painter.setPen(QPen(Qt_Colour(Uncertain_Colour), Line_Width, Qt::SolidLine, Qt::FlatCap));
+        QList<QLineF> dashes;
+        for (const std::vector<TPlane_Point>& run : uncertain)
+            Dash_Line(run, Uncertain_Map_Dash[0], Uncertain_Map_Dash[1],
+                      [&](TPlane_Point from, TPlane_Point to) {
+                          dashes.append(QLineF(from.X, from.Y, to.X, to.Y));
+                      });
+        painter.drawLines(dashes);
         return;
     }
     if (by_speed) {

@@ -135,17 +135,16 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
         if (others_[k].Shown)
             drawn.emplace_back(k);
     for (const std::optional<std::size_t>& other : drawn) {
-        const TTrack& track = other ? Other(*other) : Track();
         // Some thousands of points along the line tell where it runs well enough, and the
         // lines between them are followed: a redraw stays quick however many are drawn.
-        const std::vector<std::uint32_t>& kept = Drawn_Points(other, size);
+        const std::vector<TPlane_Point>& kept = Drawn_Points(other, size).Place;
         const std::size_t stride = kept.size() / 16384 + 1;
         std::vector<TPlane_Point>& line = lines.emplace_back();
         line.reserve(kept.size() / stride + 2);
         for (std::size_t k = 0; k < kept.size(); k += stride)
-            line.push_back(view.To_Screen(track.Points[kept[k]].X(), track.Points[kept[k]].Y()));
+            line.push_back(view.To_Screen(kept[k].X, kept[k].Y));
         if (!kept.empty() && (kept.size() - 1) % stride != 0)
-            line.push_back(view.To_Screen(track.Points[kept.back()].X(), track.Points[kept.back()].Y()));
+            line.push_back(view.To_Screen(kept.back().X, kept.back().Y));
     }
     const TPlane_Point place = Legend_Place(lines, size.width(), size.height(), box_width, box_height, 8);
     const QPointF corner(place.X, place.Y);
@@ -206,7 +205,7 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
             painter.setBrush(ring ? QBrush(Qt::NoBrush) : QBrush(entry.Colour));
             painter.drawEllipse(QPointF(x + swatch / 2, row_y + line / 2), ring ? 5.5 : 4, ring ? 5.5 : 4);
         } else {
-            QPen pen(entry.Colour, entry.Dashed ? 1.5 : 3, Qt::SolidLine, Qt::FlatCap);
+            QPen pen(entry.Colour, entry.Dashed ? Compared_Line_Width : 3, Qt::SolidLine, Qt::FlatCap);
             if (entry.Dashed)
                 Set_Dash(pen, TDash::Compared);
             painter.setPen(pen);

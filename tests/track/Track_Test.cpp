@@ -117,7 +117,9 @@ TEST(Track, a_view_draws_every_place_it_shows_to_a_pixel) {
     for (const double zoom : {3.0, 40.0, 2000.0, 40.0}) {
         TViewport zoomed = view;
         zoomed.Zoom({400, 300}, zoom);
-        const std::vector<std::uint32_t>& points = drawn.For_View(*prepared, zoomed);
+        const TDrawn_Line& line = drawn.For_View(*prepared, zoomed);
+        const std::vector<std::uint32_t>& points = line.Index;
+        ASSERT_EQ(line, Drawn_Line(track, points)) << "each place beside its record";
         ASSERT_TRUE(std::is_sorted(points.begin(), points.end()));
         const TBox seen = zoomed.Visible();
         const double pixel = 1 / zoomed.Scale();
