@@ -152,13 +152,13 @@ void TDelta_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
     const bool several = !extra_.empty();
     Paint_Runs(painter, size, plot, [several](const TPlot_Run& run) {
         if (several) {
-            QPen pen(Qt_Colour(Ghost_Colour(run.Series + 1)), 1.5);
+            QPen pen(Qt_Colour(Ghost_Colour(run.Series + 1)), Curve_Width);
             if (run.Uncertain)
-                pen = Dashed(pen.color().lighter(140), 1.5, Uncertain_Plot_Dash);
+                pen = Dashed(pen.color().lighter(140), Curve_Width, Uncertain_Plot_Dash);
             return pen;
         }
-        return run.Uncertain ? Dashed(Qt_Colour(Uncertain_Colour), 1.5, Uncertain_Plot_Dash)
-                             : QPen(Qt_Colour(Plot_Curve_Colour), 1.5);
+        return run.Uncertain ? Dashed(Qt_Colour(Uncertain_Colour), Curve_Width, Uncertain_Plot_Dash)
+                             : QPen(Qt_Colour(Plot_Curve_Colour), Curve_Width);
     });
     painter.restore();
 }

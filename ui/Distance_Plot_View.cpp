@@ -402,17 +402,27 @@ void TDistance_Plot_View::Paint_Runs(QPainter& painter, QSizeF size, const TPlot
     painter.setClipRect(area.adjusted(-1, -1, 1, 1));
     for (std::size_t i = 0; i < plot.Runs.size(); ++i) {
         const TPlot_Run& run = plot.Runs[reversed ? plot.Runs.size() - 1 - i : i];
+        // A point within half a pixel of the last one drawn adds nothing to see.
         QPolygonF line;
         line.reserve(static_cast<qsizetype>(run.Points.size()));
-        for (const TPlot_Point& p : run.Points)
-            line << QPointF(X_Of(size, p.X), Y_In(size, plot.Y, p.Y));
+        for (std::size_t k = 0; k < run.Points.size(); ++k) {
+            const QPointF at(X_Of(size, run.Points[k].X), Y_In(size, plot.Y, run.Points[k].Y));
+            if (line.isEmpty() || k + 1 == run.Points.size() || std::abs(at.x() - line.back().x()) >= 0.5 ||
+                std::abs(at.y() - line.back().y()) >= 0.5)
+                line << at;
+        }
         QPen pen = pen_of(run);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
         if (line.size() == 1)
             painter.drawPoint(line.front());
-        else
+        else {
+            // Twice, half a pixel apart: a curve about 1.5 px thick in its full colour, at a fifth of
+            // the cost of a pen that wide (Curve_Width).
             painter.drawPolyline(line);
+            line.translate(0, 0.5);
+            painter.drawPolyline(line);
+        }
     }
     painter.setClipping(false);
     painter.setRenderHint(QPainter::Antialiasing, false);

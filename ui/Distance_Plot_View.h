@@ -89,6 +89,11 @@ class TDistance_Plot_View : public QWidget {
     static double Y_In(QSizeF size, const TPlot_Axis& axis, double value);
     // A readout box beside the cursor's line at x, in the area's lower part.
     void Paint_Label(QPainter& painter, QSizeF size, double x, const QString& text) const;
+    // The width of a plot's pen: one pixel is the rasterizer's fast stroke, where a wider pen is
+    // outlined and filled at 20 to 50 times the cost for a curve of thousands of points, and
+    // nine such curves to a plot would take a redraw past a frame. Paint_Runs strokes each curve
+    // twice to draw it thicker.
+    static constexpr double Curve_Width = 1;
     // The plot's runs in its area, each in the pen pen_of gives it (last to first when reversed:
     // the first drawn over the rest), then the area's frame over them.
     void Paint_Runs(QPainter& painter, QSizeF size, const TPlot& plot,

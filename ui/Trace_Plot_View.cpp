@@ -84,7 +84,7 @@ void TTrace_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
     // The reference's last, over the others: theirs are read against it.
     Paint_Runs(
         painter, size, plot,
-        [](const TPlot_Run& run) { return QPen(Qt_Colour(Ghost_Colour(run.Series)), 1.5); }, true);
+        [](const TPlot_Run& run) { return QPen(Qt_Colour(Ghost_Colour(run.Series)), Curve_Width); }, true);
     painter.restore();
 }
 

@@ -36,7 +36,9 @@ std::shared_ptr<const TTime_Delta> Fixture_Delta(const std::string& name) {
                     Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
 }
 
-bool Near(QColor a, QColor b, int tolerance = 12) {
+// The plot's colours lie 0x33 apart at least; a curve's two thin strokes leave its steeper
+// stretches a little short of its full colour.
+bool Near(QColor a, QColor b, int tolerance = 16) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
