@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace trailscope {
 namespace {
@@ -135,6 +139,34 @@ TEST(Drawing, styles_and_colour_scales) {
 }
 
 // A 400 x 400 picture, a legend of 120 x 80 with 8 pixels around it.
+// A line's dashes as straight pieces: on and off in turn along its length, across its corners,
+// the pattern carried from one step to the next.
+TEST(Drawing, a_dashed_line_is_its_dashes_in_pieces) {
+    struct TCase {
+        std::vector<TPlane_Point> line;
+        std::vector<std::pair<TPlane_Point, TPlane_Point>> pieces;
+    };
+    const TCase cases[] = {
+        {{{0, 0}, {20, 0}}, {{{0, 0}, {4, 0}}, {{7, 0}, {11, 0}}, {{14, 0}, {18, 0}}}},
+        // A gap round a corner, over a step shorter than it: the next dash starts where it ends.
+        {{{0, 0}, {6, 0}, {6, 1}, {6, 10}}, {{{0, 0}, {4, 0}}, {{6, 1}, {6, 5}}, {{6, 8}, {6, 10}}}},
+        // A dash round a corner is two pieces.
+        {{{0, 0}, {2, 0}, {2, 3}}, {{{0, 0}, {2, 0}}, {{2, 0}, {2, 2}}}},
+        {{{3, 3}}, {}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::pair<TPlane_Point, TPlane_Point>> pieces;
+        Dash_Line(c.line, 4, 3, [&](TPlane_Point from, TPlane_Point to) { pieces.emplace_back(from, to); });
+        ASSERT_EQ(pieces.size(), c.pieces.size()) << c.line.size() << " points";
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            EXPECT_NEAR(pieces[k].first.X, c.pieces[k].first.X, 1e-12) << k;
+            EXPECT_NEAR(pieces[k].first.Y, c.pieces[k].first.Y, 1e-12) << k;
+            EXPECT_NEAR(pieces[k].second.X, c.pieces[k].second.X, 1e-12) << k;
+            EXPECT_NEAR(pieces[k].second.Y, c.pieces[k].second.Y, 1e-12) << k;
+        }
+    }
+}
+
 TEST(Drawing, the_legend_goes_where_it_hides_the_least_of_the_line) {
     using TLine = std::vector<TPlane_Point>;
     const TLine top = {{0, 20}, {400, 20}}, left = {{20, 0}, {20, 400}}, right = {{380, 0}, {380, 400}};
@@ -202,6 +234,78 @@ TEST(Plot, columns_keep_every_peak_and_the_order) {
     EXPECT_EQ(kept.front(), points.front());
     EXPECT_EQ(kept.back(), points.back());
     EXPECT_TRUE(Reduce_To_Columns(points, 2000, 3000, 10).empty()) << "nothing in range";
+}
+
+// The reducer that steps over summarized blocks keeps exactly the points and runs that the plain
+// one keeps run by run: on curves with absent stretches, ties and a spike, at every density from
+// a point a column to thousands, with ranges that start and end inside blocks.
+TEST(Plot, a_summarized_curve_keeps_the_same_points_as_a_plain_walk) {
+    struct TCase {
+        std::size_t size;
+        double from, to; // of x, which is the index
+        std::size_t columns;
+        bool gaps;
+    };
+    const TCase cases[] = {
+        {0, 0, 10, 5, false},
+        {15, 0, 15, 3, false},
+        {17, 0, 17, 1, true},
+        {4097, 0, 4097, 7, true},
+        {100000, 0, 100000, 1000, false},
+        {100000, 0, 100000, 1000, true},
+        {100000, 333, 71234, 300, true},
+        {100000, 5000.5, 5100.25, 400, true},
+        {70000, 0, 70000, 3, true},
+    };
+    for (const TCase& c : cases) {
+        std::vector<double> y(c.size);
+        std::uint32_t seed = 7;
+        for (std::size_t i = 0; i < c.size; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            y[i] = std::floor(std::sin(static_cast<double>(i) * 0.001) * 20) + (seed >> 30); // many ties
+            if (c.gaps && (seed >> 8) % 997 == 0)
+                y[i] = NAN;
+        }
+        if (c.gaps && c.size > 40000)
+            std::fill(y.begin() + 30000, y.begin() + 34100, NAN);
+        if (c.size > 600)
+            y[555] = 1000;
+        const auto begin = static_cast<std::size_t>(std::max(0.0, std::ceil(c.from)));
+        const auto end = std::min(c.size, static_cast<std::size_t>(std::floor(c.to)) + 1);
+        const double width = (c.to - c.from) / static_cast<double>(c.columns);
+        const auto column = [&](std::size_t i) {
+            return std::min(c.columns - 1,
+                            static_cast<std::size_t>((static_cast<double>(i) - c.from) / width));
+        };
+        const auto y_of = [&](std::size_t i) { return y[i]; };
+        // The plain walk: runs between absent values, each reduced alone.
+        std::vector<std::vector<std::size_t>> plain;
+        for (std::size_t i = begin; i < end;) {
+            if (std::isnan(y[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t stop = i;
+            while (stop < end && !std::isnan(y[stop]))
+                ++stop;
+            plain.emplace_back();
+            Reduce_Columns(
+                i, stop, [&](std::size_t k) { return std::optional<std::size_t>(column(k)); }, y_of,
+                [&](std::size_t k) { plain.back().push_back(k); });
+            i = stop;
+        }
+        const TCurve_Summary<double> summary(c.size, y_of);
+        for (const TCurve_Summary<double>* used :
+             {&summary, static_cast<const TCurve_Summary<double>*>(nullptr)}) {
+            std::vector<std::vector<std::size_t>> runs(1);
+            Reduce_Sorted_Columns(
+                used ? *used : TCurve_Summary<double>(), c.size, begin, end, column, y_of,
+                [&](std::size_t k) { runs.back().push_back(k); }, [&] { runs.emplace_back(); });
+            runs.pop_back();
+            EXPECT_EQ(runs, plain) << c.size << " points over " << c.from << "–" << c.to << " in "
+                                   << c.columns << " columns" << (used ? "" : ", not summarized");
+        }
+    }
 }
 
 } // namespace
