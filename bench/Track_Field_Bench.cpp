@@ -135,7 +135,22 @@ int main(int argc, char** argv) {
         window.Trace_Panel->Channel_Plot->render(&plot_image);
         plots.push_back(bench::Ms(part));
     }
+    // The map again coloured by sector, the line drawn whole rather than step by step.
+    window.Colouring_Box->setCurrentIndex(window.Colouring_Box->findText(QStringLiteral("Sector")));
+    std::vector<double> sector_maps;
+    for (int notch = 0; notch < 20; ++notch) {
+        window.View->Picture.Zoom(window.View->size(),
+                                  QPointF(window.View->width() * 0.4, window.View->height() * 0.5),
+                                  notch < 10 ? 1.25 : 0.8);
+        QElapsedTimer part;
+        part.start();
+        QPainter painter(&map_image);
+        window.View->Picture.Paint(painter, window.View->size());
+        sector_maps.push_back(bench::Ms(part));
+    }
+    window.Colouring_Box->setCurrentIndex(window.Colouring_Box->findText(QStringLiteral("Delta")));
     bench::Report("  the map alone", maps);
+    bench::Report("  the map alone, coloured by sector", sector_maps);
     bench::Report("  the delta plot alone (8 curves)", delta_plots);
     bench::Report("  the two trace plots alone (9 curves each)", plots);
 
