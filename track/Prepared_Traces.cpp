@@ -6,11 +6,16 @@ std::shared_ptr<const TPrepared_Traces> Prepare_Traces(std::shared_ptr<const TTr
                                                        const TGhost_Race& reference_race, int lap,
                                                        std::span<const TTraced_Ghost> others) {
     auto made = std::make_shared<TPrepared_Traces>();
-    auto channels =
-        std::make_shared<const TChannels>(Compute_Channels(std::move(reference), reference_race, lap));
+    // A delta over that lap already holds the reference's channels and corners.
+    const TTime_Delta* delta = others.empty() ? nullptr : others.front().Delta;
+    const bool known = delta && delta->Reference_Lap == lap && delta->Reference_Channels;
+    std::shared_ptr<const TChannels> channels =
+        known
+            ? delta->Reference_Channels
+            : std::make_shared<const TChannels>(Compute_Channels(std::move(reference), reference_race, lap));
     made->Length = channels->Length;
     made->Corners.Lap = lap;
-    made->Corners.Corners = Find_Corners(*channels);
+    made->Corners.Corners = known ? delta->Corners : Find_Corners(*channels);
     made->Corners.Runs.push_back(Reference_Runs(*channels, made->Corners.Corners));
     made->Traces.push_back(Reference_Trace(*channels));
     for (const TTraced_Ghost& other : others) {
