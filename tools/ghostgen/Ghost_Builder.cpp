@@ -489,6 +489,16 @@ std::vector<TDelta_Fixture> Delta_Fixtures() {
     fixtures.push_back({"two_constant_speeds", Run_On(straight, 0, at(30), {{300, 600, 900}}, "Ann"),
                         Run_On(straight, 0, at(25), {{300, 600, 900}}, "Bob")});
 
+    // Three laps of 601.25 along a straight, their sector lines 200.5 and 401.5 units in: no line
+    // of the reference's falls on one of its records (3 units apart), so that the record before a
+    // place just past a line lies before the line.
+    const double straight_lap = 601.25;
+    const TCourse long_straight({0, 0, 0}, {Straight(3 * straight_lap)}, false, Level(5));
+    const std::vector<std::vector<double>> straight_laps =
+        Laps_Of(straight_lap, 3, {200.5, 401.5, straight_lap});
+    fixtures.push_back({"three_laps_on_a_straight", Run_On(long_straight, 0, at(30), straight_laps, "Ann"),
+                        Run_On(long_straight, 0, at(25), straight_laps, "Bob")});
+
     // The other starts 15 units beside the road, off its line, and runs onto it from p = 10 to 30.
     TDelta_Fixture off_at_start{"off_the_line_at_the_start",
                                 Run_On(straight, 0, at(30), {{300, 600, 900}}, "Ann"),

@@ -105,11 +105,12 @@ struct TDelta_Fixture {
     std::vector<double> Steps; // where the true delta jumps (a stop): either side holds there
 };
 
-// One line at two speeds; one off the line at the start; one corner 0.3 s slower; a wider line
-// through a corner; a figure-eight crossing itself; a figure-eight over a bridge of its own road; a
-// stop of 2 s; cars standing on the finish line (both ways round); irregular records; a shortcut
-// across the infield; speeds that rise and fall (braking and accelerating); a hairpin driven on
-// the parallel line outside it, level and a tenth slower.
+// One line at two speeds; three laps of a straight whose lines lie between the records; one off
+// the line at the start; one corner 0.3 s slower; a wider line through a corner; a figure-eight
+// crossing itself; a figure-eight over a bridge of its own road; a stop of 2 s; cars standing on
+// the finish line (both ways round); irregular records; a shortcut across the infield; speeds
+// that rise and fall (braking and accelerating); a hairpin driven on the parallel line outside
+// it, level and a tenth slower.
 std::vector<TDelta_Fixture> Delta_Fixtures();
 // One of them by its name, made once; throws std::invalid_argument for a name there is not.
 const TDelta_Fixture& Delta_Fixture(std::string_view name);
