@@ -1,6 +1,8 @@
+#include "Corner_Export.h"
 #include "Delta_Export.h"
 #include "Export_Command.h"
 #include "Ghost_Source.h"
+#include "Ghost_Track.h"
 #include "Test_Support.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +225,63 @@ TEST(Delta_Json, the_ideal_lap_of_all_adds_its_pieces_and_names_their_ghosts) {
     }
     EXPECT_EQ(json.at("others")[1].at("other"), "self.SEQ");
 }
+
+struct TChannel_Row {
+    double Distance;
+    int Lap, Sector;
+};
+
+struct TStepped_Channels {
+    const char* Name;
+    int Lap;
+    double Step;
+    std::vector<TChannel_Row> Rows;
+};
+
+void PrintTo(const TStepped_Channels& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class Channels_Csv : public testing::TestWithParam<TStepped_Channels> {};
+
+// A row at every multiple of the step below the length, the last one too, then one at the end;
+// each row's lap and sector those of its place, a row just past a line in the sector after it.
+TEST_P(Channels_Csv, stepped_rows_and_their_sectors) {
+    const TStepped_Channels& c = GetParam();
+    const test::TTrack_Ghost ghost = test::Track_Ghost(
+        ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("three_laps_on_a_straight").Reference));
+    std::string csv;
+    Write_Channels(Compute_Channels(ghost.Track, ghost.Race, c.Lap), "straight.SEQ", false, c.Step,
+                   [&](std::string_view text) { csv += text; });
+    const auto rows = Csv_Rows(csv);
+    ASSERT_EQ(rows.size(), c.Rows.size());
+    const double start = c.Lap == 0 ? 0 : (c.Lap - 1) * 601.25;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TChannel_Row& want = c.Rows[i];
+        SCOPED_TRACE(testing::Message() << "row " << i << " at " << want.Distance);
+        EXPECT_NEAR(std::stod(rows[i].at("distance")), want.Distance, 1e-3);
+        EXPECT_NEAR(std::stod(rows[i].at("time")), want.Distance / 30, 1e-4);
+        EXPECT_NEAR(std::stod(rows[i].at("x")), start + want.Distance, 1e-3);
+        EXPECT_EQ(rows[i].at("lap"), std::to_string(want.Lap));
+        EXPECT_EQ(rows[i].at("sector"), std::to_string(want.Sector));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, Channels_Csv,
+    testing::Values(
+        // Three laps of 601.25 along x at 30 units/s, their lines 200.5 and 401.5 units in, a record
+        // every 3 units: lap 2 begins at 601.25.
+        TStepped_Channels{
+            "lap_2_just_past_each_line", 2, 201, {{0, 2, 1}, {201, 2, 2}, {402, 2, 3}, {601.25, 2, 3}}},
+        TStepped_Channels{"lap_2_just_before_each_line",
+                          2,
+                          200,
+                          {{0, 2, 1}, {200, 2, 1}, {400, 2, 2}, {600, 2, 3}, {601.25, 2, 3}}},
+        TStepped_Channels{"lap_3", 3, 201, {{0, 3, 1}, {201, 3, 2}, {402, 3, 3}, {601.25, 3, 3}}},
+        // The race: rows just past the ends of laps 1 and 2.
+        TStepped_Channels{"race", 0, 601.5, {{0, 1, 1}, {601.5, 2, 1}, {1203, 3, 1}, {1803.75, 3, 3}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace trailscope
