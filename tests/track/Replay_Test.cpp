@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -22,11 +23,12 @@ struct TPair {
     std::shared_ptr<const TTime_Delta> Delta;
 };
 
-TPair Pair_Of(const TDelta_Fixture& f, int lap = 0) {
+TPair Pair_Of(const TDelta_Fixture& f, int lap = 0, int other_lap = 0) {
     TPair pair{test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference)),
                test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Other)), nullptr};
-    pair.Delta = std::make_shared<const TTime_Delta>(Compute_Delta(
-        pair.Reference.Track, pair.Reference.Race, pair.Other.Track, pair.Other.Race, {.Lap = lap}));
+    pair.Delta = std::make_shared<const TTime_Delta>(Compute_Delta(pair.Reference.Track, pair.Reference.Race,
+                                                                   pair.Other.Track, pair.Other.Race,
+                                                                   {.Lap = lap, .Other_Lap = other_lap}));
     return pair;
 }
 
@@ -178,6 +180,53 @@ TEST(Replay, by_place_in_a_lap_is_the_deltas_view) {
     // Lap 1 is outside the compared lap.
     EXPECT_FALSE(replay.At(5, TReplay_Mode::By_Place).Distance);
 }
+
+// The reference's lap against another lap of the other, on the stadium of 3 laps at 30 units/s
+// (the other 0.3 s slower through lap 1's first corner, then as fast): a place of the plot is
+// that place of the reference's lap on the race clock; by place the other is where it passed it
+// in its own lap; by time, while the reference is in its lap the other is in another of its own,
+// outside what is compared, so that there is no gap to give.
+struct TLap_Pair {
+    const char* Name;
+    int Lap, Other_Lap;
+};
+
+void PrintTo(const TLap_Pair& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class Replay_Lap_Against_Lap : public testing::TestWithParam<TLap_Pair> {};
+
+TEST_P(Replay_Lap_Against_Lap, each_car_is_in_its_own_lap) {
+    const TLap_Pair& c = GetParam();
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("one_corner_slower");
+    const TPair pair = Pair_Of(f, c.Lap, c.Other_Lap);
+    const TReplay replay = Replay_Of(pair);
+    const double lap = f.Reference.Laps[0].back();
+    const double start = (c.Lap - 1) * lap, other_start = (c.Other_Lap - 1) * lap;
+    for (const double d : {50.0, 500.0, 1300.0}) {
+        SCOPED_TRACE(d);
+        const std::optional<double> t = replay.Time_At(d);
+        ASSERT_TRUE(t);
+        EXPECT_NEAR(*t, f.Reference.Time(start + d), 0.01);
+        const TReplay_Frame by_place = replay.At(*t, TReplay_Mode::By_Place);
+        ASSERT_TRUE(by_place.Distance);
+        EXPECT_NEAR(*by_place.Distance, d, 0.1);
+        EXPECT_NEAR(by_place.Cars[1].Race_Time, f.Other.Time(other_start + d), 0.01);
+        const std::array<double, 3> there = f.Other.Place(other_start + d);
+        EXPECT_NEAR(by_place.Cars[1].Place.X, there[0], 0.1);
+        EXPECT_NEAR(by_place.Cars[1].Place.Y, there[1], 0.1);
+        const TReplay_Frame by_time = replay.At(*t, TReplay_Mode::By_Time);
+        ASSERT_TRUE(by_time.Distance);
+        EXPECT_FALSE(by_time.Cars[1].Gap_Units);
+        EXPECT_FALSE(by_time.Cars[1].Gap_Seconds);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Laps, Replay_Lap_Against_Lap,
+                         testing::Values(TLap_Pair{"lap_2_against_lap_3", 2, 3},
+                                         TLap_Pair{"lap_3_against_lap_2", 3, 2}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Replay, the_clock_reads_as_the_games) {
     struct TCase {
