@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace trailscope {
@@ -61,6 +62,41 @@ TEST(Traces, each_ghost_is_traced_at_its_own_speed_at_each_place_of_the_referenc
             EXPECT_GT(checked, trace.Size() / 3);
             // The rival's later braking and faster T3 show as places where it is the faster.
             EXPECT_EQ(faster_than_the_reference > 0, g == 1);
+        }
+    }
+}
+
+// A straight road climbing one unit in ten as it runs up and to the right, three laps of 300
+// (along the ground), the other slower on it: the elevation of either at the reference's distance
+// s is the height of the road there, 5 + 0.1 p with p = s / sqrt(1.01) on from the lap's start,
+// whatever lap is compared.
+TEST(Traces, the_elevation_is_each_ghosts_height_at_the_place) {
+    const auto climb = [](double speed, const char* pilot) {
+        ghostgen::TClosed_Run run{.Place =
+                                      [](double p) {
+                                          return std::array<double, 3>{0.6 * p, 0.8 * p, 5 + 0.1 * p};
+                                      },
+                                  .Time = [speed](double p) { return p / speed; },
+                                  .Laps = {{100, 200, 300}, {400, 500, 600}, {700, 800, 900}}};
+        run.Pilot = pilot;
+        return Ghost_Of(ghostgen::Closed_Run_Ghost(run));
+    };
+    const TGhost reference = climb(30, "Ann"), other = climb(25, "Bob");
+    for (const int lap : {0, 2}) {
+        SCOPED_TRACE(lap == 0 ? "the race" : "lap 2");
+        const TTime_Delta delta =
+            Compute_Delta(reference.Track, reference.Race, other.Track, other.Race, {.Lap = lap});
+        const TTraced_Ghost traced{other.Track, &other.Race, &delta};
+        const auto made = Prepare_Traces(reference.Track, reference.Race, lap, std::span(&traced, 1));
+        ASSERT_EQ(made->Traces.size(), 2u);
+        const double start = lap == 0 ? 0 : 300;
+        for (const TTrace& trace : made->Traces) {
+            ASSERT_GT(trace.Size(), 50u);
+            for (std::size_t i = 0; i < trace.Size(); ++i) {
+                const double p = start + trace.Distance[i] / std::sqrt(1.01);
+                ASSERT_NEAR(trace.Value(TTrace_Channel::Elevation, i), 5 + 0.1 * p, 1e-3)
+                    << "at " << trace.Distance[i];
+            }
         }
     }
 }
