@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ghostgen {
@@ -254,6 +255,69 @@ TEST(Corners, losses_and_gains_name_the_corner_they_lie_in) {
             << Loss_Text(found[0]);
     }
 }
+
+} // namespace
+} // namespace trailscope
+
+namespace trailscope {
+namespace {
+
+// The regular circuit driven twice alike, but the other 15 units to the left of the line (more
+// than the delta's 10 off it) over one stretch of lap 1. T2 is the arc of radius 80 from the
+// circuit's own entry to exit; sector lines lie outside every stretch.
+struct TOff_Stretch {
+    const char* Name;
+    double From, To; // places of the other's lap 1 off the line, as offsets from T2's entry or exit
+    bool From_Entry; // the offsets are from T2's entry, else its exit
+    bool T2_Uncertain;
+};
+
+void PrintTo(const TOff_Stretch& stretch, std::ostream* out) {
+    *out << stretch.Name;
+}
+
+class Corner_Uncertain : public testing::TestWithParam<TOff_Stretch> {};
+
+TEST_P(Corner_Uncertain, a_corner_is_uncertain_where_a_stretch_overlaps_any_part_of_it) {
+    const TOff_Stretch& c = GetParam();
+    static const std::vector<ghostgen::TCorner_Fixture> fixtures = ghostgen::Corner_Fixtures();
+    const ghostgen::TCorner_Fixture& f = fixtures.front();
+    const ghostgen::TTrue_Corner& t2 = f.Corners[1];
+    const double base = c.From_Entry ? t2.Entry : t2.Exit, from = base + c.From, to = base + c.To;
+    ghostgen::TClosed_Run off = f.Reference.Run;
+    off.Pilot = "Bob";
+    off.Place = [line = f.Reference.Run.Place, from, to](double p) {
+        std::array<double, 3> at = line(p);
+        if (p < from || p > to)
+            return at;
+        const std::array<double, 3> a = line(p - 0.01), b = line(p + 0.01);
+        const double dx = b[0] - a[0], dy = b[1] - a[1], n = std::hypot(dx, dy);
+        return std::array<double, 3>{at[0] - 15 * dy / n, at[1] + 15 * dx / n, at[2]};
+    };
+    const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference.Run)),
+                 other = Ghost_Of(ghostgen::Closed_Run_Ghost(off));
+    const TTime_Delta delta = Compute_Delta(reference.Track, reference.Race, other.Track, other.Race);
+    // One stretch, where the other was off, to within a record's travel.
+    ASSERT_EQ(delta.Uncertain.size(), 1u);
+    EXPECT_NEAR(delta.Uncertain[0].From, from, 6);
+    EXPECT_NEAR(delta.Uncertain[0].To, to, 6);
+    const std::vector<TCorner> corners = Find_Corners(Compute_Channels(reference.Track, reference.Race));
+    const std::vector<TCorner_Run> runs =
+        Other_Runs(Compute_Channels(other.Track, other.Race), delta, corners);
+    ASSERT_EQ(runs.size(), 3 * f.Corners.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << 'T' << corners[i].Number << " lap " << corners[i].Lap);
+        EXPECT_EQ(runs[i].Uncertain, c.T2_Uncertain && i == 1);
+    }
+}
+
+// T2 runs from 687.1 to 812.8; lap 1's sector lines are at 626.6 and 1253.2.
+INSTANTIATE_TEST_SUITE_P(Stretches, Corner_Uncertain,
+                         testing::Values(TOff_Stretch{"over_its_entry", -30, 25, true, true},
+                                         TOff_Stretch{"over_its_exit", -25, 30, false, true},
+                                         TOff_Stretch{"inside_it", 45, 80, true, true},
+                                         TOff_Stretch{"on_the_straight_after_it", 40, 200, false, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace trailscope
