@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace trailscope {
 namespace {
@@ -139,6 +142,83 @@ TEST_F(Page_Data_Test, names_cannot_break_out_of_the_page) {
     EXPECT_TRUE(page.ends_with("</html>\n"));
     EXPECT_EQ(page.find("{{"), std::string::npos) << "every mark of the frame filled";
 }
+
+// A generated ghost's image and its source, as the page reads a file.
+struct TPlan_Ghost {
+    explicit TPlan_Ghost(const ghostgen::TClosed_Run& run)
+        : Plan(ghostgen::Closed_Run_Ghost(run)), Image(test::Image_Of(Plan)),
+          Source(Image, TGhost_Kind::Seq) {}
+    ghostgen::TGhost_Plan Plan;
+    TFlexible_Byte_Array Image;
+    TImage_Source Source;
+};
+
+struct TPage_Lines {
+    const char* Name;
+    int Lap;
+    bool With_Other;
+    // Each line's name and place along the reference's line.
+    std::vector<std::pair<std::string, double>> Lines;
+    double Beyond; // how far past its place a line may be drawn: the record after it, alone
+};
+
+void PrintTo(const TPage_Lines& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class Page_Lines : public testing::TestWithParam<TPage_Lines> {};
+
+// Each timing line is named after the sector that ends there: with an other the delta's lines,
+// alone the changes of sector between the reference's records.
+TEST_P(Page_Lines, each_line_is_named_after_the_sector_ending_there) {
+    const TPage_Lines& c = GetParam();
+    const ghostgen::TDelta_Fixture& f = ghostgen::Delta_Fixture("three_laps_on_a_straight");
+    const TPlan_Ghost reference(f.Reference), other(f.Other);
+    std::vector<TPage_Ghost> ghosts = {{"ref", &reference.Source}};
+    if (c.With_Other)
+        ghosts.push_back({"other", &other.Source});
+    const json lines = Page_Data(ghosts, c.Lap)["lines"];
+    ASSERT_EQ(lines.size(), c.Lines.size()) << lines.dump();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& [name, place] = c.Lines[i];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(lines[i]["name"], name);
+        EXPECT_GE(lines[i]["distance"].get<double>(), place - 0.01);
+        EXPECT_LE(lines[i]["distance"].get<double>(), place + c.Beyond + 0.01);
+    }
+}
+
+// Three laps of 601.25 along a straight, each with lines 200.5 and 401.5 units in, a record of the
+// reference every 3 units.
+INSTANTIATE_TEST_SUITE_P(
+    Laps, Page_Lines,
+    testing::Values(
+        TPage_Lines{"race_alone",
+                    0,
+                    false,
+                    {{"Lap 1 · S1", 200.5},
+                     {"Lap 1 · S2", 401.5},
+                     {"Lap 1 · S3", 601.25},
+                     {"Lap 2 · S1", 801.75},
+                     {"Lap 2 · S2", 1002.75},
+                     {"Lap 2 · S3", 1202.5},
+                     {"Lap 3 · S1", 1403},
+                     {"Lap 3 · S2", 1604}},
+                    3},
+        TPage_Lines{"lap_2_alone", 2, false, {{"Lap 2 · S1", 200.5}, {"Lap 2 · S2", 401.5}}, 3},
+        TPage_Lines{
+            "lap_2_with_an_other",
+            2,
+            true,
+            {{"Lap 2 start", 0}, {"Lap 2 · S1", 200.5}, {"Lap 2 · S2", 401.5}, {"Lap 2 · S3", 601.25}},
+            0},
+        TPage_Lines{
+            "lap_3_with_an_other",
+            3,
+            true,
+            {{"Lap 3 start", 0}, {"Lap 3 · S1", 200.5}, {"Lap 3 · S2", 401.5}, {"Lap 3 · S3", 601.25}},
+            0}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace trailscope
