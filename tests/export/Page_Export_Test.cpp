@@ -1,5 +1,6 @@
 #include "Ghost_Source.h"
 #include "Page_Export.h"
+#include "Slip_Colouring.h"
 #include "Test_Support.h"
 #include "Track.h"
 
@@ -219,6 +220,37 @@ INSTANTIATE_TEST_SUITE_P(
             {{"Lap 3 start", 0}, {"Lap 3 · S1", 200.5}, {"Lap 3 · S2", 401.5}, {"Lap 3 · S3", 601.25}},
             0}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// With a lap of the race and an other, the map's slip colouring covers the points of that lap of
+// the reference's line, by their race time against the header's laps, and leaves every other
+// point outside.
+TEST(Page_Slip, colours_the_compared_lap_and_no_other_point) {
+    const ghostgen::TDelta_Fixture& f = ghostgen::Delta_Fixture("one_corner_slower");
+    const TPlan_Ghost reference(f.Reference), other(f.Other);
+    for (const int lap : {2, 3}) {
+        SCOPED_TRACE(lap);
+        const json data = Page_Data({{"ref", &reference.Source}, {"other", &other.Source}}, lap);
+        double from = 0;
+        for (int k = 0; k + 1 < lap; ++k)
+            from += reference.Plan.Laps[static_cast<std::size_t>(k)] / 65536.0;
+        const double to = from + reference.Plan.Laps[static_cast<std::size_t>(lap - 1)] / 65536.0;
+        const std::vector<double> t = Summed(data["ghosts"][0]["line"]["t"], 1000);
+        const json& steps = data["deltas"][0]["slip_steps"];
+        ASSERT_EQ(steps.size(), t.size());
+        std::size_t inside = 0, outside = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            // A point's time is written to the thousandth.
+            if (std::abs(t[i] - from) < 0.002 || std::abs(t[i] - to) < 0.002)
+                continue;
+            const bool in_lap = t[i] > from && t[i] < to;
+            EXPECT_EQ(steps[i].get<int>() != TSlip_Colouring::Outside, in_lap)
+                << "point " << i << " at " << t[i] << " s";
+            ++(in_lap ? inside : outside);
+        }
+        EXPECT_GT(inside, 50u);
+        EXPECT_GT(outside, 100u);
+    }
+}
 
 } // namespace
 } // namespace trailscope
