@@ -273,6 +273,40 @@ class Track_Replay_Test : public TTrack_Fixture {
         QVERIFY(std::abs(*panel()->Frame().Distance - window->Delta()->Delta->Losses.front().From) < 0.01);
     }
 
+    // Lap 2 of the stadium at 30 units/s against lap 3 of the other (0.3 s slower through lap 1's
+    // first corner, then as fast): a click on the plot takes the replay to that place of lap 2 on
+    // the race clock; by place the other is where it passed it in its lap 3; by time it is in its
+    // lap 2 then, outside what is compared, and has no gap.
+    void a_click_in_a_lap_takes_the_replay_to_that_lap() {
+        const ghostgen::TDelta_Fixture& f = ghostgen::Delta_Fixture("one_corner_slower");
+        ghostgen::Write_File((*dir / "other.SEQ").string(),
+                             ghostgen::Build_Ghost(ghostgen::Closed_Run_Ghost(f.Other)));
+        Show_Plan(ghostgen::Closed_Run_Ghost(f.Reference), "reference.SEQ");
+        Open_Other(*dir / "other.SEQ");
+        window->Delta_Panel->Reference_Lap_Box->setCurrentIndex(2);
+        Wait_Built();
+        window->Delta_Panel->Other_Lap_Box->setCurrentIndex(3);
+        Wait_Built();
+        QVERIFY(window->Delta());
+        QCOMPARE(window->Delta()->Delta->Other_Lap, 3);
+        const double lap = f.Reference.Laps[0].back();
+
+        panel()->Set_Time(0);
+        TDelta_Plot_View* plot = window->Delta_Panel->Plot;
+        Click(plot, {plot->X_Of(plot->size(), 900), plot->height() / 2.0});
+        QVERIFY(plot->Pinned());
+        const double d = *plot->Cursor();
+        QVERIFY2(std::abs(panel()->Time() - f.Reference.Time(lap + d)) < 0.01,
+                 qPrintable(
+                     QStringLiteral("%1 s at %2").arg(QString::number(panel()->Time()), QString::number(d))));
+        panel()->Mode_Box->setCurrentIndex(1);
+        QVERIFY(std::abs(panel()->Frame().Cars.at(1).Race_Time - f.Other.Time(2 * lap + d)) < 0.01);
+        QVERIFY(panel()->Frame().Cars[1].Gap_Seconds);
+        panel()->Mode_Box->setCurrentIndex(0);
+        QVERIFY(!panel()->Frame().Cars.at(1).Gap_Seconds && !panel()->Frame().Cars[1].Gap_Units);
+        QCOMPARE(panel()->Gaps_Label->text(), QStringLiteral("other.SEQ: no gap here"));
+    }
+
     // One ghost alone replays too, its cursor in its speed plot; another ghost resets the replay.
     void a_ghost_alone_replays() {
         Show(demo);
