@@ -239,6 +239,35 @@ class Track_Field_Test : public TTrack_Fixture {
         }
     }
 
+    // The gaps under the replay name each shown other by its own name. At 12.75 s the reference
+    // is 550 units into lap 1: by place CIRCLE1 passed there level with it, CIRCLE2 0.25 s and
+    // CIRCLE3 1 s behind; by time CIRCLE1 is there too and CIRCLE3 at 510, which the reference
+    // passed 1 s before.
+    void the_gaps_name_each_shown_other_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("hidden"); // a row of the list, or -1
+        QTest::addColumn<QString>("gaps");
+        QTest::newRow("by place, all shown")
+            << 1 << -1 << QStringLiteral("CIRCLE1.SEQ: 0.00 s · CIRCLE2.SEQ: +0.25 s · CIRCLE3.SEQ: +1.00 s");
+        QTest::newRow("by place, the first hidden")
+            << 1 << 0 << QStringLiteral("CIRCLE2.SEQ: +0.25 s · CIRCLE3.SEQ: +1.00 s");
+        QTest::newRow("by place, the second hidden")
+            << 1 << 1 << QStringLiteral("CIRCLE1.SEQ: 0.00 s · CIRCLE3.SEQ: +1.00 s");
+        QTest::newRow("by time, the second hidden")
+            << 0 << 1 << QStringLiteral("CIRCLE1.SEQ: 0 units, 0.00 s · CIRCLE3.SEQ: +40 units, +1.00 s");
+    }
+    void the_gaps_name_each_shown_other() {
+        QFETCH(int, mode);
+        QFETCH(int, hidden);
+        QFETCH(QString, gaps);
+        Compare_Field();
+        if (hidden >= 0)
+            window->Ghost_List->item(hidden, 0)->setCheckState(Qt::Unchecked);
+        window->Replay_Panel->Mode_Box->setCurrentIndex(mode);
+        window->Replay_Panel->Set_Time(12.75);
+        QCOMPARE(window->Replay_Panel->Gaps_Label->text(), gaps);
+    }
+
     // Adding makes only the new ghost's delta; "Compare with…" puts one in place of them all.
     void adding_makes_one_delta_and_compare_with_replaces_all() {
         Show(Write(0));
