@@ -268,6 +268,30 @@ class Track_Field_Test : public TTrack_Fixture {
         QCOMPARE(window->Replay_Panel->Gaps_Label->text(), gaps);
     }
 
+    // The line under the map at the plot's cursor gives the chosen other's delta, then each other
+    // shown by its name and delta, none of a hidden one: at 550 units CIRCLE1 is level with the
+    // reference, CIRCLE2 0.25 s and CIRCLE3 1 s behind.
+    void the_info_line_gives_the_shown_others_deltas_data() {
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("all shown") << -1
+                                   << QStringLiteral(
+                                          "(CIRCLE1.SEQ) · CIRCLE2.SEQ +0.25 s · CIRCLE3.SEQ +1.00 s");
+        QTest::newRow("the second hidden") << 1 << QStringLiteral("(CIRCLE1.SEQ) · CIRCLE3.SEQ +1.00 s");
+        QTest::newRow("the third hidden") << 2 << QStringLiteral("(CIRCLE1.SEQ) · CIRCLE2.SEQ +0.25 s");
+    }
+    void the_info_line_gives_the_shown_others_deltas() {
+        QFETCH(int, hidden);
+        QFETCH(QString, ending);
+        Compare_Field();
+        if (hidden >= 0)
+            window->Ghost_List->item(hidden, 0)->setCheckState(Qt::Unchecked);
+        emit window->Delta_Panel->Cursor_Moved(550);
+        const QString line = window->Info_Line->text();
+        QVERIFY2(line.startsWith(QStringLiteral("At 550 (Lap 1 · S2): delta 0.00 s")), qPrintable(line));
+        QVERIFY2(line.endsWith(ending), qPrintable(line));
+    }
+
     // Adding makes only the new ghost's delta; "Compare with…" puts one in place of them all.
     void adding_makes_one_delta_and_compare_with_replaces_all() {
         Show(Write(0));
