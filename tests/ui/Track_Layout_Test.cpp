@@ -5,6 +5,7 @@
 
 #include "Delta_Panel.h"
 #include "Delta_Plot_View.h"
+#include "Flow_Layout.h"
 #include "Trace_Panel.h"
 #include "Trace_Plot_View.h"
 #include "Track_Fixture.h"
@@ -126,6 +127,45 @@ class Track_Layout_Test : public TTrack_Fixture {
             QVERIFY2(plot->isVisible() && plot->height() >= plot->minimumSizeHint().height(),
                      qPrintable(plot->objectName() + QStringLiteral(" %1").arg(plot->height())));
         QVERIFY(window->View->height() >= window->View->minimumHeight());
+    }
+
+    // Neighbours in a row stand the layout's spacing apart, and so do the rows; a control goes on
+    // in the next row only where it would pass the edge, and stands in the middle of its row's
+    // height. Controls of 50, 80, 30 and 60 by 20, 30, 20 and 24 pixels, 7 apart: in one row they
+    // end at 241.
+    void the_flow_keeps_its_spacing_between_neighbours_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<QRect>>("places");
+        QTest::addColumn<int>("height");
+        QTest::newRow("one row")
+            << 241 << QList<QRect>{{0, 5, 50, 20}, {57, 0, 80, 30}, {144, 5, 30, 20}, {181, 3, 60, 24}} << 30;
+        QTest::newRow("a pixel short of the last")
+            << 240 << QList<QRect>{{0, 5, 50, 20}, {57, 0, 80, 30}, {144, 5, 30, 20}, {0, 37, 60, 24}} << 61;
+        QTest::newRow("two and two")
+            << 173 << QList<QRect>{{0, 5, 50, 20}, {57, 0, 80, 30}, {0, 39, 30, 20}, {37, 37, 60, 24}} << 61;
+        QTest::newRow("one a row")
+            << 80 << QList<QRect>{{0, 0, 50, 20}, {0, 27, 80, 30}, {0, 64, 30, 20}, {0, 91, 60, 24}} << 115;
+    }
+    void the_flow_keeps_its_spacing_between_neighbours() {
+        QFETCH(int, width);
+        QFETCH(QList<QRect>, places);
+        QFETCH(int, height);
+        QWidget holder;
+        auto* flow = new TFlow_Layout(&holder, 7);
+        std::vector<QWidget*> controls;
+        for (const QSize size : {QSize(50, 20), QSize(80, 30), QSize(30, 20), QSize(60, 24)}) {
+            controls.push_back(new QWidget(&holder));
+            controls.back()->setFixedSize(size);
+            flow->addWidget(controls.back());
+        }
+        holder.resize(width, 200);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QApplication::processEvents();
+        QCOMPARE(holder.width(), width);
+        for (std::size_t k = 0; k < controls.size(); ++k)
+            QCOMPARE(controls[k]->geometry(), places[qsizetype(k)]);
+        QCOMPARE(flow->heightForWidth(width), height);
     }
 
     // A long name is cut short in the middle in the map's legend, both ends kept.
