@@ -28,6 +28,16 @@ section() {
     on' <<<"$1"
 }
 has() { grep -qF -- "$2" <<<"$1" || fail "$3 lacks \"$2\""; }
+# Each line of the options' helps that take more than one line in --help, without the column
+# before them.
+help_of_several_lines() {
+  awk '
+    function flush() { if (n > 1) for (i = 1; i <= n; ++i) print help[i]; n = 0 }
+    match($0, /^  --[^ ]+( [^ ]+)?  +/) { flush(); column = RLENGTH; help[++n] = substr($0, column + 1); next }
+    n > 0 && length($0) > column && substr($0, 1, column) ~ /^ +$/ { help[++n] = substr($0, column + 1); next }
+    { flush() }
+    END { flush() }'
+}
 
 check_page() {
   local file warnings
@@ -49,6 +59,12 @@ for command in $commands; do
     [ -z "$option" ] || has "$part" "$option" "trailscope-cli(1)'s section on $command"
   done <<<"$options"
   has "$(section "$text" SYNOPSIS)" "trailscope-cli $command" "trailscope-cli(1)'s synopsis"
+  # A help of several lines (a line for each --format choice) keeps each on a line of its own.
+  lines=$(sed 's/^ *//; s/ *$//' <<<"$part")
+  while IFS= read -r line; do
+    [ -z "$line" ] || grep -qxF -- "$line" <<<"$lines" ||
+      fail "trailscope-cli(1)'s section on $command does not keep \"$line\" on a line of its own"
+  done < <("$cli" "$command" --help | help_of_several_lines)
 done
 for option in $("$cli" --help | grep -o -- ' --[a-z]\+' | sort -u); do
   has "$text" "$option" "trailscope-cli(1)"
