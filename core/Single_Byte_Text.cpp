@@ -131,6 +131,8 @@ std::string Xml_Text(std::string_view text) {
             out += ' ';
         else if (cp < 0x7F)
             out += static_cast<char>(cp);
+        else if (cp == 0xFFFE || cp == 0xFFFF)
+            out += "&#65533;"; // no character of XML 1.0, not even as a reference
         else
             out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
     }

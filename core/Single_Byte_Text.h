@@ -25,7 +25,8 @@ std::string Readable_Text(std::string_view bytes);
 
 // UTF-8 text as XML character data that is plain ASCII: markup characters escaped, control
 // characters (but DEL) as spaces, since XML 1.0 has none but tab, CR and LF, every other
-// character as a reference, and a byte that is not valid UTF-8 as U+FFFD.
+// character as a reference, and U+FFFE, U+FFFF (which XML has not either) and a byte that is not
+// valid UTF-8 as U+FFFD.
 std::string Xml_Text(std::string_view text);
 
 // UTF-8 text as Windows-1252 bytes; a character that Windows-1252 cannot hold, or a byte that is

@@ -2,6 +2,8 @@
 
 #include "Atomic_File.h"
 #include "Memory_IO.h"
+#include "Qt_Text.h"
+#include "Single_Byte_Text.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -28,6 +30,26 @@ QFont Heading_Font(int line) {
         font.setBold(true);
     }
     return font;
+}
+
+// A name may hold what XML 1.0 has no place for (control characters, U+FFFE, a lone surrogate
+// from a name that was not UTF-8); the SVG writer passes those on, so they never reach it.
+QString Xml_Safe(QString text) {
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F)
+            c = QLatin1Char(' ');
+        else if (u == 0xFFFE || u == 0xFFFF)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    // Surrogates stand only in pairs.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
 }
 
 } // namespace
@@ -63,8 +85,9 @@ void Paint_Heading(QPainter& painter, int width, const QStringList& lines) {
         const QFont font = Heading_Font(line);
         const QFontMetrics metrics(font);
         painter.setFont(font);
-        painter.drawText(Heading_Margin, top + metrics.ascent(),
-                         metrics.elidedText(lines[line], Qt::ElideMiddle, width - 2 * Heading_Margin));
+        painter.drawText(
+            Heading_Margin, top + metrics.ascent(),
+            metrics.elidedText(Xml_Safe(lines[line]), Qt::ElideMiddle, width - 2 * Heading_Margin));
         top += metrics.lineSpacing();
     }
     painter.restore();
@@ -84,7 +107,8 @@ std::optional<QString> Save_Picture_File(const TFile_Name& file, QSize size, con
         generator.setOutputDevice(&bytes);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(title);
+        // Written as it is given: escaped here, as the text it draws is escaped by the writer.
+        generator.setTitle(Utf8_To_QString(Xml_Text(QString_To_Utf8(Xml_Safe(title)))));
         QPainter painter(&generator);
         paint(painter);
     } else {

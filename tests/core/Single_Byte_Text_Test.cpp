@@ -56,6 +56,7 @@ TEST(Single_Byte_Text, xml_text_is_ascii_character_data_from_any_bytes) {
         {"\U0001F600\u20AC", "&#128512;&#8364;"},     // beyond the BMP, and not
         {"lat\xE9 \xC3", "lat&#65533; &#65533;"},     // stray and cut bytes
         {"\xED\xA0\x80", "&#65533;&#65533;&#65533;"}, // a surrogate is no character
+        {"a\uFFFEb\uFFFF", "a&#65533;b&#65533;"},     // nor are these, even as references
     };
     for (const auto& c : cases)
         EXPECT_EQ(Xml_Text(c.text), c.xml) << c.text;
