@@ -139,6 +139,23 @@ std::string Xml_Text(std::string_view text) {
     return out;
 }
 
+std::string Xml_Characters(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        const std::size_t length = Decode_Utf8(utf8, i, cp);
+        if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r')
+            out += ' ';
+        else if (length == 0 || cp == 0xFFFE || cp == 0xFFFF)
+            Append_Utf8(out, 0xFFFD);
+        else
+            out.append(utf8.substr(i, length));
+        i += std::max<std::size_t>(length, 1);
+    }
+    return out;
+}
+
 std::string Utf8_To_Cp1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -32,26 +32,6 @@ QFont Heading_Font(int line) {
     return font;
 }
 
-// A name may hold what XML 1.0 has no place for (control characters, U+FFFE, a lone surrogate
-// from a name that was not UTF-8); the SVG writer passes those on, so they never reach it.
-QString Xml_Safe(QString text) {
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F)
-            c = QLatin1Char(' ');
-        else if (u == 0xFFFE || u == 0xFFFF)
-            c = QChar(QChar::ReplacementCharacter);
-    }
-    // Surrogates stand only in pairs.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            text[i] = QChar(QChar::ReplacementCharacter);
-    }
-    return text;
-}
-
 } // namespace
 
 void Offer_Picture_Formats(QFileDialog& dialog) {
@@ -85,9 +65,8 @@ void Paint_Heading(QPainter& painter, int width, const QStringList& lines) {
         const QFont font = Heading_Font(line);
         const QFontMetrics metrics(font);
         painter.setFont(font);
-        painter.drawText(
-            Heading_Margin, top + metrics.ascent(),
-            metrics.elidedText(Xml_Safe(lines[line]), Qt::ElideMiddle, width - 2 * Heading_Margin));
+        painter.drawText(Heading_Margin, top + metrics.ascent(),
+                         metrics.elidedText(lines[line], Qt::ElideMiddle, width - 2 * Heading_Margin));
         top += metrics.lineSpacing();
     }
     painter.restore();
@@ -108,7 +87,7 @@ std::optional<QString> Save_Picture_File(const TFile_Name& file, QSize size, con
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
         // Written as it is given: escaped here, as the text it draws is escaped by the writer.
-        generator.setTitle(Utf8_To_QString(Xml_Text(QString_To_Utf8(Xml_Safe(title)))));
+        generator.setTitle(Utf8_To_QString(Xml_Text(QString_To_Utf8(title))));
         QPainter painter(&generator);
         paint(painter);
     } else {
@@ -120,9 +99,15 @@ std::optional<QString> Save_Picture_File(const TFile_Name& file, QSize size, con
         if (!writer.write(image))
             return file.Shown + QStringLiteral(": ") + writer.errorString();
     }
+    std::string_view written(bytes.data().constData(), static_cast<std::size_t>(bytes.size()));
+    // The writer escapes markup in the names it draws (a legend, a heading) but passes on the
+    // control characters and U+FFFE that XML 1.0 has no place for.
+    const std::string xml = svg ? Xml_Characters(written) : std::string();
+    if (svg)
+        written = xml;
     try {
         TAtomic_File saved(file.Bytes);
-        saved.Write(std::string_view(bytes.data().constData(), static_cast<std::size_t>(bytes.size())));
+        saved.Write(written);
         saved.Commit();
     } catch (const TIo_Error& error) {
         return QString::fromUtf8(error.what());
