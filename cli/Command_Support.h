@@ -24,6 +24,10 @@ int Usage_Error(const std::string& message, const TCommand* command = nullptr);
 // Print the message and return Exit_Io.
 int Io_Error(const std::string& message);
 
+// What reading a ghost's records stepped over or left out (a track's note), on stderr under the
+// ghost's name; nothing when the note is empty. The command goes on.
+void Tell_Note(const std::string& file_name, const std::string& note);
+
 // 0 when loaded; otherwise the load's result code, its message already printed.
 int Load(const std::string& file_name, TLoaded_Ghost& ghost);
 

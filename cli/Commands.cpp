@@ -161,6 +161,11 @@ int Io_Error(const std::string& message) {
     return Exit_Io;
 }
 
+void Tell_Note(const std::string& file_name, const std::string& note) {
+    if (!note.empty())
+        std::cerr << "trailscope-cli: " << Readable_Text(file_name) << ": " << note << "\n";
+}
+
 // 0 when loaded; otherwise the load's result code, its message already printed.
 int Load(const std::string& file_name, TLoaded_Ghost& ghost) {
     ghost.File_Name = file_name;
@@ -416,6 +421,9 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
             std::cerr << "trailscope-cli: " << who << error.what() << "\n";
             return Exit_Data;
         }
+        if (i == 0)
+            Tell_Note(ghosts[0].File_Name, outcome.Delta->Reference_Note);
+        Tell_Note(ghosts[i + 1].File_Name, outcome.Delta->Other_Note);
         deltas.push_back(std::move(*outcome.Delta));
         ++i;
     }

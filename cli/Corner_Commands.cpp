@@ -66,6 +66,7 @@ int Open_Ghosts(const TArguments& arguments, std::vector<TAnalysed_Ghost>& ghost
             if (const int refused = Refuse_Own_Ghost({&ghosts[i].Loaded}, arguments.Value("output")))
                 return refused;
         ghosts[i].Track = std::make_shared<const TTrack>(Build_Track(*ghosts[i].Loaded.Source));
+        Tell_Note(ghosts[i].Loaded.File_Name, Track_Note(*ghosts[i].Track));
     }
     return 0;
 }

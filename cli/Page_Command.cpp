@@ -53,6 +53,8 @@ int Run_Page(const TArguments& arguments, TStandard_Output& out) {
                   << error.what() << "\n";
         return Exit_Data;
     }
+    for (std::size_t k = 0; k < ghosts.size(); ++k)
+        Tell_Note(ghosts[k].File_Name, data["ghosts"][k].value("note", std::string()));
     Write_Page(data, [&](std::string_view bytes) {
         if (file)
             file->Write(bytes);

@@ -131,8 +131,27 @@ std::string Xml_Text(std::string_view text) {
             out += ' ';
         else if (cp < 0x7F)
             out += static_cast<char>(cp);
+        else if (cp == 0xFFFE || cp == 0xFFFF)
+            out += "&#65533;"; // no character of XML 1.0, not even as a reference
         else
             out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
+    }
+    return out;
+}
+
+std::string Xml_Characters(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        const std::size_t length = Decode_Utf8(utf8, i, cp);
+        if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r')
+            out += ' ';
+        else if (length == 0 || cp == 0xFFFE || cp == 0xFFFF)
+            Append_Utf8(out, 0xFFFD);
+        else
+            out.append(utf8.substr(i, length));
+        i += std::max<std::size_t>(length, 1);
     }
     return out;
 }

@@ -25,8 +25,14 @@ std::string Readable_Text(std::string_view bytes);
 
 // UTF-8 text as XML character data that is plain ASCII: markup characters escaped, control
 // characters (but DEL) as spaces, since XML 1.0 has none but tab, CR and LF, every other
-// character as a reference, and a byte that is not valid UTF-8 as U+FFFD.
+// character as a reference, and U+FFFE, U+FFFF (which XML has not either) and a byte that is not
+// valid UTF-8 as U+FFFD.
 std::string Xml_Text(std::string_view text);
+
+// A document in UTF-8 with only the characters XML 1.0 allows, its markup untouched: each
+// control character but tab, LF and CR as a space, U+FFFE, U+FFFF and a byte that is not valid
+// UTF-8 as U+FFFD.
+std::string Xml_Characters(std::string_view utf8);
 
 // UTF-8 text as Windows-1252 bytes; a character that Windows-1252 cannot hold, or a byte that is
 // not valid UTF-8, becomes "?".

@@ -46,9 +46,9 @@ void Write_Json(std::span<const TTime_Delta> deltas, const TDelta_Names& names, 
         Write_Deltas_Json(deltas, names.Reference, names.Others, step, write);
 }
 
-// The picture's title names the files without their folders, in UTF-8.
+// The picture's title names the files without their folders, as the text and the page show them.
 std::string Title_Name(const std::string& path) {
-    return Cp1252_To_Utf8(path.substr(sys::Last_Separator(path) + 1));
+    return Readable_Text(path.substr(sys::Last_Separator(path) + 1));
 }
 
 // One other only (the table says so).

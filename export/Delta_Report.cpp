@@ -222,7 +222,7 @@ std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string&
         text += "  " + Pad("reference", 11) + ideal_text(Ideal_Of(first, TIdeal_Lap::Reference)) + "\n";
         for (std::size_t i = 0; i < deltas.size(); ++i)
             text += "  " + Pad("other " + std::to_string(i + 1), 11) +
-                    Pad(ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Other)), 13) + "with the reference " +
+                    Pad(ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Other)), 12) + " with the reference " +
                     ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Both)) + "\n";
         text += "  " + Pad("all", 11) +
                 (field.Uncertain ? std::string(No_Ideal_Time_Text) + " (the ideal lap of the field)"

@@ -472,6 +472,8 @@ json Page_Data(const std::vector<TPage_Ghost>& ghosts, int lap) {
         ghost["lap_start"] = Number(Seconds_Since(race.Lap_Start(its_lap), tracks[k].Race_Start), 3);
         ghost["line"] = Line_Json(tracks[k]);
         ghost["replay"] = Replay_Json(tracks[k]);
+        if (const std::string note = Track_Note(track); !note.empty())
+            ghost["note"] = note;
         if (k > 0)
             ghost["compare"] = Compare_Json(*ghosts[0].Source, *ghosts[k].Source);
         ghost_list.push_back(ghost);

@@ -12,6 +12,9 @@ double Value_Of(float v) {
     return static_cast<double>(v);
 }
 
+// A step in no time longer than this many usual steps is a jump.
+constexpr double Jump_Steps = 4;
+
 double Linear(double a, double b, double u) {
     return a + (b - a) * u; // NaN in, NaN out: an absent end leaves the value absent
 }
@@ -31,47 +34,82 @@ TChannels Compute_Channels(std::shared_ptr<const TTrack> track, const TGhost_Rac
     const auto t = [&](std::size_t k) { return path.Time.Y(k); };
     const auto s = [&](std::size_t k) { return path.S(k); };
 
-    // broken[i]: the intervals before record i that cannot be differentiated across; doubtful[i]:
-    // the records before i that cannot be used at all (two at one time but apart: either time may
-    // be the wrong one).
-    std::vector<std::uint32_t> broken(n, 0), doubtful(n + 1, 0);
+    // broken[i]: the intervals before record i that cannot be differentiated across (more than
+    // Max_Interval seconds: the car was not followed). in_doubt: the two records of a step that
+    // moves in no time, one of whose times is a repeat of the other's (a clock that did not tick).
+    // Their places stand, so the curvature uses them; their times do not, so the speed is taken
+    // from the records around them and laid across them by distance.
+    // A step in no time far longer than the usual step is no repeated time but a jump (a reset):
+    // broken too.
+    std::vector<float> steps;
+    for (std::size_t i = 1; i < n; ++i)
+        if (t(i) > t(i - 1) && s(i) > s(i - 1))
+            steps.push_back(static_cast<float>(s(i) - s(i - 1)));
+    double usual_step = Infinity;
+    if (!steps.empty()) {
+        std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / 2), steps.end());
+        usual_step = steps[steps.size() / 2];
+    }
+    steps = {};
+    std::vector<std::uint32_t> broken(n, 0);
     std::vector<bool> in_doubt(n, false);
     for (std::size_t i = 1; i < n; ++i) {
-        const double dt = t(i) - t(i - 1);
-        const bool jump = dt == 0 && s(i) > s(i - 1);
-        broken[i] = broken[i - 1] + (jump || dt > options.Max_Interval);
-        if (jump)
+        const double dt = t(i) - t(i - 1), ds = s(i) - s(i - 1);
+        const bool repeated = dt == 0 && ds > 0, jump = repeated && ds > Jump_Steps * usual_step;
+        broken[i] = broken[i - 1] + (dt > options.Max_Interval || jump);
+        if (repeated)
             in_doubt[i - 1] = in_doubt[i] = true;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        doubtful[i + 1] = doubtful[i] + in_doubt[i];
-    const auto whole = [&](std::size_t a, std::size_t b) {
-        return broken[b] == broken[a] && doubtful[b + 1] == doubtful[a];
+    const auto next_sure = [&](std::size_t i) {
+        while (i < n && in_doubt[i])
+            ++i;
+        return i;
     };
 
-    c.values_.resize(n);
-    std::size_t j = 0, l = 0, jc = 0, lc = 0;
-    for (std::size_t k = 0; k < n; ++k) {
+    c.values_.assign(n, {NAN, NAN, NAN});
+    // Speed and acceleration at the records whose time is sure, from sure records around them.
+    std::size_t j = next_sure(0), l = 0;
+    for (std::size_t k = next_sure(0); k < n; k = next_sure(k + 1)) {
         auto& v = c.values_[k];
-        v = {NAN, NAN, NAN};
-        while (j + 1 < k && t(k) - t(j + 1) >= options.Span)
-            ++j;
-        l = std::max(l, k + 1);
+        for (std::size_t after = next_sure(j + 1); after < k && t(k) - t(after) >= options.Span;
+             after = next_sure(after + 1))
+            j = after;
+        l = next_sure(std::max(l, k + 1));
         while (l < n && t(l) - t(k) < options.Span)
-            ++l;
-        if (k > 0 && t(k) - t(j) >= options.Span && l < n && whole(j, l)) {
+            l = next_sure(l + 1);
+        if (j < k && t(k) - t(j) >= options.Span && l < n && broken[l] == broken[j]) {
             const double h0 = t(k) - t(j), h1 = t(l) - t(k);
             const double d0 = s(k) - s(j), d1 = s(l) - s(k);
             const double denominator = h0 * h1 * (h0 + h1);
             v.Speed = static_cast<float>((h0 * h0 * d1 + h1 * h1 * d0) / denominator);
             v.Long_Accel = static_cast<float>(2 * (h0 * d1 - h1 * d0) / denominator);
         }
+    }
+    // Across the records in doubt, straight by distance between the sure ones around them.
+    for (std::size_t a = next_sure(0); a < n;) {
+        const std::size_t b = next_sure(a + 1);
+        if (b < n && b > a + 1 && broken[b] == broken[a]) {
+            const auto& from = c.values_[a];
+            const auto& to = c.values_[b];
+            const double span = s(b) - s(a);
+            for (std::size_t i = a + 1; i < b; ++i) {
+                const double u = span > 0 ? (s(i) - s(a)) / span : 0;
+                c.values_[i].Speed = static_cast<float>(Linear(from.Speed, to.Speed, u));
+                c.values_[i].Long_Accel = static_cast<float>(Linear(from.Long_Accel, to.Long_Accel, u));
+            }
+        }
+        a = b;
+    }
+    // Curvature from the places alone.
+    std::size_t jc = 0, lc = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        auto& v = c.values_[k];
         while (jc + 1 < k && s(k) - s(jc + 1) >= options.Curvature_Span)
             ++jc;
         lc = std::max(lc, k + 1);
         while (lc < n && s(lc) - s(k) < options.Curvature_Span)
             ++lc;
-        if (k > 0 && s(k) - s(jc) >= options.Curvature_Span && lc < n && whole(jc, lc)) {
+        if (k > 0 && s(k) - s(jc) >= options.Curvature_Span && lc < n && broken[lc] == broken[jc]) {
             const TVec p0 = path.Place(jc), p1 = path.Place(k), p2 = path.Place(lc);
             const double ax = p1.X - p0.X, ay = p1.Y - p0.Y, bx = p2.X - p1.X, by = p2.Y - p1.Y;
             const double product = std::hypot(ax, ay) * std::hypot(bx, by) * std::hypot(ax + bx, ay + by);

@@ -18,11 +18,16 @@
 // by distance rather than time, so that a slow or standing car does not turn a few hundredths of
 // a unit into a sharp bend. Lateral acceleration is speed squared times curvature.
 //
+// Two records at one time but apart: one repeats the other's time (a clock that did not tick).
+// Their places count for the curvature; their speed is taken from the records around them whose
+// times are sure, laid across them by distance.
+//
 // A value is absent (NaN, an empty field, null) where its records do not give it, never a spike:
-// at the ends of the records, where an interval in its span is broken (two records at one time but
-// apart, or more than Max_Interval seconds between records: the car was not followed), and, for
-// the curvature, where the line within reach does not go far enough. A standing car has speed 0
-// and lateral acceleration 0. No smoothing beyond the span: the records are exact.
+// at the ends of the records, where an interval in its span is broken (more than Max_Interval
+// seconds between records: the car was not followed; a step in no time of several usual steps:
+// the car was put elsewhere), and, for the curvature, where the line within reach does not go far
+// enough. A standing car has speed 0 and lateral acceleration 0. No smoothing beyond the span: the
+// records are exact.
 
 #include "Ghost_Race.h"
 #include "Reference_Path.h"

@@ -5,22 +5,43 @@
 
 namespace trailscope {
 
+namespace {
+
+// The share of the progress the delta itself takes; its curve, colouring and traces the rest. Each
+// stage reports as it ends, so that a stop (a report that throws) is heard at each, and 100 % is
+// told when all is made.
+constexpr double Delta_Share = 0.7;
+// The share of a field's progress its deltas take; its ideal lap the rest.
+constexpr double Deltas_Share = 0.95;
+
+} // namespace
+
 std::shared_ptr<const TPrepared_Delta> Prepare_Delta(std::shared_ptr<const TTrack> reference,
                                                      const TGhost_Race& reference_race,
                                                      std::shared_ptr<const TTrack> other,
                                                      const TGhost_Race& other_race,
                                                      const TDelta_Options& options) {
+    const auto progress = [&](double done) {
+        if (options.Progress)
+            options.Progress(done);
+    };
+    TDelta_Options delta_options = options;
+    if (options.Progress)
+        delta_options.Progress = [&](double done) { options.Progress(Delta_Share * done); };
     auto delta = std::make_shared<const TTime_Delta>(
-        Compute_Delta(reference, reference_race, other, other_race, options));
+        Compute_Delta(reference, reference_race, other, other_race, delta_options));
     auto prepared = std::make_shared<TPrepared_Delta>();
     prepared->Start = reference_race.Lap_Start(delta->Reference_Lap);
     prepared->Curve = std::make_shared<const TDelta_Curve>(Delta_Curve(*delta));
+    progress(0.75);
     prepared->Slip =
         std::make_shared<const TSlip_Colouring>(Slip_Colouring(*reference, prepared->Start, *delta));
+    progress(0.8);
     const TTraced_Ghost traced{std::move(other), &other_race, delta.get()};
     prepared->Traces =
         Prepare_Traces(std::move(reference), reference_race, delta->Reference_Lap, std::span(&traced, 1));
     prepared->Delta = std::move(delta);
+    progress(1);
     return prepared;
 }
 
@@ -39,7 +60,7 @@ std::shared_ptr<const TPrepared_Field> Prepare_Field(std::shared_ptr<const TTrac
         }
         TDelta_Options options = other.Options;
         if (progress)
-            options.Progress = [&](double done) { progress((made + done) / to_make); };
+            options.Progress = [&](double done) { progress(Deltas_Share * (made + done) / to_make); };
         field->Deltas.push_back(Prepare_Delta(reference, reference_race, other.Track, other.Race, options));
         ++made;
     }
@@ -54,6 +75,8 @@ std::shared_ptr<const TPrepared_Field> Prepare_Field(std::shared_ptr<const TTrac
             // Laps of different lines: each ghost's own ideal lap still stands.
         }
     }
+    if (progress)
+        progress(1);
     return field;
 }
 

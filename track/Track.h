@@ -39,14 +39,25 @@ struct TTrack {
     std::vector<TTrack_Section> Sections;
     double Min_X = 0, Max_X = 0, Min_Y = 0, Max_Y = 0;
     float Max_Speed = 0; // the fastest known speed; 0 when none is known
+    // Records after the finish left out, the first stamped long after the one before it (a clock
+    // gone wild), and the last with it.
+    std::size_t Left_Out = 0;
+    // Lone records far from both neighbours (a glitch), put back between them: their numbers.
+    std::vector<std::size_t> Glitches;
 };
 
 // Units a second from the point before: -1 for the first point and where the time does not
 // move on.
 double Point_Speed(const TTrack& track, std::size_t index);
 
-// Reads every record once, as the exports walk them.
+// Reads every record once, as the exports walk them. The exports write every record as it is; the
+// track, which the analysis and the pictures read, steps over a glitched record and leaves out
+// records after the finish past a wild gap in time (Glitches, Left_Out).
 TTrack Build_Track(const TGhost_Source& ghost);
+
+// What Build_Track stepped over or left out, in words ("" when nothing): "record 700 lies far from
+// the records around it (a glitch): taken as between them".
+std::string Track_Note(const TTrack& track);
 
 // "Lap 2 · S1 · 00' 21\" 30" (UTF-8), or "Grid" and "After the finish".
 std::string Section_Legend(const TRace_Section& section);

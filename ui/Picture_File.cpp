@@ -2,6 +2,8 @@
 
 #include "Atomic_File.h"
 #include "Memory_IO.h"
+#include "Qt_Text.h"
+#include "Single_Byte_Text.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -84,7 +86,8 @@ std::optional<QString> Save_Picture_File(const TFile_Name& file, QSize size, con
         generator.setOutputDevice(&bytes);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(title);
+        // Written as it is given: escaped here, as the text it draws is escaped by the writer.
+        generator.setTitle(Utf8_To_QString(Xml_Text(QString_To_Utf8(title))));
         QPainter painter(&generator);
         paint(painter);
     } else {
@@ -96,9 +99,15 @@ std::optional<QString> Save_Picture_File(const TFile_Name& file, QSize size, con
         if (!writer.write(image))
             return file.Shown + QStringLiteral(": ") + writer.errorString();
     }
+    std::string_view written(bytes.data().constData(), static_cast<std::size_t>(bytes.size()));
+    // The writer escapes markup in the names it draws (a legend, a heading) but passes on the
+    // control characters and U+FFFE that XML 1.0 has no place for.
+    const std::string xml = svg ? Xml_Characters(written) : std::string();
+    if (svg)
+        written = xml;
     try {
         TAtomic_File saved(file.Bytes);
-        saved.Write(std::string_view(bytes.data().constData(), static_cast<std::size_t>(bytes.size())));
+        saved.Write(written);
         saved.Commit();
     } catch (const TIo_Error& error) {
         return QString::fromUtf8(error.what());

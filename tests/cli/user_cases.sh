@@ -26,6 +26,15 @@ expect 1 'absent\xE9.SEQ: Erreur lecture du fichier. Code : 1 (no such file)' "$
 expect 0 "" "$cli" export $'lat\xe9.SEQ' --format csv
 [ -f $'lat\xe9_Ann_Ght.csv' ] || fail "the export is not named after the ghost's bytes"
 
+# The delta's picture names its ghosts as the text and the page do: UTF-8 as it is (written as
+# references in the XML), other bytes shown as \xHH; never UTF-8 read again as Windows-1252.
+cp "$samples/Demo_Loop.SEQ" 'Café_Zoë.SEQ'
+cp "$samples/Demo_Rival.SEQ" $'riv\xe9.SEQ'
+expect 0 "" "$cli" delta 'Café_Zoë.SEQ' $'riv\xe9.SEQ' --format svg --output names.svg
+grep -qF '<title>Time delta: riv\xE9.SEQ against Caf&#233;_Zo&#235;.SEQ</title>' names.svg ||
+  fail "the delta's SVG title misnames its ghosts: $(grep -m1 '<title>' names.svg)"
+grep -qF '&#195;' names.svg && fail "the delta's SVG reads UTF-8 names as Windows-1252"
+
 # On a terminal, control characters in names are shown, not obeyed; in a file they stay bytes.
 if command -v script >/dev/null; then
   script -qec "$cli info $data/ODD.SEQ" /dev/null >tty.txt

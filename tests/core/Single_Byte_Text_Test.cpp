@@ -56,9 +56,28 @@ TEST(Single_Byte_Text, xml_text_is_ascii_character_data_from_any_bytes) {
         {"\U0001F600\u20AC", "&#128512;&#8364;"},     // beyond the BMP, and not
         {"lat\xE9 \xC3", "lat&#65533; &#65533;"},     // stray and cut bytes
         {"\xED\xA0\x80", "&#65533;&#65533;&#65533;"}, // a surrogate is no character
+        {"a\uFFFEb\uFFFF", "a&#65533;b&#65533;"},     // nor are these, even as references
     };
     for (const auto& c : cases)
         EXPECT_EQ(Xml_Text(c.text), c.xml) << c.text;
+}
+
+// A whole document another writer made from such names: only the characters XML takes are left,
+// its markup and every allowed character as they were.
+TEST(Single_Byte_Text, xml_characters_keep_markup_and_drop_what_xml_forbids) {
+    const struct {
+        const char* text;
+        const char* xml;
+    } cases[] = {
+        {"<t a=\"1\">x &amp; y</t>", "<t a=\"1\">x &amp; y</t>"},
+        {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+        {"esc\x1B nul", "esc  nul"},
+        {"a\uFFFEb\uFFFFc", "a\uFFFDb\uFFFDc"},
+        {"caf\u00E9 \u20AC \U0001F600 del\x7F", "caf\u00E9 \u20AC \U0001F600 del\x7F"},
+        {"lat\xE9 \xC3", "lat\uFFFD \uFFFD"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Xml_Characters(c.text), c.xml) << c.text;
 }
 
 } // namespace

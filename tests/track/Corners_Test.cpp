@@ -159,6 +159,47 @@ TEST_P(Corner_Closed_Form, each_ghost_brakes_enters_turns_and_leaves_as_its_prof
               std::string::npos);
 }
 
+// One record in three, or in ten, repeats the time of the one before: the line is whole, so are
+// its corners, and the speed stays the profile's.
+TEST_P(Corner_Closed_Form, records_that_repeat_a_time_keep_the_corners_and_the_speed) {
+    const TCorner_Fixture& f = GetParam();
+    const std::vector<TCorner> clean = Find_Corners(Compute_Channels(reference_.Track, reference_.Race));
+    const ghostgen::TGhost_Plan clean_plan = ghostgen::Closed_Run_Ghost(f.Reference.Run);
+    for (const std::size_t every : {3, 10}) {
+        SCOPED_TRACE("one record in " + std::to_string(every));
+        ghostgen::TGhost_Plan plan = clean_plan;
+        for (std::size_t i = every; i < plan.Records.size(); i += every)
+            plan.Records[i].Time = plan.Records[i - 1].Time;
+        const TGhost ghost = Ghost_Of(plan);
+        const TChannels channels = Compute_Channels(ghost.Track, ghost.Race);
+        const std::vector<TCorner> corners = Find_Corners(channels);
+        ASSERT_EQ(corners.size(), clean.size());
+        // A speed from records three steps apart moves the ends by a step at most.
+        const double step = 3 * Longest_Step(f.Reference.Run);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << 'T' << clean[i].Number << " lap " << clean[i].Lap);
+            EXPECT_NEAR(corners[i].Entry, clean[i].Entry, f.Reference.Speed(clean[i].Entry) * step);
+            EXPECT_NEAR(corners[i].Exit, clean[i].Exit, f.Reference.Speed(clean[i].Exit) * step);
+            EXPECT_NEAR(corners[i].Radius, clean[i].Radius, 0.02 * clean[i].Radius);
+        }
+        std::size_t checked = 0;
+        for (std::size_t i = 0; i < channels.Size(); ++i) {
+            const TChannel_Sample x = channels.Sample(i);
+            ASSERT_FALSE(Is_Absent(x.Speed) || Is_Absent(x.Curvature)) << "record " << x.Record;
+            // Where the car truly was: at the record's own time before it was repeated.
+            const double repeated_by =
+                (double(clean_plan.Records[x.Record].Time) - plan.Records[x.Record].Time) / 65536;
+            const double p = ghostgen::Run_Place_At(f.Reference.Run, x.Time + repeated_by);
+            if (Near(f.Reference.Kinks, f.Lap, p, travel_ * 3))
+                continue;
+            const double v = f.Reference.Speed(p);
+            EXPECT_NEAR(x.Speed, v, 0.01 * v) << "record " << x.Record;
+            ++checked;
+        }
+        EXPECT_GT(checked, channels.Size() / 3);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Circuits, Corner_Closed_Form, testing::ValuesIn(ghostgen::Corner_Fixtures()),
                          [](const auto& info) { return info.param.Name; });
 
@@ -186,9 +227,9 @@ TEST(Channels, a_standing_car_has_speed_0_and_no_sideways_acceleration) {
     EXPECT_GT(standing, 10u);
 }
 
-// Records at one time but apart (either may be the wrong one), or a gap of seconds, give no value
-// across them; the rest stays.
-TEST(Channels, a_broken_interval_leaves_its_values_absent_not_spiked) {
+// A gap of seconds gives no value across it; the rest stays. Records at one time but apart (a
+// clock that did not tick) are no gap: their places stand and their speed is their neighbours'.
+TEST(Channels, a_gap_leaves_its_values_absent_not_spiked_and_a_repeated_time_does_not) {
     ghostgen::TGhost_Plan plan =
         ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("two_constant_speeds").Reference);
     plan.Records[80].Time = plan.Records[79].Time;
@@ -198,7 +239,7 @@ TEST(Channels, a_broken_interval_leaves_its_values_absent_not_spiked) {
     for (std::size_t i = 0; i < channels.Size(); ++i) {
         const TChannel_Sample x = channels.Sample(i);
         SCOPED_TRACE("record " + std::to_string(x.Record));
-        const bool broken = (x.Record >= 78 && x.Record <= 81) || (x.Record >= 149 && x.Record <= 150);
+        const bool broken = x.Record >= 149 && x.Record <= 150;
         EXPECT_EQ(Is_Absent(x.Speed), broken);
         EXPECT_EQ(Is_Absent(x.Long_Accel), broken);
         if (!broken) {

@@ -379,6 +379,18 @@ TEST(Delta, mini_sectors_overlapping_an_uncertain_stretch_are_uncertain) {
     }
 }
 
+// The shortcut fixture's other driving its lap 2, the one across the infield, three times over.
+ghostgen::TClosed_Run Cut_Every_Lap(const TDelta_Fixture& f) {
+    const double lap = f.Reference.Laps[0].back();
+    ghostgen::TClosed_Run every_lap = f.Other;
+    every_lap.Place = [place = f.Other.Place, lap](double p) { return place(lap + std::fmod(p, lap)); };
+    every_lap.Time = [time = f.Other.Time, lap](double p) {
+        const double laps = std::floor(p / lap), cut_lap = time(2 * lap) - time(lap);
+        return laps * cut_lap + time(lap + p - laps * lap) - time(lap);
+    };
+    return every_lap;
+}
+
 // The shortcut lap's pieces across the infield are no pieces: its ideal lap is a clean lap. A
 // ghost that cuts across in every lap has no ideal lap of its own (the pieces it drove would add
 // up to less than the line), while both together take the reference's pieces there.
@@ -390,14 +402,8 @@ TEST(Delta, ideal_laps_take_no_piece_of_a_cut) {
         EXPECT_NEAR(*ideal.Time, clean_lap, Millisecond) << ideal.Whose;
     }
 
-    ghostgen::TClosed_Run every_lap = f.Other; // its lap 2, three times over
-    every_lap.Place = [place = f.Other.Place, lap](double p) { return place(lap + std::fmod(p, lap)); };
-    every_lap.Time = [time = f.Other.Time, lap](double p) {
-        const double laps = std::floor(p / lap), cut_lap = time(2 * lap) - time(lap);
-        return laps * cut_lap + time(lap + p - laps * lap) - time(lap);
-    };
     const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                                   Ghost_Of(ghostgen::Closed_Run_Ghost(every_lap)));
+                                   Ghost_Of(ghostgen::Closed_Run_Ghost(Cut_Every_Lap(f))));
     ASSERT_EQ(d.Ideal_Laps.size(), 3u);
     for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
         if (ideal.Whose == TIdeal_Lap::Other) {
@@ -441,6 +447,57 @@ TEST(Delta, ideal_laps_take_no_piece_of_a_jump) {
     for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
         ASSERT_TRUE(ideal.Time) << ideal.Whose;
         EXPECT_NEAR(*ideal.Time, clean_lap, Millisecond) << ideal.Whose;
+    }
+}
+
+// A clock that does not tick at every record: one record in three repeats the time of the one
+// before. Those steps have no speed, but they are no jump: every mini-sector has its time and the
+// ideal laps stand, alone and in the field, and the field's report keeps its words apart.
+TEST(Delta, records_that_repeat_a_time_are_no_jump) {
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("one_corner_slower");
+    TGhost_Plan repeating = ghostgen::Closed_Run_Ghost(f.Other);
+    for (std::size_t i = 3; i < repeating.Records.size(); i += 3)
+        repeating.Records[i].Time = repeating.Records[i - 1].Time;
+    const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference));
+    const TTime_Delta d = Delta_Of(reference, Ghost_Of(repeating));
+    const double slowest_lap = *std::max_element(repeating.Laps.begin(), repeating.Laps.end()) * Tick;
+    for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
+        ASSERT_TRUE(ideal.Time) << ideal.Whose;
+        EXPECT_LT(*ideal.Time, slowest_lap) << ideal.Whose;
+    }
+
+    // A ghost cutting across in every lap has no ideal lap: its words stand apart from the next
+    // column's in the field's report.
+    const TDelta_Fixture& cut = ghostgen::Delta_Fixture("shortcut_across_the_infield");
+    const TGhost cut_reference = Ghost_Of(ghostgen::Closed_Run_Ghost(cut.Reference));
+    const std::vector<TTime_Delta> deltas = {
+        Delta_Of(cut_reference, Ghost_Of(ghostgen::Closed_Run_Ghost(Cut_Every_Lap(cut)))),
+        Delta_Of(cut_reference, Ghost_Of(ghostgen::Closed_Run_Ghost(cut.Other)))};
+    const std::string report = Delta_Report(std::span(deltas), "ref.SEQ", {"a.SEQ", "b.SEQ"});
+    EXPECT_NE(report.find("  other 1    no time: some mini-sector has no lap driven through it on the line "
+                          "with the reference "),
+              std::string::npos)
+        << report;
+}
+
+// One record of the reference thrown across the map by the recorder is that ghost's fault, and
+// one record: the delta steps over it, as the clean ghost's, either way round.
+TEST(Delta, a_glitched_record_is_stepped_over_in_either_ghost) {
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("one_corner_slower");
+    TGhost_Plan glitched = ghostgen::Closed_Run_Ghost(f.Reference);
+    glitched.Records[700].X = INT32_MIN, glitched.Records[700].Y = INT32_MAX,
+    glitched.Records[700].Z = INT32_MIN;
+    const TGhost clean = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)), broken = Ghost_Of(glitched),
+                 other = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other));
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "the glitch in the other" : "the glitch in the reference");
+        const TTime_Delta want = swapped ? Delta_Of(other, clean) : Delta_Of(clean, other);
+        const TTime_Delta got = swapped ? Delta_Of(other, broken) : Delta_Of(broken, other);
+        EXPECT_TRUE(got.Uncertain.empty());
+        EXPECT_NEAR(got.Length, want.Length, 0.01);
+        ASSERT_EQ(got.Anchors.size(), want.Anchors.size());
+        for (std::size_t i = 0; i < got.Anchors.size(); ++i)
+            EXPECT_NEAR(got.Anchors[i].Delta, want.Anchors[i].Delta, Millisecond) << i;
     }
 }
 

@@ -114,6 +114,19 @@ TEST_F(Replay_Two_Speeds, spans_every_record_and_steps_record_by_record) {
     EXPECT_NEAR(*replay.Time_At(300), 10, Millisecond);
 }
 
+// A last record stamped 0xFFFFFFFF (after the finish, a clock gone wild) would make a replay of
+// hours out of a race of seconds: it ends where the records that belong to the race end.
+TEST(Replay, a_wild_last_time_does_not_stretch_it) {
+    const TDelta_Fixture& f = ghostgen::Delta_Fixture("two_constant_speeds");
+    ghostgen::TGhost_Plan wild = ghostgen::Closed_Run_Ghost(f.Other);
+    wild.Records.back().Time = 0xFFFFFFFF;
+    const test::TTrack_Ghost reference = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference)),
+                             other = test::Track_Ghost(wild);
+    const TReplay replay({reference.Track, reference.Race}, {{{other.Track, other.Race}, nullptr}});
+    // The other's record before the wild one: 2 s after its finish at 36 s, less a step.
+    EXPECT_NEAR(replay.End(), 37.85, 0.051);
+}
+
 TEST_F(Replay_Two_Speeds, a_trail_runs_over_the_last_moments_up_to_the_car) {
     const std::vector<TPlane_Point> trail = replay.Trail(1, 10, TReplay_Mode::By_Time, 1.5, 16);
     ASSERT_EQ(trail.size(), 16u);

@@ -58,6 +58,75 @@ TEST(Track, speed_is_distance_over_time_and_unknown_without_a_time_step) {
     EXPECT_FLOAT_EQ(track.Max_Speed, 20);
 }
 
+// What a recorder's fault leaves in a ghost: a lone record thrown across the map, and a last
+// record stamped 0xFFFFFFFF after the finish. The track steps over the first (put back between its
+// neighbours, the map's bounds those of the line) and leaves out the second (the race, and a
+// replay of it, end with the records that belong to it); each is told.
+TEST(Track, a_glitched_record_is_stepped_over_and_a_wild_last_time_left_out) {
+    const TGhost_Plan clean =
+        ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("one_corner_slower").Reference);
+    const TTrack reference = Track_Of(clean);
+    const struct {
+        const char* name;
+        std::size_t record; // changed
+        bool wild_time;
+        std::vector<std::size_t> glitches;
+        std::size_t left_out;
+        const char* note;
+    } cases[] = {
+        {"a glitch mid-lap",
+         700,
+         false,
+         {700},
+         0,
+         "record 700 lies far from the records around it (a glitch): taken as between them"},
+        {"a glitch on the grid",
+         3,
+         false,
+         {3},
+         0,
+         "record 3 lies far from the records around it (a glitch): taken as between them"},
+        {"a wild last time",
+         clean.Records.size() - 1,
+         true,
+         {},
+         1,
+         "1 record after the finish, stamped long after the one before, left out"},
+        {"a wild time and a record after it",
+         clean.Records.size() - 2,
+         true,
+         {},
+         2,
+         "2 records after the finish, stamped long after the one before, left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGhost_Plan plan = clean;
+        ghostgen::TRecord& changed = plan.Records[c.record];
+        if (c.wild_time)
+            changed.Time = 0xFFFFFFFF;
+        else
+            changed.X = INT32_MIN, changed.Y = INT32_MAX, changed.Z = INT32_MIN;
+        const TTrack track = Track_Of(plan);
+        EXPECT_EQ(track.Glitches, c.glitches);
+        EXPECT_EQ(track.Left_Out, c.left_out);
+        EXPECT_EQ(Track_Note(track), c.note);
+        ASSERT_EQ(track.Points.size(), reference.Points.size() - c.left_out);
+        EXPECT_EQ(track.Min_X, reference.Min_X);
+        EXPECT_EQ(track.Max_Y, reference.Max_Y);
+        EXPECT_EQ(track.Points.back().Time, reference.Points[track.Points.size() - 1].Time);
+        EXPECT_FLOAT_EQ(track.Max_Speed, reference.Max_Speed);
+        if (!c.glitches.empty()) {
+            // Between its neighbours, 3 units a step apart: where it was, but for the bend's
+            // sagitta between them.
+            const TTrack_Point &got = track.Points[c.record], &truth = reference.Points[c.record];
+            EXPECT_NEAR(got.X(), truth.X(), 0.1);
+            EXPECT_NEAR(got.Y(), truth.Y(), 0.1);
+            EXPECT_EQ(got.Time, truth.Time);
+        }
+    }
+}
+
 TEST(Track, odd_ghosts_give_an_empty_or_single_place_track) {
     struct {
         const char* what;

@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QXmlStreamReader>
 
 using namespace trailscope;
 using namespace trailscope::test;
@@ -151,6 +152,28 @@ class Track_Window_Test : public TTrack_Fixture {
             QVERIFY2(svg.find(QString_To_Utf8(Sector_Colour(sector).name())) != std::string::npos,
                      qPrintable(Sector_Colour(sector).name()));
         QVERIFY(svg.find("RIVAL.SEQ") != std::string::npos);
+    }
+
+    // Names hold what XML cannot (markup, control characters, U+FFFE): the SVG stays XML that any
+    // reader takes, its title naming both ghosts with those characters left out or escaped.
+    void saved_svg_is_xml_whatever_the_ghosts_names_hold() {
+        const fs::path reference = dir->Path() / "A&B<C\x01\xEF\xBF\xBE.SEQ";
+        fs::copy_file(demo, reference);
+        fs::copy_file(test::Data_Dir() / "RIVAL.SEQ", dir->Path() / "R>\"'\x1B.SEQ");
+        Show(reference);
+        Open_Other(dir->Path() / "R>\"'\x1B.SEQ");
+        const QString file = Save_Picture(QStringLiteral("named.svg"), QStringLiteral("named.svg"));
+        QVERIFY(fake->Errors.isEmpty());
+        QFile svg(file);
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&svg);
+        QString title;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("title"))
+                title = xml.readElementText();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY2(title.contains(QStringLiteral("A&B<C \uFFFD.SEQ")), qPrintable(title));
+        QVERIFY2(title.contains(QStringLiteral("R>\"' .SEQ")), qPrintable(title));
     }
 
     // A name whose format cannot be written is refused, naming the file, and nothing is written.

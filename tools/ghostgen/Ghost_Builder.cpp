@@ -306,6 +306,15 @@ TGhost_Plan Demo_Ghost() {
                  {{{{{0.97, 0.96, 0.98}}, 1.5}, {{{0.99, 0.98, 0.99}}, -1.0}, {{{0.98, 0.99, 0.97}}, 0.8}}});
 }
 
+TGhost_Plan Demo_Glitched() {
+    TGhost_Plan plan = Demo_Ghost();
+    plan.Records.at(700).X = INT32_MIN;
+    plan.Records.at(700).Y = INT32_MAX;
+    plan.Records.at(700).Z = INT32_MIN;
+    plan.Records.back().Time = 0xFFFFFFFF;
+    return plan;
+}
+
 TGhost_Plan Demo_Rival() {
     return Drive("Bob",
                  {{{{{0.95, 0.97, 0.99}}, -2.0}, {{{0.97, 0.99, 1.0}}, 1.2}, {{{0.96, 1.0, 0.98}}, -0.6}}});

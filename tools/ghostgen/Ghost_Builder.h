@@ -61,6 +61,9 @@ TGhost_Plan Demo_Ghost();
 
 // Another driver on the demo circuit: slower in some sectors, faster in others.
 TGhost_Plan Demo_Rival();
+// The demo as a faulty recorder might leave it: record 700 thrown across the map (to -32768,
+// 32768, -32768) and the last record, after the finish, stamped 0xFFFFFFFF.
+TGhost_Plan Demo_Glitched();
 // Two more drivers there, for a field of four: each fastest somewhere.
 TGhost_Plan Demo_Third();
 TGhost_Plan Demo_Fourth();

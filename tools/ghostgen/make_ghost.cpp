@@ -14,10 +14,15 @@
 int main(int argc, char** argv) {
     using ghostgen::TGhost_Plan;
     const std::map<std::string, TGhost_Plan (*)()> kinds = {
-        {"demo", &ghostgen::Demo_Ghost},       {"demo-rival", &ghostgen::Demo_Rival},
-        {"demo-third", &ghostgen::Demo_Third}, {"demo-fourth", &ghostgen::Demo_Fourth},
-        {"lap7", &ghostgen::Lap7_Ghost},       {"rival", &ghostgen::Lap7_Rival},
-        {"odd", &ghostgen::Odd_Ghost},         {"cut", &ghostgen::Cut_Ghost},
+        {"demo", &ghostgen::Demo_Ghost},
+        {"demo-rival", &ghostgen::Demo_Rival},
+        {"demo-third", &ghostgen::Demo_Third},
+        {"demo-fourth", &ghostgen::Demo_Fourth},
+        {"lap7", &ghostgen::Lap7_Ghost},
+        {"rival", &ghostgen::Lap7_Rival},
+        {"odd", &ghostgen::Odd_Ghost},
+        {"cut", &ghostgen::Cut_Ghost},
+        {"demo-glitched", &ghostgen::Demo_Glitched},
     };
     const std::string kind = argc > 1 ? argv[1] : "";
     try {
@@ -54,7 +59,8 @@ int main(int argc, char** argv) {
             plan = kinds.at(kind)();
             path = argv[2];
         } else {
-            std::cerr << "usage: make-ghost demo|demo-rival|demo-third|demo-fourth|lap7|rival|odd|cut FILE | "
+            std::cerr << "usage: make-ghost "
+                         "demo|demo-rival|demo-third|demo-fourth|demo-glitched|lap7|rival|odd|cut FILE | "
                          "large|large-rival "
                          "RECORDS FILE | "
                          "seeds FOLDER | delta NAME REFERENCE OTHER | delta list\n";

@@ -249,6 +249,8 @@ TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_
     TTime_Delta result;
     Compute(*model->Reference_Track, reference_race, *model->Other_Track, other_race, options, *model,
             result);
+    result.Reference_Note = Track_Note(*model->Reference_Track);
+    result.Other_Note = Track_Note(*model->Other_Track);
     if (options.Progress)
         options.Progress(0.9);
     // The corners the losses and gains are named by, from the reference's own channels.

@@ -203,6 +203,8 @@ class TTime_Delta {
     // The reference's channels over the compared lap or race, which its corners come from.
     std::shared_ptr<const TChannels> Reference_Channels;
     std::vector<TDistance_Range> Uncertain;
+    // What reading each ghost's records stepped over or left out (Track_Note), "" when nothing.
+    std::string Reference_Note, Other_Note;
 
     // The samples in order of distance: the start, each reference record inside, each line, the
     // end. Each is made when asked (16 bytes a sample are kept), so that a walk over a million of

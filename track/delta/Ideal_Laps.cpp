@@ -15,22 +15,31 @@ constexpr double Shortest_Piece = 0.8;
 // car was put elsewhere (a reset, a glitch), and a piece across it no time of that piece.
 constexpr double Jump_Speed = 4;
 
-// Per step of the records [first, end): how many of the steps before it are jumps.
+// Per step of the records [first, end): how many of the steps before it are jumps. A step is one
+// when it is both faster than Jump_Speed times the usual speed and longer than Jump_Speed usual
+// steps: a record that repeats the time of the one before (a clock that did not tick) has no speed
+// worth the name, but it moved no farther than a step, and it is not a reset.
 std::vector<std::uint32_t> Jumps_Before(const TTrack_Point* p, std::size_t first, std::size_t end) {
-    std::vector<double> speeds;
+    std::vector<double> speeds, lengths;
     for (std::size_t j = first; j + 1 < end; ++j) {
         const double length = Norm(Place_Of(p[j + 1]) - Place_Of(p[j]));
-        if (length > 0 && p[j + 1].Time > p[j].Time)
+        if (length > 0 && p[j + 1].Time > p[j].Time) {
             speeds.push_back(length / double(p[j + 1].Time - p[j].Time));
+            lengths.push_back(length);
+        }
     }
     std::vector<std::uint32_t> before(end - first + 1, 0);
     if (speeds.empty())
         return before;
-    std::nth_element(speeds.begin(), speeds.begin() + std::ptrdiff_t(speeds.size() / 2), speeds.end());
-    const double usual = speeds[speeds.size() / 2];
+    const auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const double usual = median(speeds), usual_step = median(lengths);
     for (std::size_t j = first; j + 1 < end; ++j) {
         const double length = Norm(Place_Of(p[j + 1]) - Place_Of(p[j]));
-        const bool jump = length > Jump_Speed * usual * double(p[j + 1].Time - p[j].Time);
+        const bool jump = length > Jump_Speed * usual * double(p[j + 1].Time - p[j].Time) &&
+                          length > Jump_Speed * usual_step;
         before[j - first + 1] = before[j - first] + (jump ? 1 : 0);
     }
     return before;
