@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace trailscope {
 namespace {
@@ -138,6 +140,25 @@ TEST_F(Page_Data_Test, names_cannot_break_out_of_the_page) {
     EXPECT_EQ(json::parse(page.substr(from, to - from))["ghosts"][0]["name"], name);
     EXPECT_TRUE(page.ends_with("</html>\n"));
     EXPECT_EQ(page.find("{{"), std::string::npos) << "every mark of the frame filled";
+}
+
+// The style's and the script's comments are notes for us: no page carries them, nor a comment
+// after code, which the build would keep.
+TEST_F(Page_Data_Test, a_written_page_holds_no_comment) {
+    const TImage_Source reference(*reference_image_, TGhost_Kind::Seq);
+    std::string page;
+    Write_Page(Page_Data({{"ref", &reference}}, 0), [&](std::string_view bytes) { page += bytes; });
+    ASSERT_NE(page.find("'use strict';"), std::string::npos) << "the script is in the page";
+    std::istringstream lines(page);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        const std::string_view bare =
+            std::string_view(line).substr(std::min(line.find_first_not_of(" \t"), line.size()));
+        EXPECT_FALSE(bare.starts_with("//") || bare.starts_with("/*") ||
+                     line.find(" // ") != std::string::npos)
+            << "line " << number << ": " << line;
+    }
 }
 
 } // namespace
