@@ -28,6 +28,8 @@ section() {
     on' <<<"$1"
 }
 has() { grep -qF -- "$2" <<<"$1" || fail "$3 lacks \"$2\""; }
+# The words of the section from heading $2 on one line, as a paragraph wraps them anywhere.
+words_of() { section "$1" "$2" | tr -s '[:space:]' ' '; }
 
 check_page() {
   local file warnings
@@ -56,6 +58,9 @@ done
 for part in "EXIT STATUS" EXAMPLES "SEE ALSO"; do
   [ -n "$(section "$text" "$part")" ] || fail "trailscope-cli(1) has no $part"
 done
+for words in "up to eight others" delta corners channels "HTML page" replay; do
+  has "$(words_of "$text" DESCRIPTION)" "$words" "trailscope-cli(1)'s description"
+done
 
 if [ -n "$window" ]; then
   text=$(check_page trailscope)
@@ -68,5 +73,8 @@ if [ -n "$window" ]; then
     [ -n "$(section "$text" "$part")" ] || fail "trailscope(1) has no $part"
   done
   has "$(section "$text" FILES)" "trailscope.conf" "trailscope(1)'s files"
+  for words in "track view" "up to eight others" delta corners replay; do
+    has "$(words_of "$text" DESCRIPTION)" "$words" "trailscope(1)'s description"
+  done
 fi
 echo "manual pages render cleanly and cover --help: $pages"
