@@ -41,6 +41,7 @@ expect 74 20000000 $stack channels long.SEQ --output channels.csv
 stderr_has 'trailscope-cli: channels of "long.SEQ": not enough memory'
 left=$(ls -A | grep -vxE 'long.SEQ|rival.SEQ|page.html|out.txt|err.txt')
 [ -z "$left" ] || fail "left behind: $left"
+rm -f long.SEQ rival.SEQ # 108 MB that the next run makes again
 
 # glibc gives a thread a stack of the stack limit: a limit beyond the address space makes every
 # thread impossible, with memory enough for the work itself. The reference is also an other,
