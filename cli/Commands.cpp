@@ -34,6 +34,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 
 namespace trailscope::cli {
@@ -142,7 +143,7 @@ std::string Help_Text() {
     return help +
            "\nExit status: 0 done; 1, 3, 10 a ghost could not be read (that code); 64 usage;\n"
            "65 two ghosts that delta cannot compare as asked; 74 a file or standard output could not be\n"
-           "read or written. With several ghosts, the status of the first that failed.\n";
+           "read or written, or memory ran out. With several ghosts, the status of the first that failed.\n";
 }
 
 int Usage_Error(const std::string& message, const TCommand* command) {
@@ -547,13 +548,26 @@ const std::vector<TExit_Status>& Exit_Statuses() {
                      "many ghosts"},
         {Exit_Data, "delta: two ghosts that cannot be compared as asked (no records, a lap without a time in "
                     "its header, records that end before the race does); the message names the ghost"},
-        {Exit_Io, "a file or standard output could not be read or written; the message names it and gives "
-                  "the system's reason"},
+        {Exit_Io,
+         "a file or standard output could not be read or written (the message names it and gives "
+         "the system's reason), or there is not enough memory for the ghosts given (the message names "
+         "the command and the ghosts)"},
     };
     return statuses;
 }
 
 namespace {
+
+// "\"a.SEQ\", \"b.SEQ\" and \"c.SEQ\"".
+std::string Ghosts_Named(const std::vector<std::string>& files) {
+    std::string text;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == files.size() ? " and " : ", ";
+        text += "\"" + Readable_Text(files[i]) + "\"";
+    }
+    return text;
+}
 
 int Run_Command(const std::vector<std::string>& arguments, TStandard_Output& out) {
     if (arguments.empty())
@@ -578,7 +592,14 @@ int Run_Command(const std::vector<std::string>& arguments, TStandard_Output& out
     if (parsed.Operands.empty())
         return Usage_Error("give a ghost file", &*command);
     parsed.Operands = Expand_Wildcards(parsed.Operands);
-    return command->Run(parsed, out);
+    try {
+        return command->Run(parsed, out);
+    } catch (const std::bad_alloc&) {
+        // Caught out here, so that what the command had made is freed for the message, and an
+        // output not yet committed is dropped on the way.
+        return Io_Error(std::string(command->Name) + " of " + Ghosts_Named(parsed.Operands) +
+                        ": not enough memory");
+    }
 }
 
 } // namespace

@@ -32,7 +32,10 @@ std::string Help_Text();
 // What the program does, in help's words.
 inline constexpr std::string_view Program_About =
     "Reads racing-game ghosts (.SEQ or .GHT): prints their summary or timing report, exports the\n"
-    "car's line (AutoCAD .Scr, 3ds Max .Ms, DXF, SVG, CSV or OBJ), or compares two ghosts.\n";
+    "car's line (AutoCAD .Scr, 3ds Max .Ms, DXF, SVG, CSV or OBJ), compares the times of two\n"
+    "ghosts, and analyses a reference against up to eight others: where along the track each gains\n"
+    "or loses time (the delta), how each takes the corners, a ghost's speed and accelerations (its\n"
+    "channels), and one HTML page with the map, the plots, the tables and a replay of the race.\n";
 inline constexpr std::string_view Commands_About =
     "each ghost is handled on its own; one that fails does not stop the others";
 

@@ -99,10 +99,11 @@ int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
 
     TCorner_Table table;
     table.Lap = lap;
-    // Each other's channels are made beside the deltas, which take the longest.
+    // Each other's channels are made beside the deltas, which take the longest; when no thread can
+    // be had, when they are asked for.
     std::vector<std::future<TChannels>> other_channels;
     for (std::size_t i = 1; i < ghosts.size(); ++i)
-        other_channels.push_back(std::async(std::launch::async, [&, i] {
+        other_channels.push_back(std::async(std::launch::async | std::launch::deferred, [&, i] {
             return Compute_Channels(ghosts[i].Track, ghosts[i].Loaded.Source->Race(), lap);
         }));
     std::shared_ptr<const TChannels> reference;

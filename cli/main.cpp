@@ -1,5 +1,5 @@
-// trailscope-cli: the ghost summary, the timing report, the export of the car's line and the
-// comparison of two ghosts, for batch work (the commands are in Commands.cpp).
+// trailscope-cli: the window's work without a window, for batch work and scripts (the commands
+// are in Commands.cpp).
 
 #include "Cli_System.h"
 #include "Commands.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 // The page's frame, style and script: the files of export/page/, made into text when the program
-// is built (export/page/embed.cmake), so that the page needs nothing beside the program.
+// is built (export/page/embed.cmake), so that the page needs nothing beside the program. The
+// style and the script lose their comments and blank lines there.
 
 #include <string_view>
 

@@ -42,6 +42,13 @@ constexpr TExample Cli_Examples[] = {
     {"compare lap7.SEQ rival.SEQ", "Two runs side by side, sector by sector, with each one's ideal lap."},
     {"delta lap7.SEQ rival.SEQ --lap 2 --format csv --step 10 --output lap2.csv",
      "Where along lap 2 the rival gains and loses: a row every 10 units."},
+    {"delta lap7.SEQ rival.SEQ third.SEQ",
+     "Two others against one reference, and the ideal lap of the field."},
+    {"corners lap7.SEQ rival.SEQ --lap 2",
+     "Where each brakes, how fast it takes each corner of lap 2, what it gains."},
+    {"channels lap7.SEQ --step 5 --output speed.csv",
+     "The speed and accelerations every 5 units along the line."},
+    {"page lap7.SEQ rival.SEQ", "One page to watch the race and share it, written into the current folder."},
 };
 
 struct TWindow_Option {
@@ -255,7 +262,8 @@ void Check_Example(const TExample& example) {
 }
 
 std::string Cli_Manual() {
-    std::string page = Man_Header("trailscope-cli", "read, report, export and compare racing-game ghosts");
+    std::string page =
+        Man_Header("trailscope-cli", "read, report, export, compare and analyse racing-game ghosts");
     page += ".SH SYNOPSIS\n";
     for (const TCommand& command : Commands())
         page += Synopsis(command);
@@ -305,7 +313,7 @@ std::string Cli_Manual() {
 
 std::string Window_Manual(const TWindow_Help& help) {
     std::string page =
-        Man_Header("trailscope", "show a racing ghost's times, its line on the track, and export it");
+        Man_Header("trailscope", "show, compare and replay racing-game ghosts, and export their lines");
     page += ".SH SYNOPSIS\n.SY " + Roff(help.Usage.substr(0, help.Usage.find(' '))) + "\n";
     std::istringstream usage(help.Usage.substr(help.Usage.find(' ') + 1));
     for (std::string word; usage >> word;) {
@@ -323,9 +331,12 @@ std::string Window_Manual(const TWindow_Help& help) {
         page += Roff_Line(line);
     page +=
         ".PP\nThe window shows the pilot, the car, its parameters and every time, copies the timing report "
-        "to the clipboard, exports the car's line as an AutoCAD or 3ds Max script beside the ghost, and "
-        "draws the line in a track view, by sector, by speed or, beside a second ghost, by the time "
-        "delta.\nA ghost opens from the file dialog, a file manager or a drop on the window.\n";
+        "to the clipboard, and exports the car's line as an AutoCAD or 3ds Max script beside the ghost.\n"
+        ".PP\nThe track view draws the line by sector, by speed or by the time delta. Beside it, each "
+        "ghost compared has its delta and its speed along the track, where it brakes and how fast it takes "
+        "each corner; tables give where the time goes, the mini-sectors and the ideal lap of the field; "
+        "the replay plays the race with every car on the map.\n"
+        ".PP\nA ghost opens from the file dialog, a file manager or a drop on the window.\n";
     for (const std::string& line : help.Closing)
         page += ".PP\n" + Roff_Line(line);
 

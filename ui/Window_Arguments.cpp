@@ -52,6 +52,8 @@ QString Window_Help_Text() {
     return QStringLiteral("Usage: trailscope [GHOST]\n"
                           "Opens the Trailscope window; with GHOST (a .SEQ or .GHT file) it shows that "
                           "ghost at once.\n"
+                          "Its track view compares the ghost with up to eight others (the delta, speeds and\n"
+                          "corners) and replays the race.\n"
                           "\n"
                           "  -h, --help     show this help and exit\n"
                           "  -v, --version  show the version and exit\n"

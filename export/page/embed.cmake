@@ -1,11 +1,66 @@
 # cmake -DOUT=Page_Assets.cpp -DFRAME=page.html -DSTYLE=page.css -DSCRIPT=page.js -P embed.cmake
-# Writes the page's files as C++ text, byte for byte, for Page_Assets.h.
+# Writes the page's files as C++ text for Page_Assets.h: the frame byte for byte, the style and
+# the script without their comments and blank lines, which are notes for us, not for every page.
+cmake_minimum_required(VERSION 3.25)
+
+# The lines of text without those that are blank or hold a comment alone: "/*" up to the "*/"
+# that ends a line, and with line_comments "//" up to the line's end. A comment after code stays,
+# since only a parser tells it from a string or a regular expression; what would make a line
+# look like a comment when it is not (a string or template literal that goes on over lines), or
+# hide code (a "*/" with more after it), stops the build.
+function(strip_comments file text line_comments result)
+  set(kept "")
+  set(in_block FALSE)
+  set(number 0)
+  while(NOT text STREQUAL "")
+    math(EXPR number "${number} + 1")
+    string(FIND "${text}" "\n" end)
+    if(end EQUAL -1)
+      set(line "${text}")
+      set(text "")
+    else()
+      string(SUBSTRING "${text}" 0 ${end} line)
+      math(EXPR end "${end} + 1")
+      string(SUBSTRING "${text}" ${end} -1 text)
+    endif()
+    string(STRIP "${line}" bare)
+    string(REGEX REPLACE "[^`]" "" ticks "${line}")
+    string(LENGTH "${ticks}" tick_count)
+    math(EXPR odd "${tick_count} % 2")
+    if(odd OR bare MATCHES "\\\\$")
+      message(FATAL_ERROR "${file}:${number}: a string goes on over lines, which the comments' removal "
+                          "cannot tell from code")
+    endif()
+    if(NOT in_block AND bare MATCHES "^/\\*")
+      set(in_block TRUE)
+      string(SUBSTRING "${bare}" 2 -1 bare)
+    endif()
+    if(in_block)
+      string(FIND "${bare}" "*/" close)
+      if(NOT close EQUAL -1)
+        if(NOT bare MATCHES "\\*/$")
+          message(FATAL_ERROR "${file}:${number}: code after a comment's end; put it on a line of its own")
+        endif()
+        set(in_block FALSE)
+      endif()
+    elseif(NOT bare STREQUAL "" AND NOT (line_comments AND bare MATCHES "^//"))
+      string(APPEND kept "${line}\n")
+    endif()
+  endwhile()
+  set(${result} "${kept}" PARENT_SCOPE)
+endfunction()
+
 set(text "// Made from export/page/ by embed.cmake when the program is built; edit those files.\n")
 string(APPEND text "#include \"Page_Assets.h\"\n\nnamespace trailscope {\n")
 foreach(pair "Page_Frame;${FRAME}" "Page_Style;${STYLE}" "Page_Script;${SCRIPT}")
   list(GET pair 0 name)
   list(GET pair 1 file)
   file(READ "${file}" content)
+  if(name STREQUAL "Page_Style")
+    strip_comments("${file}" "${content}" FALSE content)
+  elseif(name STREQUAL "Page_Script")
+    strip_comments("${file}" "${content}" TRUE content)
+  endif()
   string(FIND "${content}" ")page\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "${file} holds )page\", which would end its text early")

@@ -26,7 +26,8 @@
     index: k,
     name: g.name,
     colour: g.colour,
-    lapStart: g.lap_start, // race seconds at which its compared lap (or the race) begins
+    // The race seconds at which its compared lap (or the race) begins.
+    lapStart: g.lap_start,
     source: g,
     replay: { t: summed(g.replay.t, 1000), x: summed(g.replay.x, 100), y: summed(g.replay.y, 100) },
     line: {

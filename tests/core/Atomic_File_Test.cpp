@@ -119,15 +119,19 @@ TEST(Atomic_File, old_file_stays_intact_when_saving_fails) {
 }
 
 TEST(Atomic_File, a_save_given_up_midway_leaves_the_old_file_and_nothing_beside_it) {
-    // Runs as root too: a writer that throws part way never commits.
-    TTemp_Dir dir;
-    Save_Text("old", (dir / "keep.Scr").string());
-    {
-        TAtomic_File file((dir / "keep.Scr").string());
-        file.Write("half of the new script");
+    // Runs as root too: a writer that throws part way (out of memory, say) never commits.
+    for (const bool named : Named_Ways) {
+        TTemp_Dir dir;
+        Save_Text("old", (dir / "keep.Scr").string());
+        {
+            TStep_Watch watch(named);
+            TAtomic_File file((dir / "keep.Scr").string());
+            file.Write("half of the new script");
+        }
+        EXPECT_EQ(Read_Whole(dir / "keep.Scr"), "old") << (named ? "named" : "unnamed");
+        EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"keep.Scr"})
+            << (named ? "named" : "unnamed");
     }
-    EXPECT_EQ(Read_Whole(dir / "keep.Scr"), "old");
-    EXPECT_EQ(Names_In(dir.Path()), std::vector<std::string>{"keep.Scr"});
 }
 
 TEST(Atomic_File, a_read_only_file_is_refused_even_for_root) {

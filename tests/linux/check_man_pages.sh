@@ -38,6 +38,8 @@ help_of_several_lines() {
     { flush() }
     END { flush() }'
 }
+# The words of the section from heading $2 on one line, as a paragraph wraps them anywhere.
+words_of() { section "$1" "$2" | tr -s '[:space:]' ' '; }
 
 check_page() {
   local file warnings
@@ -72,6 +74,9 @@ done
 for part in "EXIT STATUS" EXAMPLES "SEE ALSO"; do
   [ -n "$(section "$text" "$part")" ] || fail "trailscope-cli(1) has no $part"
 done
+for words in "up to eight others" delta corners channels "HTML page" replay; do
+  has "$(words_of "$text" DESCRIPTION)" "$words" "trailscope-cli(1)'s description"
+done
 
 if [ -n "$window" ]; then
   text=$(check_page trailscope)
@@ -84,5 +89,8 @@ if [ -n "$window" ]; then
     [ -n "$(section "$text" "$part")" ] || fail "trailscope(1) has no $part"
   done
   has "$(section "$text" FILES)" "trailscope.conf" "trailscope(1)'s files"
+  for words in "track view" "up to eight others" delta corners replay; do
+    has "$(words_of "$text" DESCRIPTION)" "$words" "trailscope(1)'s description"
+  done
 fi
 echo "manual pages render cleanly and cover --help: $pages"

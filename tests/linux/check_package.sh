@@ -29,6 +29,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [[ $(field Homepage) == https://* ]] || fail "Homepage: $(field Homepage)"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no long description: $(field Description)"
+# The words a user looks for: what the track view, the commands and the page do.
+description=$(field Description | tr -s '[:space:]' ' ')
+for words in "track view" "up to eight" delta corners channels page replay; do
+  grep -qF -- "$words" <<<"$description" || fail "the description lacks \"$words\""
+done
 depends=$(field Depends)
 # From the binaries (shlibdeps), the window's font named; runtime packages only.
 for wanted in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6svg6 fonts-liberation; do

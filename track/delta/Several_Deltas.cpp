@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace trailscope {
@@ -34,8 +35,13 @@ std::vector<TDelta_Outcome> Compute_Deltas(const TGhost_Source& reference,
     };
     const std::size_t helpers = std::min<std::size_t>(std::max(threads, 1u), others.size()) - 1;
     std::vector<std::jthread> pool;
-    for (std::size_t k = 0; k < helpers; ++k)
-        pool.emplace_back(work);
+    for (std::size_t k = 0; k < helpers; ++k) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no room for its stack: the threads already there take its share
+        }
+    }
     work();
     return outcomes;
 }
