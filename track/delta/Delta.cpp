@@ -139,24 +139,27 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
     };
     m.Sample_Of.reserve(line.Count + marks.size() + 1);
     m.Sample_Delta.reserve(line.Count + marks.size() + 1);
-    // A start both cross as a line (a lap after the first) is where both clocks read 0.
-    const bool common_start = line.Range.Start_Is_Timing_Line && f.Range.Start_Is_Timing_Line;
-    add_sample(TDelta_Model::Start_Sample, common_start ? 0 : f.Time_At(0, line, hint));
-    // The other's time at record i's place. Where the reference stood, the place alone has no
-    // one time: each moment of its stay is matched to the same share of the other's stay there
-    // (none, when the other drove through), so that a ghost against itself is 0 throughout.
-    const auto other_time = [&](std::size_t i) {
-        const double s = line.S(i);
-        const bool standing = (i > 0 && line.S(i - 1) == s) || (i + 1 < line.Count && line.S(i + 1) == s);
+    // The other's time at the reference's place s when the reference was there at t. Where the
+    // reference stood, the place alone has no one time: each moment of its stay is matched to the
+    // same share of the other's stay there (none, when the other drove through), so that a ghost
+    // against itself is 0 throughout.
+    const auto other_time = [&](double s, double t, bool standing) {
         if (!standing)
             return f.Time_At(s, line, hint);
         const auto [arrival, leaving] = line.Time.Stay(s, 0);
         const auto [other_arrival, other_leaving] = f.Stay_At(s, line);
         if (!(leaving > arrival))
             return other_leaving;
-        const double share = std::clamp((line.Time.Y(i) - arrival) / (leaving - arrival), 0.0, 1.0);
+        const double share = std::clamp((t - arrival) / (leaving - arrival), 0.0, 1.0);
         return other_arrival + (other_leaving - other_arrival) * share;
     };
+    // A start both cross as a line (a lap after the first) is where both clocks read 0. Elsewhere
+    // the clock may start while the reference stands on the grid: the start is a moment of that
+    // stay, not its leaving.
+    const bool common_start = line.Range.Start_Is_Timing_Line && f.Range.Start_Is_Timing_Line;
+    const auto [start_arrival, start_leaving] = line.Time.Stay(0, 0);
+    add_sample(TDelta_Model::Start_Sample,
+               common_start ? 0 : other_time(0, 0, start_leaving > start_arrival));
     std::size_t next_mark = 0;
     while (next_mark < marks.size() && marks[next_mark].Time <= line.Range.Start)
         ++next_mark;
@@ -175,7 +178,9 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
             break;
         if (t == m.Sample_Time(m.Sample_Of.size() - 1))
             continue;
-        add_sample(static_cast<std::uint32_t>(i), other_time(i) - t);
+        const double s = line.S(i);
+        const bool standing = (i > 0 && line.S(i - 1) == s) || (i + 1 < line.Count && line.S(i + 1) == s);
+        add_sample(static_cast<std::uint32_t>(i), other_time(s, t, standing) - t);
     }
 
     m.Smooth();
