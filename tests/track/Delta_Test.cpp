@@ -743,6 +743,14 @@ TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
                        lap = stadium.Reference.Laps.back().back()](double p) { return place(lap - p); };
     ghostgen::TClosed_Run moved_lines = straight.Other; // one road, its sector lines elsewhere
     moved_lines.Laps = {{150, 450, 900}};
+    // Five minutes far off the road in lap 1, most of its race: it kept off little of the line.
+    ghostgen::TClosed_Run waiting = stadium.Reference;
+    waiting.Place = [place = stadium.Reference.Place](double p) {
+        return p > 450 && p < 451 ? std::array<double, 3>{-1000, -80, 2} : place(p);
+    };
+    waiting.Time = [time = stadium.Reference.Time](double p) {
+        return time(p) + 300 * std::clamp(p - 450, 0.0, 1.0);
+    };
     const auto run = [](const ghostgen::TClosed_Run& r) { return ghostgen::Closed_Run_Ghost(r); };
     struct {
         const char* what;
@@ -775,6 +783,7 @@ TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
          "place "
          "of it: their lines do not match"},
         {"the demo and its rival", demo, ghostgen::Demo_Rival(), {}, ""},
+        {"a car waiting far off the line for most of its race", run(stadium.Reference), run(waiting), {}, ""},
         {"a lap cut across the infield", run(shortcut.Reference), run(shortcut.Other), {.Lap = 2}, ""},
         {"the race with that cut", run(shortcut.Reference), run(shortcut.Other), {}, ""},
         {"a wider line through a corner",
