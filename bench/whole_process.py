@@ -5,7 +5,8 @@ In-process: the Google Benchmark results. Whole process: trailscope-cli as a use
 in one run: to standard output against cat of the very bytes it writes, and to a file (absent
 before each round) against a durable copy of those bytes (dd conv=fdatasync). Then peak memory
 whatever the ghost's size, info on a ghost of 4 GiB - 1 bytes, the delta and the corners of two
-ghosts of 1,000,000 records, and one's channels.
+ghosts of 1,000,000 records, and one's channels; last, the demo's delta against the ghost of
+4,000,000 records, of another circuit, refused.
 """
 import json
 import os
@@ -15,7 +16,7 @@ import sys
 import tempfile
 import time
 
-cli, ghost, big, huge, bench_json, rival = sys.argv[1:7]
+cli, ghost, big, huge, bench_json, rival, demo = sys.argv[1:8]
 FORMATS = ["scr", "ms", "dxf", "svg", "csv", "obj"]
 ROUNDS = 5
 work = tempfile.mkdtemp(prefix="trailscope-bench-", dir=os.path.dirname(os.path.abspath(ghost)))
@@ -38,10 +39,20 @@ def remove(*paths):
             os.remove(path)
 
 
-def peak_kib(command):
+def peak_kib(command, check=True):
     result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True, check=True)
+                            stderr=subprocess.PIPE, text=True, check=check)
     return int(result.stderr.strip().splitlines()[-1])
+
+
+def refused(command):
+    """Seconds until the command is refused as it should be (exit 65, another track)."""
+    start = time.perf_counter()
+    result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    seconds = time.perf_counter() - start
+    if result.returncode != 65 or "another track" not in result.stderr:
+        sys.exit(f"{' '.join(command)}: not refused as another track ({result.returncode}): {result.stderr}")
+    return seconds
 
 
 rows = []  # (figure, value text, goal text, met)
@@ -109,6 +120,13 @@ for name, command, goal in (("corners of two 1,000,000-record ghosts, text", [cl
     kib = peak_kib(command)
     rows.append((f"whole process: {name}", f"{seconds:.2f} s, {kib / 1024:.0f} MiB", f"< {goal} s, < 1 GiB",
                  seconds < goal and kib < 1024 * 1024))
+# Another circuit is refused before the other's records are matched onto the line, which far
+# from the line cost the most: the demo against the ghost of 4,000,000 records.
+command = [cli, "delta", demo, big]
+seconds = statistics.median(refused(command) for _ in range(ROUNDS))
+kib = peak_kib(command, check=False)
+rows.append(("whole process: delta of the demo against 4,000,000 records of another circuit, refused",
+             f"{seconds:.2f} s, {kib / 1024:.0f} MiB", "< 2 s", seconds < 2))
 os.rmdir(work)
 
 print()

@@ -236,6 +236,41 @@ TEST(Delta, a_ghost_against_itself_is_zero_at_the_limits_of_the_coordinates) {
     }
 }
 
+// A ghost against a copy of itself is 0 on every row, over the race and each lap: also where the
+// clock starts while the car stands on the grid (the start is a moment of that stay, not its
+// leaving), and where it stops on the way.
+TEST(Delta, a_ghost_against_a_copy_of_itself_is_zero_on_every_row) {
+    // On the grid, at the place it reaches lag seconds after the start, until then.
+    const auto standing_start = [](TGhost_Plan plan, double lag) {
+        const std::uint32_t leaving = plan.Before_Race + ghostgen::Seconds(lag);
+        const auto there = std::find_if(plan.Records.begin(), plan.Records.end(),
+                                        [&](const ghostgen::TRecord& r) { return r.Time >= leaving; });
+        for (auto r = plan.Records.begin(); r != there; ++r)
+            r->X = there->X, r->Y = there->Y, r->Z = there->Z;
+        return plan;
+    };
+    const TGhost_Plan demo = ghostgen::Demo_Ghost();
+    const std::pair<const char*, TGhost_Plan> plans[] = {
+        {"the demo", demo},
+        {"the demo standing on the grid until the clock starts", standing_start(demo, 0)},
+        {"the demo leaving half a second after the clock starts", standing_start(demo, 0.5)},
+        {"a stop of two seconds on the way",
+         ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("stop_of_two_seconds").Other)},
+    };
+    for (const auto& [what, plan] : plans) {
+        const TGhost ghost = Ghost_Of(plan), copy = Ghost_Of(plan);
+        for (const int lap : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << what << ", lap " << lap);
+            const TTime_Delta d = Delta_Of(ghost, copy, {.Lap = lap});
+            for (const TDelta_Sample& x : d.Samples()) {
+                ASSERT_EQ(x.Delta, 0) << "at " << x.Distance << ", t " << x.Reference_Time;
+                ASSERT_EQ(x.Other_Time, x.Reference_Time) << "at " << x.Distance;
+            }
+            EXPECT_EQ(d.At(0).Delta, 0);
+        }
+    }
+}
+
 TEST_P(Delta_Closed_Form, swapping_the_ghosts_turns_the_sign) {
     const TTime_Delta ab = Delta_Of(reference_, other_), ba = Delta_Of(other_, reference_);
     std::size_t checked = 0;
@@ -765,6 +800,14 @@ TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
                        lap = stadium.Reference.Laps.back().back()](double p) { return place(lap - p); };
     ghostgen::TClosed_Run moved_lines = straight.Other; // one road, its sector lines elsewhere
     moved_lines.Laps = {{150, 450, 900}};
+    // Five minutes far off the road in lap 1, most of its race: it kept off little of the line.
+    ghostgen::TClosed_Run waiting = stadium.Reference;
+    waiting.Place = [place = stadium.Reference.Place](double p) {
+        return p > 450 && p < 451 ? std::array<double, 3>{-1000, -80, 2} : place(p);
+    };
+    waiting.Time = [time = stadium.Reference.Time](double p) {
+        return time(p) + 300 * std::clamp(p - 450, 0.0, 1.0);
+    };
     const auto run = [](const ghostgen::TClosed_Run& r) { return ghostgen::Closed_Run_Ghost(r); };
     struct {
         const char* what;
@@ -797,6 +840,7 @@ TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
          "place "
          "of it: their lines do not match"},
         {"the demo and its rival", demo, ghostgen::Demo_Rival(), {}, ""},
+        {"a car waiting far off the line for most of its race", run(stadium.Reference), run(waiting), {}, ""},
         {"a lap cut across the infield", run(shortcut.Reference), run(shortcut.Other), {.Lap = 2}, ""},
         {"the race with that cut", run(shortcut.Reference), run(shortcut.Other), {}, ""},
         {"a wider line through a corner",

@@ -3,6 +3,7 @@
 #include "Compared_Range.h"
 #include "Delta_Model.h"
 #include "Ideal_Laps.h"
+#include "Line_Match.h"
 #include "Losses.h"
 #include "Other_Match.h"
 #include "Reference_Path.h"
@@ -42,20 +43,41 @@ void Check_Options(const TDelta_Options& o) {
 // More than this share of the line with the other off it: most of it, another track or route.
 constexpr double Most_Of_The_Line = 0.5;
 
+// Off the line over off of its length.
+TDelta_Error Another_Track(const TReference_Path& line, double off, double length) {
+    return TDelta_Error(TDelta_Role::Other,
+                        "the other ghost is off the reference's line over " +
+                            std::to_string(static_cast<int>(std::floor(100 * off / length))) + "% of " +
+                            Range_Name(line.Range.Lap) +
+                            ": it is of another track or route, and the two cannot be compared");
+}
+
+// Another track shows before the match, which for a long ghost far from the line costs the most:
+// nearly all of the reference's line kept off by the other, no step of it near a place and a
+// place beside it. Near reaches as far as a match may stray from the line (off it, a line's
+// tolerance, a search's step), so that a place kept off is one the match leaves uncertain too,
+// and the margin above most of the line covers what a sample of places misses: what this lets
+// through, the full check after the match still refuses. Looked at from the line, not from the
+// other's records: a car that waited far off the line for most of its race kept off little of it.
+constexpr double Nearly_All_Of_The_Line = 0.9;
+
+void Check_Near_Line(const TReference_Path& line, const TTrack& other, const TCompared_Range& range,
+                     const TDelta_Options& o) {
+    const auto [first, end] = Records_Around(other, range);
+    if (const auto off =
+            Share_Off_Path(line, other.Points.data() + first, end - first,
+                           o.Off_Line + o.Line_Tolerance + o.Search_Ahead, Nearly_All_Of_The_Line))
+        throw Another_Track(line, *off, 1);
+}
+
 // Two ghosts of different tracks still give a number at every place (the headers' splits at the
 // lines, straight across between them): refused rather than shown as if it meant something.
 void Check_Comparable(const TReference_Path& line, const TMatched_Other& f, const TDelta_Options& o) {
-    const std::string range = Range_Name(line.Range.Lap);
     double off = 0;
     for (const TUncertain_Stretch& u : f.Uncertain)
         off += u.To - u.From;
-    if (off > Most_Of_The_Line * line.Length) {
-        const int share = static_cast<int>(std::floor(100 * off / line.Length));
-        throw TDelta_Error(TDelta_Role::Other,
-                           "the other ghost is off the reference's line over " + std::to_string(share) +
-                               "% of " + range +
-                               ": it is of another track or route, and the two cannot be compared");
-    }
+    if (off > Most_Of_The_Line * line.Length)
+        throw Another_Track(line, off, line.Length);
     const std::vector<TTiming_Line>& marks = line.Range.Timing_Lines;
     for (std::size_t k = 0; k < marks.size(); ++k) {
         if (!f.Timing_Line_Progress[k])
@@ -102,6 +124,7 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
 
     m.Line = Make_Reference_Path(reference, reference_range);
     progress(0.1);
+    Check_Near_Line(m.Line, other, other_range, options);
     m.Other = Match_Other(m.Line, other, other_range, race, options);
     Check_Comparable(m.Line, m.Other, options);
     progress(0.7);
@@ -139,24 +162,27 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
     };
     m.Sample_Of.reserve(line.Count + marks.size() + 1);
     m.Sample_Delta.reserve(line.Count + marks.size() + 1);
-    // A start both cross as a line (a lap after the first) is where both clocks read 0.
-    const bool common_start = line.Range.Start_Is_Timing_Line && f.Range.Start_Is_Timing_Line;
-    add_sample(TDelta_Model::Start_Sample, common_start ? 0 : f.Time_At(0, line, hint));
-    // The other's time at record i's place. Where the reference stood, the place alone has no
-    // one time: each moment of its stay is matched to the same share of the other's stay there
-    // (none, when the other drove through), so that a ghost against itself is 0 throughout.
-    const auto other_time = [&](std::size_t i) {
-        const double s = line.S(i);
-        const bool standing = (i > 0 && line.S(i - 1) == s) || (i + 1 < line.Count && line.S(i + 1) == s);
+    // The other's time at the reference's place s when the reference was there at t. Where the
+    // reference stood, the place alone has no one time: each moment of its stay is matched to the
+    // same share of the other's stay there (none, when the other drove through), so that a ghost
+    // against itself is 0 throughout.
+    const auto other_time = [&](double s, double t, bool standing) {
         if (!standing)
             return f.Time_At(s, line, hint);
         const auto [arrival, leaving] = line.Time.Stay(s, 0);
         const auto [other_arrival, other_leaving] = f.Stay_At(s, line);
         if (!(leaving > arrival))
             return other_leaving;
-        const double share = std::clamp((line.Time.Y(i) - arrival) / (leaving - arrival), 0.0, 1.0);
+        const double share = std::clamp((t - arrival) / (leaving - arrival), 0.0, 1.0);
         return other_arrival + (other_leaving - other_arrival) * share;
     };
+    // A start both cross as a line (a lap after the first) is where both clocks read 0. Elsewhere
+    // the clock may start while the reference stands on the grid: the start is a moment of that
+    // stay, not its leaving.
+    const bool common_start = line.Range.Start_Is_Timing_Line && f.Range.Start_Is_Timing_Line;
+    const auto [start_arrival, start_leaving] = line.Time.Stay(0, 0);
+    add_sample(TDelta_Model::Start_Sample,
+               common_start ? 0 : other_time(0, 0, start_leaving > start_arrival));
     std::size_t next_mark = 0;
     while (next_mark < marks.size() && marks[next_mark].Time <= line.Range.Start)
         ++next_mark;
@@ -175,7 +201,9 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
             break;
         if (t == m.Sample_Time(m.Sample_Of.size() - 1))
             continue;
-        add_sample(static_cast<std::uint32_t>(i), other_time(i) - t);
+        const double s = line.S(i);
+        const bool standing = (i > 0 && line.S(i - 1) == s) || (i + 1 < line.Count && line.S(i + 1) == s);
+        add_sample(static_cast<std::uint32_t>(i), other_time(s, t, standing) - t);
     }
 
     m.Smooth();

@@ -37,6 +37,7 @@
 // Not comparable: a ghost off the reference's line over most of it, or whose header puts it at a
 // line far from where the reference crosses it, is of another track or route. Its delta would be
 // numbers that look exact and mean nothing, so there is none (TDelta_Error naming the other).
+// One that keeps off nearly all of the line, nowhere near it, is refused before it is matched.
 //
 // Cost: O(n log n) in the records of both ghosts; besides the tracks it shares, the result keeps
 // about 30 bytes a reference record and 20 an other's.

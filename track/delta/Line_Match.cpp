@@ -240,4 +240,75 @@ double TPath_Matcher::Root(const TVec& e, const TVec& d, const TVec& ta, const T
     return u;
 }
 
+std::optional<double> Share_Off_Path(const TReference_Path& line, const TTrack_Point* records,
+                                     std::size_t count, double reach, double least) {
+    // Enough places that a share shows within a few per cent, few enough to cost nothing.
+    constexpr std::size_t Probes = 400;
+    std::array<TVec, Probes> probe;
+    double min_x = Infinity, max_x = -Infinity, min_y = Infinity, max_y = -Infinity;
+    for (std::size_t k = 0; k < Probes; ++k) {
+        probe[k] = line.Place_At(line.Length * (double(k) + 0.5) / double(Probes));
+        min_x = std::min(min_x, probe[k].X), max_x = std::max(max_x, probe[k].X);
+        min_y = std::min(min_y, probe[k].Y), max_y = std::max(max_y, probe[k].Y);
+    }
+    // The places in the cells of a plane grid, a step looking only at the cells it may reach.
+    const double cell = std::max({reach, (max_x - min_x) / 64, (max_y - min_y) / 64, 1e-6});
+    const std::size_t columns = static_cast<std::size_t>((max_x - min_x) / cell) + 1,
+                      rows = static_cast<std::size_t>((max_y - min_y) / cell) + 1;
+    const auto index = [&](double v, double min, std::size_t n) {
+        const double i = std::floor((v - min) / cell);
+        return i <= 0 ? std::size_t(0) : i >= double(n - 1) ? n - 1 : static_cast<std::size_t>(i);
+    };
+    std::vector<std::uint32_t> starts(columns * rows + 1, 0), in_cell(Probes);
+    const auto cell_of = [&](const TVec& p) {
+        return index(p.Y, min_y, rows) * columns + index(p.X, min_x, columns);
+    };
+    for (const TVec& p : probe)
+        ++starts[cell_of(p) + 1];
+    for (std::size_t c = 1; c < starts.size(); ++c)
+        starts[c] += starts[c - 1];
+    std::vector<std::uint32_t> filled(starts.begin(), starts.end() - 1);
+    for (std::size_t k = 0; k < Probes; ++k)
+        in_cell[filled[cell_of(probe[k])]++] = static_cast<std::uint32_t>(k);
+
+    // A place is kept where the other comes near it and near a place beside it: along the line,
+    // not only across it (a road crossing the line keeps none of it, as its match keeps none).
+    // Once this many places are kept, the share off cannot be above least.
+    const std::size_t enough = Probes - static_cast<std::size_t>(std::floor(least * double(Probes)));
+    std::array<bool, Probes> near{}, kept{};
+    std::size_t kept_count = 0;
+    const auto keep = [&](std::size_t k) {
+        if (!kept[k])
+            kept[k] = true, ++kept_count;
+    };
+    // Each step from a record to the next (a lone record, a step of its own).
+    for (std::size_t i = 0; i == 0 || i + 1 < count; ++i) {
+        const TVec a = Place_Of(records[i]), b = i + 1 < count ? Place_Of(records[i + 1]) : a, d = b - a;
+        const double x0 = std::min(a.X, b.X) - reach, x1 = std::max(a.X, b.X) + reach,
+                     y0 = std::min(a.Y, b.Y) - reach, y1 = std::max(a.Y, b.Y) + reach;
+        if (x1 < min_x || x0 > max_x || y1 < min_y || y0 > max_y)
+            continue;
+        const double length2 = Dot(d, d);
+        for (std::size_t r = index(y0, min_y, rows), r1 = index(y1, min_y, rows); r <= r1; ++r)
+            for (std::size_t c = index(x0, min_x, columns), c1 = index(x1, min_x, columns); c <= c1; ++c)
+                for (std::uint32_t j = starts[r * columns + c]; j < starts[r * columns + c + 1]; ++j) {
+                    const std::size_t k = in_cell[j];
+                    if (near[k])
+                        continue;
+                    const TVec q = probe[k];
+                    const double u = length2 > 0 ? std::clamp(Dot(q - a, d) / length2, 0.0, 1.0) : 0;
+                    if (Norm(q - (a + d * u)) > reach)
+                        continue;
+                    near[k] = true;
+                    for (const std::size_t side : {k - 1, k + 1})
+                        if (side < Probes && near[side])
+                            keep(side), keep(k);
+                    if (kept_count >= enough)
+                        return std::nullopt;
+                }
+    }
+    const double share = double(Probes - kept_count) / double(Probes);
+    return share > least ? std::optional(share) : std::nullopt;
+}
+
 } // namespace trailscope

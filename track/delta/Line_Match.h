@@ -143,4 +143,11 @@ class TPath_Matcher {
     mutable std::size_t next_shape_ = 0;
 };
 
+// Of places spread evenly along the line, the share that the records (at least one) keep off: no
+// step between them comes within reach of the place and of a place beside it. None, as soon as
+// the share cannot be above least. One pass over the records at most and no match: what a ghost
+// of another track shows before it is matched.
+std::optional<double> Share_Off_Path(const TReference_Path& line, const TTrack_Point* records,
+                                     std::size_t count, double reach, double least);
+
 } // namespace trailscope
