@@ -251,24 +251,27 @@ TEST(Page_Slip, colours_the_compared_lap_and_no_other_point) {
         }
         EXPECT_GT(inside, 50u);
         EXPECT_GT(outside, 100u);
-        // The style's and the script's comments are notes for us: no page carries them, nor a comment
-        // after code, which the build would keep.
-        TEST_F(Page_Data_Test, a_written_page_holds_no_comment) {
-            const TImage_Source reference(*reference_image_, TGhost_Kind::Seq);
-            std::string page;
-            Write_Page(Page_Data({{"ref", &reference}}, 0), [&](std::string_view bytes) { page += bytes; });
-            ASSERT_NE(page.find("'use strict';"), std::string::npos) << "the script is in the page";
-            std::istringstream lines(page);
-            int number = 0;
-            for (std::string line; std::getline(lines, line);) {
-                ++number;
-                const std::string_view bare =
-                    std::string_view(line).substr(std::min(line.find_first_not_of(" \t"), line.size()));
-                EXPECT_FALSE(bare.starts_with("//") || bare.starts_with("/*") ||
-                             line.find(" // ") != std::string::npos)
-                    << "line " << number << ": " << line;
-            }
-        }
+    }
+}
 
-    } // namespace
+// The style's and the script's comments are notes for us: no page carries them, nor a comment
+// after code, which the build would keep.
+TEST_F(Page_Data_Test, a_written_page_holds_no_comment) {
+    const TImage_Source reference(*reference_image_, TGhost_Kind::Seq);
+    std::string page;
+    Write_Page(Page_Data({{"ref", &reference}}, 0), [&](std::string_view bytes) { page += bytes; });
+    ASSERT_NE(page.find("'use strict';"), std::string::npos) << "the script is in the page";
+    std::istringstream lines(page);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        const std::string_view bare =
+            std::string_view(line).substr(std::min(line.find_first_not_of(" \t"), line.size()));
+        EXPECT_FALSE(bare.starts_with("//") || bare.starts_with("/*") ||
+                     line.find(" // ") != std::string::npos)
+            << "line " << number << ": " << line;
+    }
+}
+
+} // namespace
 } // namespace trailscope

@@ -92,45 +92,45 @@ TEST(Delta_Progress, every_stage_of_what_the_window_makes_hears_a_stop) {
                          TStopped)
                 << "a stop after report " << k;
         }
+    }
+}
 
-        // A ghost of another track is refused before the match, which for a long ghost far from the line
-        // is most of the work: nothing is told beyond the reference's line (0.1), and the refusal is the
-        // one the match would give, naming the other ghost.
-        TEST(Delta_Progress, another_track_is_refused_before_the_match) {
-            const test::TTrack_Ghost demo = test::Track_Ghost(ghostgen::Demo_Ghost()),
-                                     winding = test::Track_Ghost(ghostgen::Large_Ghost(150'000));
-            struct {
-                const char* what;
-                const test::TTrack_Ghost *reference, *other;
-                int lap;
-                std::string message;
-            } cases[] = {
-                {"the demo against a long ghost of another circuit", &demo, &winding, 0,
-                 "the other ghost is off the reference's line over 100% of the race: it is of another track "
-                 "or "
-                 "route, "
-                 "and the two cannot be compared"},
-                {"a lap of each", &demo, &winding, 2, "off the reference's line over 100% of lap 2"},
-                {"the long ghost against the demo", &winding, &demo, 0,
-                 "off the reference's line over 100% of the race"},
-            };
-            for (const auto& c : cases) {
-                SCOPED_TRACE(c.what);
-                double most = 0;
-                TDelta_Options options;
-                options.Lap = c.lap;
-                options.Progress = [&](double done) { most = std::max(most, done); };
-                try {
-                    Compute_Delta(c.reference->Track, c.reference->Race, c.other->Track, c.other->Race,
-                                  options);
-                    ADD_FAILURE() << "compared";
-                } catch (const TDelta_Error& e) {
-                    EXPECT_EQ(e.Role(), TDelta_Role::Other);
-                    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-                }
-                EXPECT_EQ(most, 0.1) << "told beyond the reference's line";
-            }
+// A ghost of another track is refused before the match, which for a long ghost far from the line
+// is most of the work: nothing is told beyond the reference's line (0.1), and the refusal is the
+// one the match would give, naming the other ghost.
+TEST(Delta_Progress, another_track_is_refused_before_the_match) {
+    const test::TTrack_Ghost demo = test::Track_Ghost(ghostgen::Demo_Ghost()),
+                             winding = test::Track_Ghost(ghostgen::Large_Ghost(150'000));
+    struct {
+        const char* what;
+        const test::TTrack_Ghost *reference, *other;
+        int lap;
+        std::string message;
+    } cases[] = {
+        {"the demo against a long ghost of another circuit", &demo, &winding, 0,
+         "the other ghost is off the reference's line over 100% of the race: it is of another track or "
+         "route, "
+         "and the two cannot be compared"},
+        {"a lap of each", &demo, &winding, 2, "off the reference's line over 100% of lap 2"},
+        {"the long ghost against the demo", &winding, &demo, 0,
+         "off the reference's line over 100% of the race"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        double most = 0;
+        TDelta_Options options;
+        options.Lap = c.lap;
+        options.Progress = [&](double done) { most = std::max(most, done); };
+        try {
+            Compute_Delta(c.reference->Track, c.reference->Race, c.other->Track, c.other->Race, options);
+            ADD_FAILURE() << "compared";
+        } catch (const TDelta_Error& e) {
+            EXPECT_EQ(e.Role(), TDelta_Role::Other);
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
+        EXPECT_EQ(most, 0.1) << "told beyond the reference's line";
+    }
+}
 
-    } // namespace
+} // namespace
 } // namespace trailscope
