@@ -423,8 +423,8 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
             return Exit_Data;
         }
         if (i == 0)
-            Tell_Note(ghosts[0].File_Name, outcome.Delta->Reference_Note);
-        Tell_Note(ghosts[i + 1].File_Name, outcome.Delta->Other_Note);
+            Tell_Note(ghosts[0].File_Name, Track_Note(outcome.Delta->Reference_Track()));
+        Tell_Note(ghosts[i + 1].File_Name, Track_Note(outcome.Delta->Other_Track()));
         deltas.push_back(std::move(*outcome.Delta));
         ++i;
     }

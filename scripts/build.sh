@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # Optimised as a release, without debug information, which took two fifths of the compile time
-# and most of the link's; a debugger's build is configured by hand (the README's Building).
+# and most of the link's; the README's own configure line (RelWithDebInfo, the default) keeps it.
 scripts/configure.sh build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 scripts/compile.sh build

@@ -12,9 +12,6 @@ double Value_Of(float v) {
     return static_cast<double>(v);
 }
 
-// A step in no time longer than this many usual steps is a jump.
-constexpr double Jump_Steps = 4;
-
 double Linear(double a, double b, double u) {
     return a + (b - a) * u; // NaN in, NaN out: an absent end leaves the value absent
 }
@@ -35,29 +32,17 @@ TChannels Compute_Channels(std::shared_ptr<const TTrack> track, const TGhost_Rac
     const auto s = [&](std::size_t k) { return path.S(k); };
 
     // broken[i]: the intervals before record i that cannot be differentiated across (more than
-    // Max_Interval seconds: the car was not followed). in_doubt: the two records of a step that
-    // moves in no time, one of whose times is a repeat of the other's (a clock that did not tick).
-    // Their places stand, so the curvature uses them; their times do not, so the speed is taken
-    // from the records around them and laid across them by distance.
-    // A step in no time far longer than the usual step is no repeated time but a jump (a reset):
-    // broken too.
-    std::vector<float> steps;
-    for (std::size_t i = 1; i < n; ++i)
-        if (t(i) > t(i - 1) && s(i) > s(i - 1))
-            steps.push_back(static_cast<float>(s(i) - s(i - 1)));
-    double usual_step = Infinity;
-    if (!steps.empty()) {
-        std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / 2), steps.end());
-        usual_step = steps[steps.size() / 2];
-    }
-    steps = {};
+    // Max_Interval seconds: the car was not followed; a jump: it was put elsewhere). in_doubt: the two
+    // records of a step that moves in no time, one of whose times is a repeat of the other's (a clock that
+    // did not tick). Their places stand, so the curvature uses them; their times do not, so the speed is
+    // taken from the records around them and laid across them by distance.
     std::vector<std::uint32_t> broken(n, 0);
     std::vector<bool> in_doubt(n, false);
     for (std::size_t i = 1; i < n; ++i) {
-        const double dt = t(i) - t(i - 1), ds = s(i) - s(i - 1);
-        const bool repeated = dt == 0 && ds > 0, jump = repeated && ds > Jump_Steps * usual_step;
-        broken[i] = broken[i - 1] + (dt > options.Max_Interval || jump);
-        if (repeated)
+        const double dt = t(i) - t(i - 1);
+        broken[i] = broken[i - 1] +
+                    (dt > options.Max_Interval || Is_Jump(*c.track_, path.Points[i - 1], path.Points[i]));
+        if (dt == 0 && s(i) > s(i - 1))
             in_doubt[i - 1] = in_doubt[i] = true;
     }
     const auto next_sure = [&](std::size_t i) {

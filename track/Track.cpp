@@ -16,20 +16,24 @@ double Point_Speed(const TTrack& track, std::size_t index) {
                         {.X = q.Stored_X, .Y = q.Stored_Y, .Z = q.Stored_Z, .Time = q.Time});
 }
 
+bool Is_Jump(const TTrack& track, const TTrack_Point& a, const TTrack_Point& b) {
+    constexpr double Ratio = 4;
+    const double length = std::hypot(a.X() - b.X(), a.Y() - b.Y(), a.Z() - b.Z());
+    const double seconds = b.Time > a.Time ? (b.Time - a.Time) * Ghost_Tick : 0;
+    return length > Ratio * track.Usual_Step && length > Ratio * track.Usual_Speed * seconds;
+}
+
 namespace {
 
 // A record after the finish this many seconds after the one before is no record of the car: a
 // clock gone wild (0xFFFFFFFF), which would stretch a replay to hours.
 constexpr std::uint32_t Wild_Gap = 60 * 65536;
-// A step this many times longer than the usual one, and as much faster than the usual speed, is no
-// driving.
-constexpr double Impossible_Steps = 4;
-
 double Distance(const TTrack_Point& a, const TTrack_Point& b) {
     return std::hypot(a.X() - b.X(), a.Y() - b.Y(), a.Z() - b.Z());
 }
 
-// Trailing records after the finish beyond a wild gap in time are left out.
+// Trailing records after the finish from one stamped out of time with the one before (backwards,
+// or past a wild gap) are left out.
 void Leave_Out_Wild_Times(TTrack& track) {
     if (track.Sections.empty() || !track.Sections.back().Finished)
         return;
@@ -45,44 +49,68 @@ void Leave_Out_Wild_Times(TTrack& track) {
         track.Sections.pop_back();
 }
 
+// The median of values, which it reorders and then frees.
+double Median_Of(std::vector<float>& values) {
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    const double median = values[values.size() / 2];
+    values = {};
+    return median;
+}
+
+// The median step and speed of the steps that move on in time, one after the other so that only
+// one list is held at a time beside the points.
+void Measure_Usual_Step(TTrack& track) {
+    const std::vector<TTrack_Point>& p = track.Points;
+    std::vector<float> values;
+    const auto moves = [&](std::size_t i) {
+        return p[i].Time > p[i - 1].Time && Distance(p[i - 1], p[i]) > 0;
+    };
+    for (std::size_t i = 1; i < p.size(); ++i)
+        if (moves(i))
+            values.push_back(static_cast<float>(Distance(p[i - 1], p[i])));
+    track.Usual_Step = Median_Of(values);
+    for (std::size_t i = 1; i < p.size(); ++i)
+        if (moves(i))
+            values.push_back(
+                static_cast<float>(Distance(p[i - 1], p[i]) / ((p[i].Time - p[i - 1].Time) * Ghost_Tick)));
+    track.Usual_Speed = Median_Of(values);
+}
+
 // A lone record far from both its neighbours, which lie a step apart (a glitch of the recorder):
-// its place is put back between them, in time, so that one record does not blow the line up.
+// its place, and its time where that lies outside theirs, put back between them, so that one
+// record does not blow the line up; at either end of the records, onto its one neighbour.
 void Step_Over_Glitches(TTrack& track) {
     std::vector<TTrack_Point>& p = track.Points;
-    std::vector<float> lengths, speeds;
-    for (std::size_t i = 1; i < p.size(); ++i) {
-        const double length = Distance(p[i - 1], p[i]);
-        if (length > 0 && p[i].Time > p[i - 1].Time) {
-            lengths.push_back(static_cast<float>(length));
-            speeds.push_back(static_cast<float>(length / (p[i].Time - p[i - 1].Time)));
-        }
-    }
-    if (lengths.empty())
+    const std::size_t n = p.size();
+    if (n < 3)
         return;
-    const auto median = [](std::vector<float>& values) {
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        return static_cast<double>(values[values.size() / 2]);
-    };
-    const double usual_step = median(lengths), usual_speed = median(speeds);
-    lengths = {};
-    speeds = {};
-    const auto impossible = [&](const TTrack_Point& a, const TTrack_Point& b) {
-        const double length = Distance(a, b);
-        return length > Impossible_Steps * usual_step &&
-               length > Impossible_Steps * usual_speed * double(b.Time - a.Time);
-    };
-    for (std::size_t i = 1; i + 1 < p.size(); ++i) {
-        if (!impossible(p[i - 1], p[i]) || !impossible(p[i], p[i + 1]) || impossible(p[i - 1], p[i + 1]))
-            continue;
-        const double span = double(p[i + 1].Time - p[i - 1].Time);
-        const double u = span > 0 ? double(p[i].Time - p[i - 1].Time) / span : 0.5;
-        const auto between = [u](std::int32_t a, std::int32_t b) {
-            return static_cast<std::int32_t>(std::lround(a + u * (double(b) - a)));
+    const auto put_at = [](TTrack_Point& q, const TTrack_Point& a, const TTrack_Point& b, double u) {
+        const auto between = [u](std::int32_t x, std::int32_t y) {
+            return static_cast<std::int32_t>(std::lround(x + u * (double(y) - x)));
         };
-        p[i].Stored_X = between(p[i - 1].Stored_X, p[i + 1].Stored_X);
-        p[i].Stored_Y = between(p[i - 1].Stored_Y, p[i + 1].Stored_Y);
-        p[i].Stored_Z = between(p[i - 1].Stored_Z, p[i + 1].Stored_Z);
+        q.Stored_X = between(a.Stored_X, b.Stored_X);
+        q.Stored_Y = between(a.Stored_Y, b.Stored_Y);
+        q.Stored_Z = between(a.Stored_Z, b.Stored_Z);
+    };
+    if (Is_Jump(track, p[0], p[1]) && !Is_Jump(track, p[1], p[2])) {
+        put_at(p[0], p[1], p[1], 0);
+        track.Glitches.push_back(0);
+    }
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        if (!Is_Jump(track, p[i - 1], p[i]) || !Is_Jump(track, p[i], p[i + 1]) ||
+            Is_Jump(track, p[i - 1], p[i + 1]))
+            continue;
+        if (p[i + 1].Time >= p[i - 1].Time && (p[i].Time < p[i - 1].Time || p[i].Time > p[i + 1].Time))
+            p[i].Time = p[i - 1].Time + (p[i + 1].Time - p[i - 1].Time) / 2;
+        const double span = double(p[i + 1].Time) - p[i - 1].Time;
+        put_at(p[i], p[i - 1], p[i + 1], span > 0 ? (double(p[i].Time) - p[i - 1].Time) / span : 0.5);
         track.Glitches.push_back(i);
+    }
+    if (Is_Jump(track, p[n - 2], p[n - 1]) && !Is_Jump(track, p[n - 3], p[n - 2])) {
+        put_at(p[n - 1], p[n - 2], p[n - 2], 0);
+        track.Glitches.push_back(n - 1);
     }
 }
 
@@ -114,6 +142,7 @@ TTrack Build_Track(const TGhost_Source& ghost) {
     if (!track.Sections.empty())
         track.Sections.back().End = track.Points.size();
     Leave_Out_Wild_Times(track);
+    Measure_Usual_Step(track);
     Step_Over_Glitches(track);
 
     for (std::size_t i = 0; i < track.Points.size(); ++i) {
@@ -132,22 +161,27 @@ TTrack Build_Track(const TGhost_Source& ghost) {
 
 std::string Track_Note(const TTrack& track) {
     std::string note;
-    const auto records = [](std::size_t count) { return count == 1 ? std::string("record") : "records"; };
-    if (!track.Glitches.empty()) {
-        note = records(track.Glitches.size());
-        for (std::size_t i = 0; i < track.Glitches.size() && i < 3; ++i)
+    const std::size_t glitches = track.Glitches.size();
+    if (glitches != 0) {
+        note = glitches == 1 ? "record" : "records";
+        for (std::size_t i = 0; i < glitches && i < 3; ++i)
             note += (i == 0 ? " " : ", ") + std::to_string(track.Glitches[i]);
-        if (track.Glitches.size() > 3)
-            note += " and " + std::to_string(track.Glitches.size() - 3) + " more";
-        note += track.Glitches.size() == 1
-                    ? " lies far from the records around it (a glitch): taken as between them"
-                    : " lie far from the records around each (glitches): each taken as between its own";
+        if (glitches > 3)
+            note += " and " + std::to_string(glitches - 3) + " more";
+        note += glitches == 1 ? " lies far from the records around it (a glitch): put between them"
+                              : " lie far from the records around them (glitches): each put between its "
+                                "neighbours";
     }
     if (track.Left_Out != 0) {
         if (!note.empty())
             note += "; ";
-        note += std::to_string(track.Left_Out) + " " + records(track.Left_Out) +
-                " after the finish, stamped long after the one before, left out";
+        const std::string first = std::to_string(track.Points.size());
+        note += track.Left_Out == 1
+                    ? "the last record, after the finish, is left out: it is stamped out of time "
+                      "with the one before it"
+                    : "the last " + std::to_string(track.Left_Out) +
+                          " records, after the finish, are left out: record " + first +
+                          " is stamped out of time with the one before it";
     }
     return note;
 }

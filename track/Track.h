@@ -39,8 +39,11 @@ struct TTrack {
     std::vector<TTrack_Section> Sections;
     double Min_X = 0, Max_X = 0, Min_Y = 0, Max_Y = 0;
     float Max_Speed = 0; // the fastest known speed; 0 when none is known
-    // Records after the finish left out, the first stamped long after the one before it (a clock
-    // gone wild), and the last with it.
+    // What driving looks like in this ghost: the median step between records that move on in time
+    // (units), and the median speed over such a step (units a second).
+    double Usual_Step = 0, Usual_Speed = 0;
+    // Records after the finish left out: from the first stamped out of time with the one before
+    // it (backwards, or a minute later: a clock gone wild) to the last.
     std::size_t Left_Out = 0;
     // Lone records far from both neighbours (a glitch), put back between them: their numbers.
     std::vector<std::size_t> Glitches;
@@ -49,6 +52,11 @@ struct TTrack {
 // Units a second from the point before: -1 for the first point and where the time does not
 // move on.
 double Point_Speed(const TTrack& track, std::size_t index);
+
+// A step from a to b that no car drives: longer than four usual steps, and faster than four times
+// the usual speed (a step in no time or back in time counts as fast): a reset or a glitch. A
+// record that repeats the time of the one before moves a step, and is none.
+bool Is_Jump(const TTrack& track, const TTrack_Point& a, const TTrack_Point& b);
 
 // Reads every record once, as the exports walk them. The exports write every record as it is; the
 // track, which the analysis and the pictures read, steps over a glitched record and leaves out

@@ -973,7 +973,8 @@ void TTrack_Window::Update_Hover() {
     const TTrack& track = View->Picture.Track();
     const std::optional<double> distance = Hovered_Distance();
     if (!View->Picture.Hovered || *View->Picture.Hovered >= track.Points.size()) {
-        Info_Line->setText(track.Points.empty() ? empty_note_ : QString());
+        // Away from the line it tells what reading the ghost stepped over, if anything.
+        Info_Line->setText(track.Points.empty() ? empty_note_ : Utf8_To_QString(Track_Note(track)));
         return;
     }
     const std::size_t index = *View->Picture.Hovered;

@@ -9,7 +9,7 @@ set(failures "")
 
 execute_process(COMMAND ${LAUNCHER} "${MAKE_GHOST}" demo-glitched glitched.SEQ WORKING_DIRECTORY "${WORKDIR}")
 execute_process(COMMAND ${LAUNCHER} "${MAKE_GHOST}" demo-rival rival.SEQ WORKING_DIRECTORY "${WORKDIR}")
-set(told "glitched.SEQ: record 700 lies far from the records around it (a glitch): taken as between them; 1 record after the finish, stamped long after the one before, left out")
+set(told "glitched.SEQ: record 700 lies far from the records around it (a glitch): put between them; the last record, after the finish, is left out: it is stamped out of time with the one before it")
 foreach(command "delta;glitched.SEQ;rival.SEQ" "delta;rival.SEQ;glitched.SEQ" "corners;glitched.SEQ;rival.SEQ"
                 "channels;glitched.SEQ" "page;glitched.SEQ;rival.SEQ;--output;page.html")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LANG ${LAUNCHER} "${CLI}" ${command}

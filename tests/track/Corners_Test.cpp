@@ -227,19 +227,28 @@ TEST(Channels, a_standing_car_has_speed_0_and_no_sideways_acceleration) {
     EXPECT_GT(standing, 10u);
 }
 
-// A gap of seconds gives no value across it; the rest stays. Records at one time but apart (a
-// clock that did not tick) are no gap: their places stand and their speed is their neighbours'.
+// A gap of seconds, or a jump (the car put elsewhere), gives no value across it, never a spike;
+// the rest stays. Records at one time but apart (a clock that did not tick) are no gap: their
+// places stand and their speed is their neighbours'.
 TEST(Channels, a_gap_leaves_its_values_absent_not_spiked_and_a_repeated_time_does_not) {
     ghostgen::TGhost_Plan plan =
         ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("two_constant_speeds").Reference);
     plan.Records[80].Time = plan.Records[79].Time;
     plan.Records.erase(plan.Records.begin() + 150, plan.Records.begin() + 175);
+    // A jump of 60 units on along the straight in a step of 0.1 s: the car put elsewhere.
+    const ghostgen::TRecord& before = plan.Records[219];
+    const std::int32_t dx = plan.Records[220].X - before.X, dy = plan.Records[220].Y - before.Y;
+    const double step = std::hypot(double(dx), double(dy));
+    for (std::size_t i = 220; i < plan.Records.size(); ++i) {
+        plan.Records[i].X += static_cast<std::int32_t>(std::lround(60.0 * 65536 * dx / step));
+        plan.Records[i].Y += static_cast<std::int32_t>(std::lround(60.0 * 65536 * dy / step));
+    }
     const TGhost ghost = Ghost_Of(plan);
     const TChannels channels = Compute_Channels(ghost.Track, ghost.Race);
     for (std::size_t i = 0; i < channels.Size(); ++i) {
         const TChannel_Sample x = channels.Sample(i);
         SCOPED_TRACE("record " + std::to_string(x.Record));
-        const bool broken = x.Record >= 149 && x.Record <= 150;
+        const bool broken = (x.Record >= 149 && x.Record <= 150) || (x.Record >= 219 && x.Record <= 220);
         EXPECT_EQ(Is_Absent(x.Speed), broken);
         EXPECT_EQ(Is_Absent(x.Long_Accel), broken);
         if (!broken) {

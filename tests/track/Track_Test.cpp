@@ -58,55 +58,89 @@ TEST(Track, speed_is_distance_over_time_and_unknown_without_a_time_step) {
     EXPECT_FLOAT_EQ(track.Max_Speed, 20);
 }
 
-// What a recorder's fault leaves in a ghost: a lone record thrown across the map, and a last
-// record stamped 0xFFFFFFFF after the finish. The track steps over the first (put back between its
-// neighbours, the map's bounds those of the line) and leaves out the second (the race, and a
-// replay of it, end with the records that belong to it); each is told.
-TEST(Track, a_glitched_record_is_stepped_over_and_a_wild_last_time_left_out) {
+// What a recorder's fault leaves in a ghost: a lone record thrown across the map (its time
+// spoilt too, or not), and records after the finish stamped out of time (0xFFFFFFFF, or back).
+// The track steps over the first (put back between its neighbours, or onto its one neighbour at
+// either end; the map's bounds those of the line) and leaves out the second (the race, and a replay
+// of it, end with the records that belong to it); the note tells each.
+TEST(Track, a_glitched_record_is_stepped_over_and_a_wild_time_after_the_finish_left_out) {
     const TGhost_Plan clean =
         ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("one_corner_slower").Reference);
     const TTrack reference = Track_Of(clean);
+    const std::size_t last = clean.Records.size() - 1;
+    enum TFault { Place, Place_And_Time, Wild_Time, Back_In_Time };
     const struct {
         const char* name;
         std::size_t record; // changed
-        bool wild_time;
+        TFault fault;
         std::vector<std::size_t> glitches;
         std::size_t left_out;
-        const char* note;
+        std::string note;
     } cases[] = {
         {"a glitch mid-lap",
          700,
-         false,
+         Place,
          {700},
          0,
-         "record 700 lies far from the records around it (a glitch): taken as between them"},
+         "record 700 lies far from the records around it (a glitch): put between them"},
+        {"a glitch in place and time",
+         700,
+         Place_And_Time,
+         {700},
+         0,
+         "record 700 lies far from the records around it (a glitch): put between them"},
         {"a glitch on the grid",
          3,
-         false,
+         Place,
          {3},
          0,
-         "record 3 lies far from the records around it (a glitch): taken as between them"},
+         "record 3 lies far from the records around it (a glitch): put between them"},
+        {"a glitch on the first record",
+         0,
+         Place,
+         {0},
+         0,
+         "record 0 lies far from the records around it (a glitch): put between them"},
+        {"a glitch on the last record",
+         last,
+         Place,
+         {last},
+         0,
+         "record " + std::to_string(last) +
+             " lies far from the records around it (a glitch): put between them"},
         {"a wild last time",
-         clean.Records.size() - 1,
-         true,
+         last,
+         Wild_Time,
          {},
          1,
-         "1 record after the finish, stamped long after the one before, left out"},
+         "the last record, after the finish, is left out: it is stamped out of time with the one before it"},
         {"a wild time and a record after it",
-         clean.Records.size() - 2,
-         true,
+         last - 1,
+         Wild_Time,
          {},
          2,
-         "2 records after the finish, stamped long after the one before, left out"},
+         "the last 2 records, after the finish, are left out: record " + std::to_string(last - 1) +
+             " is stamped out of time with the one before it"},
+        {"a time back after the finish",
+         last - 1,
+         Back_In_Time,
+         {},
+         2,
+         "the last 2 records, after the finish, are left out: record " + std::to_string(last - 1) +
+             " is stamped out of time with the one before it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TGhost_Plan plan = clean;
         ghostgen::TRecord& changed = plan.Records[c.record];
-        if (c.wild_time)
-            changed.Time = 0xFFFFFFFF;
-        else
+        if (c.fault == Place || c.fault == Place_And_Time)
             changed.X = INT32_MIN, changed.Y = INT32_MAX, changed.Z = INT32_MIN;
+        if (c.fault == Place_And_Time)
+            changed.Time = 0;
+        if (c.fault == Wild_Time)
+            changed.Time = 0xFFFFFFFF;
+        if (c.fault == Back_In_Time)
+            changed.Time = plan.Records[c.record - 1].Time - Seconds(1);
         const TTrack track = Track_Of(plan);
         EXPECT_EQ(track.Glitches, c.glitches);
         EXPECT_EQ(track.Left_Out, c.left_out);
@@ -118,11 +152,13 @@ TEST(Track, a_glitched_record_is_stepped_over_and_a_wild_last_time_left_out) {
         EXPECT_FLOAT_EQ(track.Max_Speed, reference.Max_Speed);
         if (!c.glitches.empty()) {
             // Between its neighbours, 3 units a step apart: where it was, but for the bend's
-            // sagitta between them.
+            // sagitta between them; at an end, on its neighbour a step away.
+            const bool end = c.record == 0 || c.record == last;
             const TTrack_Point &got = track.Points[c.record], &truth = reference.Points[c.record];
-            EXPECT_NEAR(got.X(), truth.X(), 0.1);
-            EXPECT_NEAR(got.Y(), truth.Y(), 0.1);
-            EXPECT_EQ(got.Time, truth.Time);
+            EXPECT_NEAR(got.X(), truth.X(), end ? 3.1 : 0.1);
+            EXPECT_NEAR(got.Y(), truth.Y(), end ? 3.1 : 0.1);
+            // A spoilt time halfway between the neighbours', where a record every 0.1 s was.
+            EXPECT_NEAR(got.Time, truth.Time, 1);
         }
     }
 }

@@ -176,6 +176,19 @@ class Track_Window_Test : public TTrack_Fixture {
         QVERIFY2(title.contains(QStringLiteral("R>\"' .SEQ")), qPrintable(title));
     }
 
+    // What reading a faulty ghost stepped over is told under the map while the pointer is off
+    // the line, as the command line tells it.
+    void tells_what_reading_the_ghost_stepped_over() {
+        Show_Plan(ghostgen::Demo_Glitched(), "glitched.SEQ");
+        QCOMPARE(
+            window->Info_Line->text(),
+            QStringLiteral("record 700 lies far from the records around it (a glitch): put between them; "
+                           "the last record, after the finish, is left out: it is stamped out of time "
+                           "with the one before it"));
+        Show(demo);
+        QCOMPARE(window->Info_Line->text(), QString());
+    }
+
     // A name whose format cannot be written is refused, naming the file, and nothing is written.
     void refuses_a_picture_format_it_cannot_write() {
         Show(demo);

@@ -277,8 +277,6 @@ TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_
     TTime_Delta result;
     Compute(*model->Reference_Track, reference_race, *model->Other_Track, other_race, options, *model,
             result);
-    result.Reference_Note = Track_Note(*model->Reference_Track);
-    result.Other_Note = Track_Note(*model->Other_Track);
     if (options.Progress)
         options.Progress(0.9);
     // The corners the losses and gains are named by, from the reference's own channels.
@@ -297,6 +295,14 @@ TTime_Delta Compute_Delta(const TGhost_Source& reference, const TGhost_Source& o
                           const TDelta_Options& options) {
     return Compute_Delta(std::make_shared<const TTrack>(Build_Track(reference)), reference.Race(),
                          std::make_shared<const TTrack>(Build_Track(other)), other.Race(), options);
+}
+
+const TTrack& TTime_Delta::Reference_Track() const {
+    return *model_->Reference_Track;
+}
+
+const TTrack& TTime_Delta::Other_Track() const {
+    return *model_->Other_Track;
 }
 
 TChannels TTime_Delta::Other_Channels() const {

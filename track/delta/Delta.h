@@ -204,8 +204,6 @@ class TTime_Delta {
     // The reference's channels over the compared lap or race, which its corners come from.
     std::shared_ptr<const TChannels> Reference_Channels;
     std::vector<TDistance_Range> Uncertain;
-    // What reading each ghost's records stepped over or left out (Track_Note), "" when nothing.
-    std::string Reference_Note, Other_Note;
 
     // The samples in order of distance: the start, each reference record inside, each line, the
     // end. Each is made when asked (16 bytes a sample are kept), so that a walk over a million of
@@ -219,6 +217,9 @@ class TTime_Delta {
     TDelta_Sample At(double distance) const;
     // The reference's distance at a time since its start (the first, when it stood there a while).
     double Distance_At(double reference_time) const;
+    // The two ghosts' tracks, as the delta read them.
+    const TTrack& Reference_Track() const;
+    const TTrack& Other_Track() const;
     // The other's channels over its compared lap or race, made when asked (a picture of its speed
     // wants them; most uses of a delta do not).
     TChannels Other_Channels() const;

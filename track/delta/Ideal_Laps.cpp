@@ -11,37 +11,13 @@ namespace {
 
 // An ideal lap's piece driven in less than this share of the line's length is a cut.
 constexpr double Shortest_Piece = 0.8;
-// A step between records faster than this many times the lap's usual speed is no driving: the
-// car was put elsewhere (a reset, a glitch), and a piece across it no time of that piece.
-constexpr double Jump_Speed = 4;
-
-// Per step of the records [first, end): how many of the steps before it are jumps. A step is one
-// when it is both faster than Jump_Speed times the usual speed and longer than Jump_Speed usual
-// steps: a record that repeats the time of the one before (a clock that did not tick) has no speed
-// worth the name, but it moved no farther than a step, and it is not a reset.
-std::vector<std::uint32_t> Jumps_Before(const TTrack_Point* p, std::size_t first, std::size_t end) {
-    std::vector<double> speeds, lengths;
-    for (std::size_t j = first; j + 1 < end; ++j) {
-        const double length = Norm(Place_Of(p[j + 1]) - Place_Of(p[j]));
-        if (length > 0 && p[j + 1].Time > p[j].Time) {
-            speeds.push_back(length / double(p[j + 1].Time - p[j].Time));
-            lengths.push_back(length);
-        }
-    }
+// Per step of the records [first, end): how many of the steps before it are jumps (a reset, a
+// glitch), which no piece is driven across.
+std::vector<std::uint32_t> Jumps_Before(const TTrack& track, std::size_t first, std::size_t end) {
+    const TTrack_Point* p = track.Points.data();
     std::vector<std::uint32_t> before(end - first + 1, 0);
-    if (speeds.empty())
-        return before;
-    const auto median = [](std::vector<double>& values) {
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    };
-    const double usual = median(speeds), usual_step = median(lengths);
-    for (std::size_t j = first; j + 1 < end; ++j) {
-        const double length = Norm(Place_Of(p[j + 1]) - Place_Of(p[j]));
-        const bool jump = length > Jump_Speed * usual * double(p[j + 1].Time - p[j].Time) &&
-                          length > Jump_Speed * usual_step;
-        before[j - first + 1] = before[j - first] + (jump ? 1 : 0);
-    }
+    for (std::size_t j = first; j + 1 < end; ++j)
+        before[j - first + 1] = before[j - first] + (Is_Jump(track, p[j], p[j + 1]) ? 1 : 0);
     return before;
 }
 
@@ -73,7 +49,7 @@ TLap_Pieces Cross_Cuts(const TTrack& track, const TCompared_Range& lap, const st
     double path_at_from = 0;                // the car's path from the lap's start record to record from
     std::vector<double> path(n, 0);         // at each cut crossed
     std::vector<std::size_t> step(n, from); // the step it crossed each cut in
-    const std::vector<std::uint32_t> jumps = Jumps_Before(p, first, end);
+    const std::vector<std::uint32_t> jumps = Jumps_Before(track, first, end);
     for (std::size_t i = 1; i + 1 < n; ++i) {
         const TCut& cut = cuts[i];
         const auto f = [&](std::size_t j) { return Dot(Place_Of(p[j]) - cut.Place, cut.Normal); };
