@@ -408,26 +408,37 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
     for (std::size_t i = 1; i < ghosts.size(); ++i)
         others.push_back(ghosts[i].Source.get());
     std::vector<TTime_Delta> deltas;
-    // The first failure in the order named is the one reported, as one other's would be.
+    TDelta_Names names{ghosts[0].File_Name, {}, out.Is_Terminal() && !arguments.Has("output")};
+    // An other that cannot be compared for its own sake (another track, no records) is named and
+    // left out, the rest shown as without it, the status its failure has; any other failure, the
+    // first in the order named, ends the command as one other's would.
+    int status = 0;
     for (std::size_t i = 0;
          TDelta_Outcome & outcome : Compute_Deltas(*ghosts[0].Source, others, options, Delta_Threads)) {
+        const std::string& name = ghosts[i + 1].File_Name;
+        ++i;
         try {
             if (outcome.Error)
                 std::rethrow_exception(outcome.Error);
         } catch (const TDelta_Error& error) {
+            const bool other_alone = error.Role() == TDelta_Role::Other;
             std::string who;
             if (error.Role())
-                who = Readable_Text(ghosts[*error.Role() == TDelta_Role::Reference ? 0 : i + 1].File_Name) +
-                      ": ";
+                who = Readable_Text(other_alone ? name : ghosts[0].File_Name) + ": ";
             std::cerr << "trailscope-cli: " << who << error.what() << "\n";
-            return Exit_Data;
+            if (!other_alone)
+                return Exit_Data;
+            status = Exit_Data;
+            continue;
         }
-        if (i == 0)
+        if (deltas.empty())
             Tell_Note(ghosts[0].File_Name, Track_Note(outcome.Delta->Reference_Track()));
-        Tell_Note(ghosts[i + 1].File_Name, Track_Note(outcome.Delta->Other_Track()));
+        Tell_Note(name, Track_Note(outcome.Delta->Other_Track()));
         deltas.push_back(std::move(*outcome.Delta));
-        ++i;
+        names.Others.push_back(name);
     }
+    if (deltas.empty())
+        return status;
     const TTime_Delta& delta = deltas.front(); // the reference's length is each delta's
     if (step > 0 && Delta_Row_Count(delta.Length, step) > double(Max_Delta_Rows)) {
         char length[48];
@@ -439,9 +450,6 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
                            &command);
     }
 
-    TDelta_Names names{ghosts[0].File_Name, {}, out.Is_Terminal() && !arguments.Has("output")};
-    for (std::size_t i = 1; i < ghosts.size(); ++i)
-        names.Others.push_back(ghosts[i].File_Name);
     // Standard output that fails ends the run at once: the rows of a fine step take long to make.
     struct TOutput_Failed {};
     const auto write = [&](std::string_view bytes) {
@@ -457,7 +465,7 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
     }
     if (file)
         file->Commit();
-    return out.Error() == 0 ? 0 : Exit_Io;
+    return out.Error() != 0 ? Exit_Io : status;
 }
 
 } // namespace

@@ -108,6 +108,10 @@ int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
         }));
     std::shared_ptr<const TChannels> reference;
     std::vector<TTime_Delta> deltas;
+    // The others compared: one that cannot be, for its own sake (another track, no records), is
+    // named and left out, the rest shown as without it, the status its failure has.
+    std::vector<std::size_t> compared;
+    int status = 0;
     for (std::size_t i = 0; i < ghosts.size(); ++i) {
         const TAnalysed_Ghost& ghost = ghosts[i];
         try {
@@ -118,34 +122,44 @@ int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
                 deltas.push_back(Compute_Delta(ghosts[0].Track, ghosts[0].Loaded.Source->Race(), ghost.Track,
                                                ghost.Loaded.Source->Race(), {.Lap = lap}));
                 reference = deltas.front().Reference_Channels;
+                compared.push_back(i);
             }
         } catch (const TDelta_Error& error) {
-            const bool reference_to_blame = error.Role() && *error.Role() == TDelta_Role::Reference;
-            return Data_Error(ghosts[reference_to_blame ? 0 : i].Loaded.File_Name, error);
+            if (error.Role() == TDelta_Role::Reference)
+                return Data_Error(ghosts[0].Loaded.File_Name, error);
+            status = Data_Error(ghost.Loaded.File_Name, error);
+            if (error.Role() != TDelta_Role::Other)
+                return status;
         }
     }
+    if (!reference)
+        return status;
     table.Corners = deltas.empty() ? Find_Corners(*reference) : deltas.front().Corners;
     table.Runs.push_back(Reference_Runs(*reference, table.Corners));
-    for (std::size_t i = 1; i < ghosts.size(); ++i) {
+    for (std::size_t k = 0; k < compared.size(); ++k) {
         try {
-            table.Runs.push_back(Other_Runs(other_channels[i - 1].get(), deltas[i - 1], table.Corners));
+            table.Runs.push_back(Other_Runs(other_channels[compared[k] - 1].get(), deltas[k], table.Corners));
         } catch (const TDelta_Error& error) {
-            return Data_Error(ghosts[i].Loaded.File_Name, error);
+            return Data_Error(ghosts[compared[k]].Loaded.File_Name, error);
         }
     }
+    const auto finished = [&] {
+        const int written = output.Finish();
+        return written != 0 ? written : status;
+    };
     if (format == "svg") {
-        const TDelta_Names files{ghosts[0].Loaded.File_Name, {ghosts[1].Loaded.File_Name}};
+        const TDelta_Names files{ghosts[0].Loaded.File_Name, {ghosts[compared[0]].Loaded.File_Name}};
         Find_Delta_Format("svg")->Write(std::span(deltas.data(), 1), files, 0,
                                         [&](std::string_view bytes) { output.Write(bytes); });
-        return output.Finish();
+        return finished();
     }
-    std::vector<std::string> names;
-    for (const TAnalysed_Ghost& ghost : ghosts)
-        names.push_back(Shown_Name(ghost.Loaded.File_Name, arguments, out));
+    std::vector<std::string> names = {Shown_Name(ghosts[0].Loaded.File_Name, arguments, out)};
+    for (const std::size_t i : compared)
+        names.push_back(Shown_Name(ghosts[i].Loaded.File_Name, arguments, out));
     output.Write(format == "json"  ? Corners_Json(table, names)
                  : format == "csv" ? Corners_Csv(table, names)
                                    : Corners_Text(table, names));
-    return output.Finish();
+    return finished();
 }
 
 int Run_Channels(const TArguments& arguments, TStandard_Output& out) {

@@ -226,6 +226,8 @@ TEST(Compute_Deltas, gives_each_others_delta_in_order_or_its_error) {
         } catch (const TDelta_Error& error) {
             EXPECT_EQ(error.Role(), TDelta_Role::Other) << threads << " threads";
         }
+        // That other's own failure stops none after it.
+        EXPECT_TRUE(outcomes[2].Delta && !outcomes[2].Error) << threads << " threads";
     }
     EXPECT_TRUE(Compute_Deltas(reference.Source, {}, {}).empty());
 }

@@ -15,7 +15,8 @@ std::vector<TDelta_Outcome> Compute_Deltas(const TGhost_Source& reference,
     if (others.empty())
         return outcomes;
     const auto reference_track = std::make_shared<const TTrack>(Build_Track(reference));
-    // Each worker takes the next other in order; a failure stops the taking.
+    // Each worker takes the next other in order. A failure of that other's own (no records,
+    // another track) leaves the rest to be compared; any other failure stops the taking.
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     const auto work = [&] {
@@ -27,6 +28,10 @@ std::vector<TDelta_Outcome> Compute_Deltas(const TGhost_Source& reference,
                 outcomes[i].Delta = Compute_Delta(reference_track, reference.Race(),
                                                   std::make_shared<const TTrack>(Build_Track(*others[i])),
                                                   others[i]->Race(), options);
+            } catch (const TDelta_Error& error) {
+                outcomes[i].Error = std::current_exception();
+                if (error.Role() != TDelta_Role::Other)
+                    failed = true;
             } catch (...) {
                 outcomes[i].Error = std::current_exception();
                 failed = true;
