@@ -333,12 +333,15 @@ void Check_Json(const TInput& in, const TGhost_Header& header, const TGhost_Summ
                 compared["rows"][i]["lap"].is_null() == (comparison.Rows[i].Lap == 0));
 }
 
-// The track view's geometry: every record a point with a lap and sector it can have, sections
-// that cover the points in order, decimation that keeps each section's ends, and a nearest point
-// that a scan of every point agrees with.
+// The track view's geometry: every record a point with a lap and sector it can have (but those
+// after the finish left out, stamped out of time), sections that cover the points in order, the
+// glitches stepped over among them, decimation that keeps each section's ends, and a nearest
+// point that a scan of every point agrees with.
 void Check_Track(const TInput& in) {
     const TTrack track = Build_Track(TImage_Source(in.Image, in.Kind()));
-    REQUIRE(track.Points.size() == Record_Count(in.Image, in.Kind()));
+    REQUIRE(track.Points.size() + track.Left_Out == Record_Count(in.Image, in.Kind()));
+    REQUIRE(std::is_sorted(track.Glitches.begin(), track.Glitches.end()) &&
+            (track.Glitches.empty() || track.Glitches.back() < track.Points.size()));
     std::size_t next = 0;
     for (const TTrack_Section& s : track.Sections) {
         REQUIRE(s.First == next && s.End >= s.First && s.Lap <= 3 && s.Sector <= 4 &&
