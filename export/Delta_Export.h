@@ -18,14 +18,15 @@
 namespace trailscope {
 
 // What was compared, each line both ghosts have with its split delta and the sector's own (as
-// compare gives it), the ideal laps from mini-sectors, the five biggest losses and the uncertain
-// stretches. Names as given.
+// compare gives it), the ideal laps from mini-sectors, the five pieces of the laps (corners and
+// the straights between them, as Segments.h cuts them) where the other loses most and the five
+// where it gains most, each with why, and the uncertain stretches. Names as given.
 std::string Delta_Report(const TTime_Delta& delta, const std::string& reference, const std::string& other);
 
 // Several others against one reference (their deltas and names in the order named): who is
 // compared, each one's time at the end, each line with a column of delta and sector's own per
-// other, the ideal laps with the field's piece by piece, and each other's losses and uncertain
-// stretches.
+// other, the ideal laps with the field's piece by piece, and each other's pieces where it loses
+// and gains most and its uncertain stretches.
 std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string& reference,
                          const std::vector<std::string>& others);
 

@@ -5,6 +5,7 @@
 #include "Field_Ideal_Lap.h"
 #include "Json_Text.h"
 #include "Memory_Tools.h"
+#include "Segments.h"
 
 #include <algorithm>
 #include <array>
@@ -70,13 +71,21 @@ const char* Whose_Text(TIdeal_Lap::TWhose whose) {
 
 namespace {
 
-// A line a stretch where the delta rose or fell most, or "nowhere".
-std::string Stretch_Lines(const std::vector<TDelta_Loss>& stretches, const std::string& indent) {
-    if (stretches.empty())
-        return indent + No_Loss_Text + "\n";
+// The reference's laps in corners and straights, and the other's run through each: a place with a
+// name and a reason where the other loses or gains, rather than a stretch of a thousand units.
+TSegment_Table Pieces_Of(const TTime_Delta& delta) {
+    const TChannels other = delta.Other_Channels();
+    return Segment_Table(*delta.Reference_Channels, std::span(&delta, 1), std::span(&other, 1));
+}
+
+// A line a piece where the other lost (gained) most, with why; none where it lost (gained) nowhere.
+std::string Piece_Lines(const TSegment_Table& pieces, bool gains, const std::string& indent) {
+    const std::vector<std::size_t> most = Segments_Most(pieces.Runs[1], 5, gains);
+    const bool name_lap = !most.empty() && pieces.Segments.front().Lap != pieces.Segments.back().Lap;
     std::string text;
-    for (const TDelta_Loss& stretch : stretches)
-        text += indent + Loss_Text(stretch) + (stretch.Uncertain ? "  (uncertain)" : "") + "\n";
+    for (const std::size_t i : most)
+        text +=
+            indent + Segment_Text(pieces.Segments[i], pieces.Runs[0][i], pieces.Runs[1][i], name_lap) + "\n";
     return text;
 }
 
@@ -109,8 +118,12 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
         for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
             text += "  " + Pad(Whose_Text(ideal.Whose), 11) + Ideal_Time_Text(ideal) + "\n";
     }
-    text += "\nWhere the other loses most:\n" + Stretch_Lines(delta.Losses, "  ");
-    text += "\nWhere the other gains most:\n" + Stretch_Lines(delta.Gains, "  ");
+    const TSegment_Table pieces = Pieces_Of(delta);
+    for (const bool gains : {false, true}) {
+        const std::string lines = Piece_Lines(pieces, gains, "  ");
+        text += std::string(gains ? "\nWhere the other gains most:\n" : "\nWhere the other loses most:\n") +
+                (lines.empty() ? "  " + std::string(No_Loss_Text) + "\n" : lines);
+    }
     if (!delta.Uncertain.empty()) {
         text += "\nUncertain (the other off the reference's line, or not moving on along it):\n ";
         for (const TDistance_Range& range : delta.Uncertain)
@@ -239,13 +252,15 @@ std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string&
         }
     }
 
+    std::vector<TSegment_Table> pieces;
+    for (const TTime_Delta& delta : deltas)
+        pieces.push_back(Pieces_Of(delta));
     for (const bool gains : {false, true}) {
         text += gains ? "\nWhere each other gains most:\n" : "\nWhere each other loses most:\n";
         for (std::size_t i = 0; i < deltas.size(); ++i) {
-            const std::vector<TDelta_Loss>& stretches = gains ? deltas[i].Gains : deltas[i].Losses;
+            const std::string lines = Piece_Lines(pieces[i], gains, "    ");
             text += "  " + Other_Name(i) + ":" +
-                    (stretches.empty() ? std::string(" ") + No_Loss_Text + "\n"
-                                       : "\n" + Stretch_Lines(stretches, "    "));
+                    (lines.empty() ? std::string(" ") + No_Loss_Text + "\n" : "\n" + lines);
         }
     }
     bool uncertain_heading = false;
