@@ -5,6 +5,7 @@
 #include "Corner_Export.h"
 #include "Delta_Export.h"
 #include "Delta_Formats.h"
+#include "Segment_Export.h"
 #include "Single_Byte_Text.h"
 
 #include <charconv>
@@ -71,6 +72,55 @@ int Open_Ghosts(const TArguments& arguments, std::vector<TAnalysed_Ghost>& ghost
     return 0;
 }
 
+// The reference against each other that can be compared: one that cannot be, for its own sake
+// (another track, no records), is named and left out, the rest shown as without it.
+struct TField {
+    std::shared_ptr<const TChannels> Reference;
+    std::vector<TTime_Delta> Deltas;
+    std::vector<std::size_t> Compared;     // the others compared, as indices of the ghosts
+    std::vector<TChannels> Other_Channels; // theirs, in that order
+    int Status = 0;                        // the first refused other's, the command going on
+};
+
+// 0 with the field, or the status that ends the command, its message printed.
+int Compare_Field(const std::vector<TAnalysed_Ghost>& ghosts, int lap, TField& field) {
+    // Each other's channels are made beside the deltas, which take the longest; when no thread can
+    // be had, when they are asked for.
+    std::vector<std::future<TChannels>> other_channels;
+    for (std::size_t i = 1; i < ghosts.size(); ++i)
+        other_channels.push_back(std::async(std::launch::async | std::launch::deferred, [&, i] {
+            return Compute_Channels(ghosts[i].Track, ghosts[i].Loaded.Source->Race(), lap);
+        }));
+    for (std::size_t i = 0; i < ghosts.size(); ++i) {
+        const TAnalysed_Ghost& ghost = ghosts[i];
+        try {
+            if (i == 0 && ghosts.size() == 1) {
+                field.Reference = std::make_shared<const TChannels>(
+                    Compute_Channels(ghost.Track, ghost.Loaded.Source->Race(), lap));
+            } else if (i > 0) {
+                field.Deltas.push_back(Compute_Delta(ghosts[0].Track, ghosts[0].Loaded.Source->Race(),
+                                                     ghost.Track, ghost.Loaded.Source->Race(), {.Lap = lap}));
+                field.Reference = field.Deltas.front().Reference_Channels;
+                field.Compared.push_back(i);
+            }
+        } catch (const TDelta_Error& error) {
+            if (error.Role() == TDelta_Role::Reference)
+                return Data_Error(ghosts[0].Loaded.File_Name, error);
+            field.Status = Data_Error(ghost.Loaded.File_Name, error);
+            if (error.Role() != TDelta_Role::Other)
+                return field.Status;
+        }
+    }
+    for (const std::size_t i : field.Compared) {
+        try {
+            field.Other_Channels.push_back(other_channels[i - 1].get());
+        } catch (const TDelta_Error& error) {
+            return Data_Error(ghosts[i].Loaded.File_Name, error);
+        }
+    }
+    return 0;
+}
+
 std::string Shown_Name(const std::string& file_name, const TArguments& arguments, TStandard_Output& out) {
     return out.Is_Terminal() && !arguments.Has("output") ? Readable_Text(file_name) : file_name;
 }
@@ -97,52 +147,18 @@ int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
         return code;
     TOutput output(arguments, out);
 
+    TField field;
+    if (const int code = Compare_Field(ghosts, lap, field); code != 0 || !field.Reference)
+        return code != 0 ? code : field.Status;
+    const std::vector<std::size_t>& compared = field.Compared;
+    std::vector<TTime_Delta>& deltas = field.Deltas;
+    const int status = field.Status;
     TCorner_Table table;
     table.Lap = lap;
-    // Each other's channels are made beside the deltas, which take the longest; when no thread can
-    // be had, when they are asked for.
-    std::vector<std::future<TChannels>> other_channels;
-    for (std::size_t i = 1; i < ghosts.size(); ++i)
-        other_channels.push_back(std::async(std::launch::async | std::launch::deferred, [&, i] {
-            return Compute_Channels(ghosts[i].Track, ghosts[i].Loaded.Source->Race(), lap);
-        }));
-    std::shared_ptr<const TChannels> reference;
-    std::vector<TTime_Delta> deltas;
-    // The others compared: one that cannot be, for its own sake (another track, no records), is
-    // named and left out, the rest shown as without it, the status its failure has.
-    std::vector<std::size_t> compared;
-    int status = 0;
-    for (std::size_t i = 0; i < ghosts.size(); ++i) {
-        const TAnalysed_Ghost& ghost = ghosts[i];
-        try {
-            if (i == 0 && ghosts.size() == 1) {
-                reference = std::make_shared<const TChannels>(
-                    Compute_Channels(ghost.Track, ghost.Loaded.Source->Race(), lap));
-            } else if (i > 0) {
-                deltas.push_back(Compute_Delta(ghosts[0].Track, ghosts[0].Loaded.Source->Race(), ghost.Track,
-                                               ghost.Loaded.Source->Race(), {.Lap = lap}));
-                reference = deltas.front().Reference_Channels;
-                compared.push_back(i);
-            }
-        } catch (const TDelta_Error& error) {
-            if (error.Role() == TDelta_Role::Reference)
-                return Data_Error(ghosts[0].Loaded.File_Name, error);
-            status = Data_Error(ghost.Loaded.File_Name, error);
-            if (error.Role() != TDelta_Role::Other)
-                return status;
-        }
-    }
-    if (!reference)
-        return status;
-    table.Corners = deltas.empty() ? Find_Corners(*reference) : deltas.front().Corners;
-    table.Runs.push_back(Reference_Runs(*reference, table.Corners));
-    for (std::size_t k = 0; k < compared.size(); ++k) {
-        try {
-            table.Runs.push_back(Other_Runs(other_channels[compared[k] - 1].get(), deltas[k], table.Corners));
-        } catch (const TDelta_Error& error) {
-            return Data_Error(ghosts[compared[k]].Loaded.File_Name, error);
-        }
-    }
+    table.Corners = deltas.empty() ? Find_Corners(*field.Reference) : deltas.front().Corners;
+    table.Runs.push_back(Reference_Runs(*field.Reference, table.Corners));
+    for (std::size_t k = 0; k < compared.size(); ++k)
+        table.Runs.push_back(Other_Runs(field.Other_Channels[k], deltas[k], table.Corners));
     const auto finished = [&] {
         const int written = output.Finish();
         return written != 0 ? written : status;
@@ -160,6 +176,45 @@ int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
                  : format == "csv" ? Corners_Csv(table, names)
                                    : Corners_Text(table, names));
     return finished();
+}
+
+int Run_Segments(const TArguments& arguments, TStandard_Output& out) {
+    const TCommand& command = Command_Named("segments");
+    if (arguments.Operands.size() > 1 + Most_Others)
+        return Usage_Error(
+            "segments takes a reference and at most " + std::to_string(Most_Others) + " others", &command);
+    const int lap = Lap_Option(arguments, "lap");
+    if (lap < 0)
+        return Usage_Error("a lap is 1, 2 or 3", &command);
+    const std::string format = arguments.Value("format", "text");
+    if (format != "text" && format != "csv" && format != "json")
+        return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json)", &command);
+    std::size_t top = 5;
+    if (arguments.Has("top")) {
+        const std::string value = arguments.Value("top");
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), top);
+        if (error != std::errc() || end != value.data() + value.size() || top > 1000)
+            return Usage_Error("--top takes a whole number from 0 to 1000", &command);
+        if (format != "text")
+            return Usage_Error("--top lists pieces in the text; csv and json give them all", &command);
+    }
+
+    std::vector<TAnalysed_Ghost> ghosts;
+    if (const int code = Open_Ghosts(arguments, ghosts); code != 0)
+        return code;
+    TOutput output(arguments, out);
+    TField field;
+    if (const int code = Compare_Field(ghosts, lap, field); code != 0 || !field.Reference)
+        return code != 0 ? code : field.Status;
+    const TSegment_Table table = Segment_Table(*field.Reference, field.Deltas, field.Other_Channels);
+    std::vector<std::string> names = {Shown_Name(ghosts[0].Loaded.File_Name, arguments, out)};
+    for (const std::size_t i : field.Compared)
+        names.push_back(Shown_Name(ghosts[i].Loaded.File_Name, arguments, out));
+    output.Write(format == "json"  ? Segments_Json(table, names)
+                 : format == "csv" ? Segments_Csv(table, names)
+                                   : Segments_Text(table, names, top));
+    const int written = output.Finish();
+    return written != 0 ? written : field.Status;
 }
 
 int Run_Channels(const TArguments& arguments, TStandard_Output& out) {
