@@ -46,6 +46,8 @@ constexpr TExample Cli_Examples[] = {
      "Two others against one reference, and the ideal lap of the field."},
     {"corners lap7.SEQ rival.SEQ --lap 2",
      "Where each brakes, how fast it takes each corner of lap 2, what it gains."},
+    {"segments lap7.SEQ rival.SEQ",
+     "Each lap in corners and straights: where the rival loses and gains, and why."},
     {"channels lap7.SEQ --step 5 --output speed.csv",
      "The speed and accelerations every 5 units along the line."},
     {"page lap7.SEQ rival.SEQ", "One page to watch the race and share it, written into the current folder."},
