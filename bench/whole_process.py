@@ -4,9 +4,9 @@ In-process: the Google Benchmark results. Whole process: trailscope-cli as a use
 1,000,000-record ghost, by section, for each format, alternated with its baseline over 5 rounds
 in one run: to standard output against cat of the very bytes it writes, and to a file (absent
 before each round) against a durable copy of those bytes (dd conv=fdatasync). Then peak memory
-whatever the ghost's size, info on a ghost of 4 GiB - 1 bytes, the delta and the corners of two
-ghosts of 1,000,000 records, and one's channels; last, the demo's delta against the ghost of
-4,000,000 records, of another circuit, refused.
+whatever the ghost's size, info on a ghost of 4 GiB - 1 bytes, the delta, the corners and the
+segments of two ghosts of 1,000,000 records, and one's channels; last, the demo's delta against
+the ghost of 4,000,000 records, of another circuit, refused.
 """
 import json
 import os
@@ -111,9 +111,10 @@ for fmt in ("text", "csv"):
     kib = peak_kib(command)
     rows.append((f"whole process: delta of two 1,000,000-record ghosts, {fmt}", f"{seconds:.2f} s, {kib / 1024:.0f} MiB",
                  "< 1 s", seconds < 1))
-# Why the time goes: the corners of a reference against a rival, the delta of a reference against
-# eight others, and one ghost's channels.
+# Why the time goes: the corners of a reference against a rival and its laps in corners and
+# straights, the delta of a reference against eight others, and one ghost's channels.
 for name, command, goal in (("corners of two 1,000,000-record ghosts, text", [cli, "corners", ghost, rival], 1),
+                            ("segments of two 1,000,000-record ghosts, text", [cli, "segments", ghost, rival], 1),
                             ("delta of a 1,000,000-record ghost against eight, text", [cli, "delta", ghost] + [rival] * 8, 3),
                             ("channels of a 1,000,000-record ghost, csv", [cli, "channels", ghost], 2)):
     seconds = statistics.median(timed(command) for _ in range(ROUNDS))
