@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <optional>
 #include <utility>
@@ -252,9 +253,17 @@ std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string&
         }
     }
 
-    std::vector<TSegment_Table> pieces;
-    for (const TTime_Delta& delta : deltas)
-        pieces.push_back(Pieces_Of(delta));
+    // Each other's channels cost about a tenth of its delta: two at a time, as the deltas were made.
+    std::vector<TSegment_Table> pieces(deltas.size());
+    {
+        std::future<void> odd = std::async(std::launch::async | std::launch::deferred, [&] {
+            for (std::size_t i = 1; i < deltas.size(); i += 2)
+                pieces[i] = Pieces_Of(deltas[i]);
+        });
+        for (std::size_t i = 0; i < deltas.size(); i += 2)
+            pieces[i] = Pieces_Of(deltas[i]);
+        odd.get();
+    }
     for (const bool gains : {false, true}) {
         text += gains ? "\nWhere each other gains most:\n" : "\nWhere each other loses most:\n";
         for (std::size_t i = 0; i < deltas.size(); ++i) {
