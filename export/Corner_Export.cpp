@@ -2,6 +2,7 @@
 
 #include "Delta_Export.h"
 #include "Json_Text.h"
+#include "Shown_Number.h"
 
 #include <algorithm>
 #include <array>
@@ -106,28 +107,6 @@ void Write_Channels(const TChannels& channels, const std::string& ghost, bool js
 
 namespace {
 
-// Times and their deltas as a player reads them: the delta shown is the difference of the times
-// shown.
-double Thousandths(double seconds) {
-    return std::round(seconds * 1000) / 1000;
-}
-
-std::string Fixed(double value, int decimals) {
-    if (Is_Absent(value))
-        return "-";
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string s = text;
-    if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-')
-        s.erase(0, 1); // no signed zero
-    return s;
-}
-
-std::string Signed(double value, int decimals) {
-    const std::string text = Fixed(value, decimals);
-    return text[0] == '-' || text.find_first_not_of("0.") == std::string::npos ? text : "+" + text;
-}
-
 bool Several_Laps(const TCorner_Table& table) {
     return std::any_of(table.Corners.begin(), table.Corners.end(),
                        [&](const TCorner& c) { return c.Lap != table.Corners.front().Lap; });
@@ -143,23 +122,25 @@ std::string Pad(std::string text, std::size_t width, bool left = false) {
 
 std::vector<std::string> Corner_Cells(const TCorner_Table& table, std::size_t corner, std::size_t ghost) {
     const TCorner_Run& run = table.Runs[ghost][corner];
-    std::vector<std::string> cells = {run.Braking_Point ? Fixed(*run.Braking_Point, 1) : "none",
-                                      Fixed(run.Entry_Speed, 1),
-                                      Fixed(run.Min_Speed, 1),
-                                      Fixed(run.Min_Speed_At, 1),
-                                      Fixed(run.Exit_Speed, 1),
-                                      Fixed(run.Time, 3)};
+    const auto place = [](const std::optional<double>& at) {
+        return at ? Shown_Text(*at, TQuantity::Distance) : "none";
+    };
+    std::vector<std::string> cells = {place(run.Lift_Point),
+                                      place(run.Braking_Point),
+                                      Shown_Text(run.Entry_Speed, TQuantity::Speed),
+                                      Shown_Text(run.Min_Speed, TQuantity::Speed),
+                                      Shown_Text(run.Min_Speed_At, TQuantity::Distance),
+                                      Shown_Text(run.Exit_Speed, TQuantity::Speed),
+                                      Shown_Text(run.Time, TQuantity::Seconds)};
     if (ghost > 0) {
-        const TCorner_Run& reference = table.Runs[0][corner];
-        cells.push_back(Signed(Thousandths(run.Time) - Thousandths(reference.Time), 3));
-        cells.push_back(Signed(run.Delta_Before_Apex, 3));
-        cells.push_back(Signed(run.Delta_After_Apex, 3));
+        // The delta beside the times is their difference as shown; its two halves add up to it.
+        const double delta = Shown_Difference(run.Time, table.Runs[0][corner].Time, TQuantity::Seconds);
+        const std::vector<double> halves =
+            Shown_Parts({run.Delta_Before_Apex, run.Delta_After_Apex}, delta, TQuantity::Seconds);
+        for (const double value : {delta, halves[0], halves[1]})
+            cells.push_back(Shown_Signed(value, TQuantity::Seconds));
     }
     return cells;
-}
-
-std::string Corner_Fixed(double value, int decimals) {
-    return Fixed(value, decimals);
 }
 
 std::string Corners_Text(const TCorner_Table& table, const std::vector<std::string>& names) {
@@ -176,10 +157,13 @@ std::string Corners_Text(const TCorner_Table& table, const std::vector<std::stri
     for (std::size_t i = 0; i < table.Corners.size(); ++i) {
         const TCorner& c = table.Corners[i];
         text += "\nT" + std::to_string(c.Number) + "  lap " + std::to_string(c.Lap) + "  " +
-                (c.Left ? "left" : "right") + ", radius " + Fixed(c.Radius, 1) + "  entry " +
-                Fixed(c.Entry, 1) + "  apex " + Fixed(c.Apex, 1) + "  exit " + Fixed(c.Exit, 1) + "\n";
-        text += "  " + Pad("ghost", name_width, true) +
-                "  braking    entry  slowest       at     exit     time    delta" + "  to apex  from it\n";
+                (c.Left ? "left" : "right") + ", radius " + Shown_Text(c.Radius, TQuantity::Distance) +
+                "  entry " + Shown_Text(c.Entry, TQuantity::Distance) + "  apex " +
+                Shown_Text(c.Apex, TQuantity::Distance) + "  exit " +
+                Shown_Text(c.Exit, TQuantity::Distance) + "\n";
+        text +=
+            "  " + Pad("ghost", name_width, true) +
+            "     lift  braking    entry  slowest       at     exit     time    delta  to apex  from it\n";
         const TCorner_Run& reference = table.Runs[0][i];
         for (std::size_t g = 0; g < table.Runs.size(); ++g) {
             text += "  " + Pad(names[g], name_width, true);
@@ -202,6 +186,7 @@ json Run_Json(const TCorner& corner, const TCorner_Run& reference, const TCorner
               const std::string& name, bool is_reference, bool several_laps) {
     return {{"ghost", name},
             {"braking_point", run.Braking_Point ? json(*run.Braking_Point) : json(nullptr)},
+            {"lift_point", run.Lift_Point ? json(*run.Lift_Point) : json(nullptr)},
             {"entry_speed", Number(run.Entry_Speed)},
             {"min_speed", Number(run.Min_Speed)},
             {"min_speed_at", Number(run.Min_Speed_At)},
@@ -239,8 +224,9 @@ std::string Corners_Json(const TCorner_Table& table, const std::vector<std::stri
 }
 
 std::string Corners_Csv(const TCorner_Table& table, const std::vector<std::string>& names) {
-    std::string csv = "number,lap,entry,apex,exit,direction,radius,ghost,braking_point,entry_speed,min_speed,"
-                      "min_speed_at,exit_speed,time,delta,delta_before_apex,delta_after_apex,uncertain\r\n";
+    std::string csv =
+        "number,lap,entry,apex,exit,direction,radius,ghost,braking_point,lift_point,entry_speed,min_speed,"
+        "min_speed_at,exit_speed,time,delta,delta_before_apex,delta_after_apex,uncertain\r\n";
     const auto quoted = [](const std::string& name) {
         std::string q = "\"";
         for (const char ch : name)
@@ -254,7 +240,8 @@ std::string Corners_Csv(const TCorner_Table& table, const std::vector<std::strin
             csv += std::to_string(c.Number) + "," + std::to_string(c.Lap) + "," + Field(c.Entry) + "," +
                    Field(c.Apex) + "," + Field(c.Exit) + "," + (c.Left ? "left" : "right") + "," +
                    Field(c.Radius) + "," + quoted(names[g]) + "," +
-                   (run.Braking_Point ? Field(*run.Braking_Point) : "") + "," + Field(run.Entry_Speed) + "," +
+                   (run.Braking_Point ? Field(*run.Braking_Point) : "") + "," +
+                   (run.Lift_Point ? Field(*run.Lift_Point) : "") + "," + Field(run.Entry_Speed) + "," +
                    Field(run.Min_Speed) + "," + Field(run.Min_Speed_At) + "," + Field(run.Exit_Speed) + "," +
                    Field(run.Time) + "," + Field(run.Delta) + "," + Field(run.Delta_Before_Apex) + "," +
                    Field(run.Delta_After_Apex) + "," + (run.Uncertain ? "1" : "0") + "\r\n";

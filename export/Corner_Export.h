@@ -20,11 +20,22 @@ inline constexpr const char* Channels_Csv_Header =
 void Write_Channels(const TChannels& channels, const std::string& ghost, bool json, double step,
                     const TText_List::TSink& write);
 
-// A ghost's cells in a corner as the text's table shows them: braking point, entry speed, slowest,
-// where, exit speed and time; for another ghost then the delta, before the apex and after it.
+// A ghost's cells in a corner as every table shows them: lift point, braking point, entry speed,
+// slowest, where, exit speed and time; for another ghost then the delta, before the apex and
+// after it.
+enum TCorner_Cell {
+    Lift_Cell,
+    Braking_Cell,
+    Entry_Cell,
+    Slowest_Cell,
+    Slowest_At_Cell,
+    Exit_Cell,
+    Time_Cell,
+    Delta_Cell,
+    Before_Apex_Cell,
+    After_Apex_Cell
+};
 std::vector<std::string> Corner_Cells(const TCorner_Table& table, std::size_t corner, std::size_t ghost);
-// A number with that many decimals as the table shows it: "-" when absent, no signed zero.
-std::string Corner_Fixed(double value, int decimals);
 
 // Names[0] the reference's, then the others' in order, as given.
 std::string Corners_Text(const TCorner_Table& table, const std::vector<std::string>& names);

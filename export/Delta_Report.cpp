@@ -99,15 +99,14 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
     text += "Delta is the other's time minus the reference's at the same place, in seconds: above 0\n"
             "the other is behind. At each line both ghosts have it is the headers' split difference.\n\n";
     text += Pad("Line", 14) + Pad("distance", 12) + Pad("delta", 10) + Pad("sector", 10) + "line match\n";
-    double before = 0;
+    TDelta_Anchor before;
     for (const TDelta_Anchor& anchor : delta.Anchors) {
-        std::string sector;
-        if (anchor.Sector != 0)
-            sector = Seconds_Delta_Text(anchor.Delta - before);
-        before = anchor.Delta;
+        const std::optional<double> own = Sector_Delta(anchor, before);
+        const std::string sector = own ? Seconds_Delta_Text(*own) : "";
+        before = anchor;
         text +=
             Pad(Line_Name(anchor), 14) + Pad(Fixed(anchor.Distance, 1), 12) +
-            Pad(Seconds_Delta_Text(anchor.Delta), 10) + Pad(sector, 10) +
+            Pad(Seconds_Delta_Text(Line_Delta(anchor)), 10) + Pad(sector, 10) +
             (anchor.Match_Offset ? Signed(*anchor.Match_Offset) + " units" : std::string("off the line")) +
             "\n";
     }
@@ -193,14 +192,13 @@ std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string&
     };
     std::map<std::pair<int, int>, TLine_Row> lines;
     for (std::size_t i = 0; i < deltas.size(); ++i) {
-        double before = 0;
+        TDelta_Anchor before;
         for (const TDelta_Anchor& anchor : deltas[i].Anchors) {
             TLine_Row& row = lines[{anchor.Lap, anchor.Sector}];
             row.Distance = anchor.Distance;
             row.Cells.resize(deltas.size());
-            row.Cells[i] = std::pair(anchor.Delta, anchor.Sector != 0 ? std::optional(anchor.Delta - before)
-                                                                      : std::nullopt);
-            before = anchor.Delta;
+            row.Cells[i] = std::pair(Line_Delta(anchor), Sector_Delta(anchor, before));
+            before = anchor;
         }
     }
     std::string head = Pad("", 26), columns = Pad("Line", 14) + Pad("distance", 12);
@@ -301,18 +299,19 @@ void Write_Delta_Json(const TTime_Delta& delta, const std::string& reference, co
                  {"losses", json::array()},
                  {"gains", json::array()},
                  {"uncertain", json::array()}};
-    double before = 0;
+    TDelta_Anchor before;
     for (const TDelta_Anchor& a : delta.Anchors) {
+        const std::optional<double> own = Sector_Delta(a, before);
         head["anchors"].push_back({{"lap", a.Lap},
                                    {"sector", a.Sector},
                                    {"distance", a.Distance},
                                    {"t_ref", a.Reference_Time},
                                    {"t_other", a.Other_Time},
                                    {"delta", a.Delta},
-                                   {"text", Seconds_Delta_Text(a.Delta)},
-                                   {"sector_text", a.Sector != 0 ? Seconds_Delta_Text(a.Delta - before) : ""},
+                                   {"text", Seconds_Delta_Text(Line_Delta(a))},
+                                   {"sector_text", own ? Seconds_Delta_Text(*own) : ""},
                                    {"stretch", a.Match_Offset ? json(*a.Match_Offset) : json(nullptr)}});
-        before = a.Delta;
+        before = a;
     }
     for (const TMini_Sector& m : delta.Mini_Sectors)
         head["mini_sectors"].push_back({{"lap", m.Lap},

@@ -14,6 +14,7 @@
 #include "Page_Assets.h"
 #include "Prepared_Track.h"
 #include "Several_Deltas.h"
+#include "Shown_Number.h"
 #include "Slip_Colouring.h"
 
 #include <algorithm>
@@ -235,11 +236,6 @@ json Plot_Json(const TChannels& reference, const std::vector<TChannels>& others,
             {"t_other", times}, {"uncertain", uncertain}};
 }
 
-std::string Thousandths_Text(double seconds, bool sign) {
-    const std::string text = Corner_Fixed(seconds, 3);
-    return sign && text[0] != '-' && text != "0.000" ? "+" + text : text;
-}
-
 json Stretches_Json(const std::vector<TDelta_Loss>& stretches) {
     json list = json::array();
     for (const TDelta_Loss& s : stretches)
@@ -253,28 +249,31 @@ json Stretches_Json(const std::vector<TDelta_Loss>& stretches) {
 // One other's delta; the slip's colour steps per point of the reference's map line.
 json Delta_Json(const TTime_Delta& delta, const TPage_Track& reference, std::uint32_t reference_lap_start) {
     json anchors = json::array();
-    double before = 0;
+    TDelta_Anchor before;
     for (const TDelta_Anchor& a : delta.Anchors) {
+        const std::optional<double> own = Sector_Delta(a, before);
         anchors.push_back({{"name", Line_Name(a)},
-                           {"distance", Corner_Fixed(a.Distance, 1)},
-                           {"delta", Seconds_Delta_Text(a.Delta)},
-                           {"sector", a.Sector != 0 ? Seconds_Delta_Text(a.Delta - before) : ""}});
-        before = a.Delta;
+                           {"distance", Shown_Text(a.Distance, TQuantity::Distance)},
+                           {"delta", Seconds_Delta_Text(Line_Delta(a))},
+                           {"sector", own ? Seconds_Delta_Text(*own) : ""}});
+        before = a;
     }
     json minis = json::array();
     for (const TMini_Sector& m : delta.Mini_Sectors)
-        minis.push_back({{"lap", m.Lap},
-                         {"index", m.Index},
-                         {"from", Corner_Fixed(m.From, 1)},
-                         {"to", Corner_Fixed(m.To, 1)},
-                         {"at", Number(m.From, 2)},
-                         {"t_ref", Thousandths_Text(m.Reference_Time, false)},
-                         {"t_other", Thousandths_Text(m.Other_Time, false)},
-                         {"loss", Thousandths_Text(m.Loss, true)},
-                         {"faster", m.Loss < 0   ? "other"
-                                    : m.Loss > 0 ? "reference"
-                                                 : ""},
-                         {"uncertain", m.Uncertain}});
+        minis.push_back(
+            {{"lap", m.Lap},
+             {"index", m.Index},
+             {"from", Shown_Text(m.From, TQuantity::Distance)},
+             {"to", Shown_Text(m.To, TQuantity::Distance)},
+             {"at", Number(m.From, 2)},
+             {"t_ref", Shown_Text(m.Reference_Time, TQuantity::Seconds)},
+             {"t_other", Shown_Text(m.Other_Time, TQuantity::Seconds)},
+             {"loss", Shown_Signed(Shown_Difference(m.Other_Time, m.Reference_Time, TQuantity::Seconds),
+                                   TQuantity::Seconds)},
+             {"faster", m.Loss < 0   ? "other"
+                        : m.Loss > 0 ? "reference"
+                                     : ""},
+             {"uncertain", m.Uncertain}});
     json ideals = json::array();
     for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
         ideals.push_back({{"whose", Whose_Text(ideal.Whose)}, {"time", Ideal_Time_Text(ideal)}});
@@ -312,9 +311,9 @@ json Field_Json(const std::vector<TTime_Delta>& deltas) {
     for (std::size_t k = 0; k < field.Pieces.size(); ++k) {
         const TField_Ideal_Lap::TPiece& p = field.Pieces[k];
         pieces.push_back({{"index", k + 1},
-                          {"from", Corner_Fixed(p.From, 1)},
-                          {"to", Corner_Fixed(p.To, 1)},
-                          {"time", Corner_Fixed(p.Time, 3)},
+                          {"from", Shown_Text(p.From, TQuantity::Distance)},
+                          {"to", Shown_Text(p.To, TQuantity::Distance)},
+                          {"time", Shown_Text(p.Time, TQuantity::Seconds)},
                           {"ghost", p.Ghost},
                           {"whose", Whose_Piece_Text(p)}});
     }
@@ -362,10 +361,10 @@ json Corners_Json(const TCorner_Table& table) {
         rows.push_back({{"number", c.Number},
                         {"lap", c.Lap},
                         {"direction", c.Left ? "left" : "right"},
-                        {"radius", Corner_Fixed(c.Radius, 1)},
-                        {"entry", Corner_Fixed(c.Entry, 1)},
-                        {"apex", Corner_Fixed(c.Apex, 1)},
-                        {"exit", Corner_Fixed(c.Exit, 1)},
+                        {"radius", Shown_Text(c.Radius, TQuantity::Distance)},
+                        {"entry", Shown_Text(c.Entry, TQuantity::Distance)},
+                        {"apex", Shown_Text(c.Apex, TQuantity::Distance)},
+                        {"exit", Shown_Text(c.Exit, TQuantity::Distance)},
                         {"at", Number(c.Apex, 2)},
                         {"ghosts", cells}});
     }

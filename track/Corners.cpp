@@ -1,10 +1,11 @@
 #include "Corners.h"
 
 #include "Compared_Range.h"
+#include "Shown_Number.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace trailscope {
 
@@ -168,30 +169,141 @@ double Nearest_On(const TChannels& c, const TChannel_Sample& place, double from,
     return std::clamp(best_s, from, to);
 }
 
-// Going back from record lowest, the first record of the fall of speed into it; none where it
-// fell by less than the lift.
-std::optional<std::size_t> Braking_Record(const TChannels& c, std::size_t lowest, std::size_t stop,
-                                          double lowest_speed, double lift) {
+// The average speed between two records whose times are sure.
+struct TInterval {
+    double From = 0, To = 0, Speed = 0;
+    double Middle() const { return (From + To) / 2; }
+};
+
+// Where a ghost slowed into a corner, as times on its own clock.
+struct TBraking {
+    std::optional<double> Lift, Braking;
+};
+
+// The two lines, joined at Time, that fit the speeds best (least squares): a lift or coast and
+// the braking after it, or the braking alone where both slopes are alike.
+struct THinge {
+    double Time = 0, Speed = 0, Before = 0, After = 0; // the speed at the joint, the slopes either side
+    double Cost = Infinity;
+};
+
+double Determinant(const std::array<std::array<double, 3>, 3>& m) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+THinge Fit_Hinge(const std::vector<TInterval>& intervals) {
+    // Sums over the intervals from each one to the last, on times from the first (for precision).
+    const std::size_t n = intervals.size();
+    const double origin = intervals.front().Middle();
+    struct TSums {
+        double N = 0, X = 0, XX = 0, U = 0, UX = 0, UU = 0;
+    };
+    std::vector<TSums> from(n + 1);
+    for (std::size_t i = n; i-- > 0;) {
+        const double x = intervals[i].Middle() - origin, u = intervals[i].Speed;
+        const TSums& r = from[i + 1];
+        from[i] = {r.N + 1, r.X + x, r.XX + x * x, r.U + u, r.UX + u * x, r.UU + u * u};
+    }
+    const TSums& all = from[0];
+    THinge best;
+    // Joints at each middle and half-way to the next, two intervals at least either side: within
+    // half a record of the best joint.
+    for (std::size_t i = 1; i + 2 < n; ++i)
+        for (const double joint :
+             {intervals[i].Middle(), (intervals[i].Middle() + intervals[i + 1].Middle()) / 2}) {
+            const double t = joint - origin;
+            const TSums& r = from[intervals[i].Middle() > joint ? i : i + 1];
+            // u = a + b (x - t) + c max(0, x - t): its normal equations, solved by Cramer's rule.
+            const double a13 = r.X - r.N * t, a33 = r.XX - 2 * t * r.X + r.N * t * t;
+            const std::array<std::array<double, 3>, 3> m = {
+                {{all.N, all.X - all.N * t, a13},
+                 {all.X - all.N * t, all.XX - 2 * t * all.X + all.N * t * t, a33},
+                 {a13, a33, a33}}};
+            const std::array<double, 3> y = {all.U, all.UX - t * all.U, r.UX - t * r.U};
+            const double det = Determinant(m);
+            if (!(std::abs(det) > 0))
+                continue;
+            std::array<double, 3> p{};
+            for (std::size_t k = 0; k < 3; ++k) {
+                auto column = m;
+                for (std::size_t row = 0; row < 3; ++row)
+                    column[row][k] = y[row];
+                p[k] = Determinant(column) / det;
+            }
+            const double cost = all.UU - (p[0] * y[0] + p[1] * y[1] + p[2] * y[2]);
+            if (cost < best.Cost)
+                best = {joint, p[0], p[1], p[1] + p[2], cost};
+        }
+    return best;
+}
+
+// Going back from record lowest (where the ghost was slowest, at lowest_speed), the fall of its
+// speed into it: its start the end of the fastest interval before, a rise of less than the lift
+// on the way not ending it; none where it fell by less than the lift. Within the fall, the
+// braking is the deceleration that brings the car down to the slowest: where it starts is the
+// joint of the two lines that fit the speeds best, up to where the braking eases to half its
+// peak. A lift, coast or drift slows the car at under Braking_Share of that braking's rate; it
+// has a lift point where the fall begins, if it lost at least the lift's worth of speed there.
+TBraking Braking_Into(const TChannels& c, std::size_t lowest, std::size_t stop, double lowest_speed,
+                      const TCorner_Options& options) {
+    // The intervals between records whose times are sure (a record that repeats the time of the
+    // one before is not), latest first, back to the fastest.
+    std::vector<TInterval> intervals;
     double top = -Infinity;
-    std::optional<std::size_t> at;
-    for (std::size_t i = lowest; i > stop; --i) {
-        const double dt = Record_T(c, i) - Record_T(c, i - 1);
+    std::size_t fastest = 0;
+    for (std::size_t i = lowest, j = lowest; j > stop;) {
+        --j;
+        if (j > stop && Record_T(c, j) <= Record_T(c, j - 1))
+            continue;
+        const double dt = Record_T(c, i) - Record_T(c, j);
         if (dt > TChannel_Options{}.Max_Interval)
             break;
         if (dt <= 0)
             continue;
-        const double v = (Record_S(c, i) - Record_S(c, i - 1)) / dt;
-        if (v < top - lift)
+        const double v = (Record_S(c, i) - Record_S(c, j)) / dt;
+        if (v < top - options.Lift)
             break;
+        intervals.push_back({Record_T(c, j), Record_T(c, i), v});
         // A rise of the clock's and the places' rounding is none.
         if (v > top + 0.01 + 1e-4 * std::abs(v)) {
             top = v;
-            at = i; // the fall begins after the fastest interval
+            fastest = intervals.size();
         }
+        i = j;
     }
-    if (!at || Is_Absent(lowest_speed) || top - lowest_speed < lift)
-        return std::nullopt;
-    return at;
+    if (fastest == 0 || Is_Absent(lowest_speed) || top - lowest_speed < options.Lift)
+        return {};
+    intervals.resize(fastest);
+    std::reverse(intervals.begin(), intervals.end());
+    // The fall begins after the fastest interval.
+    TBraking braking{.Lift = std::nullopt, .Braking = intervals.front().To};
+    // The braking's peak rate, and on to where it eases to half of that.
+    const auto rate = [&](std::size_t i) {
+        return (intervals[i - 1].Speed - intervals[i].Speed) /
+               (intervals[i].Middle() - intervals[i - 1].Middle());
+    };
+    double peak = 0;
+    std::size_t end = 0;
+    for (std::size_t i = 1; i < intervals.size(); ++i)
+        if (rate(i) > peak) {
+            peak = rate(i);
+            end = i;
+        }
+    for (const std::size_t at_least = end + 3;
+         end < intervals.size() && (end < at_least || rate(end) >= peak / 2);)
+        ++end;
+    if (end < 5)
+        return braking;
+    intervals.resize(end);
+    const THinge hinge = Fit_Hinge(intervals);
+    if (!(hinge.After < 0) || -hinge.Before >= options.Braking_Share * -hinge.After)
+        return braking;
+    braking.Braking = hinge.Time;
+    if (top - hinge.Speed >= options.Lift)
+        braking.Lift = intervals.front().To;
+    return braking;
 }
 
 } // namespace
@@ -248,9 +360,12 @@ TCorner_Run Run_Through(const TChannels& c, const TPassing& at, const TCorner_Op
     }
     run.Min_Speed_At = to_distance((Record_T(c, slowest.First) + Record_T(c, slowest.Last)) / 2);
     const std::size_t stop = Records_In_Time(c, at.Previous_Apex, at.Previous_Apex).first;
-    if (const auto braking =
-            Braking_Record(c, slowest.First, std::min(stop, slowest.First), slowest.Speed, options.Lift))
-        run.Braking_Point = to_distance(Record_T(c, *braking));
+    const TBraking braking =
+        Braking_Into(c, slowest.First, std::min(stop, slowest.First), slowest.Speed, options);
+    if (braking.Braking)
+        run.Braking_Point = to_distance(*braking.Braking);
+    if (braking.Lift)
+        run.Lift_Point = to_distance(*braking.Lift);
     return run;
 }
 
@@ -307,15 +422,21 @@ std::vector<TCorner_Run> Other_Runs(const TChannels& other, const TTime_Delta& d
 
 std::string Corner_Text(const TCorner& corner, const TCorner_Run& reference, const TCorner_Run& other,
                         bool name_lap) {
-    char buffer[96];
+    // Each number the difference of the values the corner table shows beside it.
     std::string text = "T" + std::to_string(corner.Number);
     if (name_lap)
         text += " (lap " + std::to_string(corner.Lap) + ")";
     text += ": ";
+    if (other.Lift_Point && other.Braking_Point)
+        text += "lifts " +
+                Shown_Text(Shown_Difference(*other.Braking_Point, *other.Lift_Point, TQuantity::Distance),
+                           TQuantity::Distance) +
+                " units before braking, ";
     if (other.Braking_Point && reference.Braking_Point) {
-        const long units = std::lround(*other.Braking_Point - *reference.Braking_Point);
+        const double units =
+            Shown_Difference(*other.Braking_Point, *reference.Braking_Point, TQuantity::Distance);
         text += units == 0 ? "brakes at the same place"
-                           : "brakes " + std::to_string(std::labs(units)) +
+                           : "brakes " + Shown_Text(std::abs(units), TQuantity::Distance) +
                                  (units > 0 ? " units later" : " units earlier");
     } else if (other.Braking_Point) {
         text += "brakes where the reference does not";
@@ -325,23 +446,15 @@ std::string Corner_Text(const TCorner& corner, const TCorner_Run& reference, con
         text += "neither brakes";
     }
     if (!Is_Absent(other.Min_Speed) && !Is_Absent(reference.Min_Speed)) {
-        const double difference = std::round((other.Min_Speed - reference.Min_Speed) * 10) / 10;
-        if (difference == 0) {
-            text += ", as fast at the apex";
-        } else {
-            std::snprintf(buffer, sizeof buffer, ", %.1f units/s %s at the apex", std::abs(difference),
-                          difference > 0 ? "faster" : "slower");
-            text += buffer;
-        }
+        const double difference = Shown_Difference(other.Min_Speed, reference.Min_Speed, TQuantity::Speed);
+        text += difference == 0 ? ", as fast at the apex"
+                                : ", " + Shown_Text(std::abs(difference), TQuantity::Speed) + " units/s " +
+                                      (difference > 0 ? "faster" : "slower") + " at the apex";
     }
-    const double seconds = std::round(other.Delta * 100) / 100;
-    if (seconds == 0) {
-        text += ", even";
-    } else {
-        std::snprintf(buffer, sizeof buffer, ", %s %.2f s", seconds < 0 ? "gains" : "loses",
-                      std::abs(seconds));
-        text += buffer;
-    }
+    const double seconds = Shown_Difference(other.Time, reference.Time, TQuantity::Seconds);
+    text += seconds == 0 ? ", even"
+                         : std::string(seconds < 0 ? ", gains " : ", loses ") +
+                               Shown_Text(std::abs(seconds), TQuantity::Seconds) + " s";
     if (other.Uncertain)
         text += " (uncertain)";
     return text;

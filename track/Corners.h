@@ -15,10 +15,16 @@
 // later lap has the same corners, at the places of its own line nearest to the first lap's entry
 // and exit, so that T3 is the same bend in every lap.
 //
-// Each ghost's braking point into a corner: going back from where it was slowest in the corner,
-// the start of the fall of its speed (between records, so that no span of the speed channel blurs
-// it), a rise of less than Lift units a second on the way not ending it; none where it slowed by
-// less than Lift. The search goes back at most to the previous corner's apex.
+// Each ghost's braking into a corner, read on its records (so that no span of the speed channel
+// blurs it): going back from where it was slowest in the corner, the fall of its speed, a rise of
+// less than Lift units a second on the way not ending it; none where it slowed by less than Lift.
+// The search goes back at most to the previous corner's apex. Its braking point is where the
+// deceleration that brings it down to the slowest begins: the joint of the two straight lines
+// that fit its speed against time best, from the start of the fall to where the braking eases to
+// half its peak. Where the line before the joint slows at less than Braking_Share of the
+// braking's rate, the car lifted, coasted or drifted first: it has a lift point at the start of
+// the fall if it lost at least Lift units a second before braking. Otherwise it braked from the
+// start of the fall, and has no lift point.
 //
 // Another ghost is put on the reference's line as the delta matches it: its entry and exit are the
 // moments it passed the reference's entry and exit, its slowest place and braking point the
@@ -39,11 +45,12 @@ struct TCorner_Options {
     double Min_Turn = 0.2;         // radians, about 11 degrees
     double Apex_Tolerance = 0.005; // of the lowest speed
     double Lift = 0.5;             // units a second
+    double Braking_Share = 1.0 / 3;
 };
 
 // One ghost in one corner, its places as the reference's distances.
 struct TCorner_Run {
-    std::optional<double> Braking_Point;
+    std::optional<double> Braking_Point, Lift_Point;
     double Entry_Speed = 0, Min_Speed = 0, Min_Speed_At = 0, Exit_Speed = 0; // NaN: absent
     double Time = 0;                                                         // from entry to exit
     double Delta = 0, Delta_Before_Apex = 0, Delta_After_Apex = 0;           // against the reference
@@ -69,8 +76,9 @@ struct TCorner_Table {
     std::vector<std::vector<TCorner_Run>> Runs;
 };
 
-// "T3: brakes 12 units later, 2.1 units/s slower at the apex, gains 0.04 s", or "T3 (lap 2): …"
-// where a race has several laps.
+// "T3: brakes 12.4 units later, 2.1 units/s slower at the apex, gains 0.042 s", "T5: lifts 170.2
+// units before braking, brakes 26.0 units later, …", or "T3 (lap 2): …" where a race has several
+// laps: each number the difference of the values the corner table shows.
 std::string Corner_Text(const TCorner& corner, const TCorner_Run& reference, const TCorner_Run& other,
                         bool name_lap);
 

@@ -121,7 +121,7 @@ TPlot Delta_Plot(const TTime_Delta& delta, const TDelta_Curve& curve, double fro
     plot.Y = {low - room, high + room, Axis_Ticks(low - room, high + room, 6), "delta (s)"};
     for (const TDelta_Anchor& anchor : delta.Anchors)
         if (anchor.Distance >= from && anchor.Distance <= to)
-            plot.Marks.push_back({anchor.Distance, Seconds_Delta_Text(anchor.Delta), true});
+            plot.Marks.push_back({anchor.Distance, Seconds_Delta_Text(Line_Delta(anchor)), true});
     for (const TMini_Sector& mini : delta.Mini_Sectors)
         if (mini.Index > 1 && mini.From >= from && mini.From <= to)
             plot.Marks.push_back({mini.From, {}, false});

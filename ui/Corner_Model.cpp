@@ -1,21 +1,15 @@
 #include "Corner_Model.h"
 
+#include "Corner_Export.h"
 #include "Delta_Text.h"
 #include "Drawing.h"
 #include "Qt_Palette.h"
 #include "Qt_Text.h"
+#include "Shown_Number.h"
 
 #include <cmath>
 
 namespace trailscope {
-
-namespace {
-
-QString Number(double value, int decimals) {
-    return std::isfinite(value) ? QString::number(value, 'f', decimals) : QStringLiteral("–");
-}
-
-} // namespace
 
 void TCorner_Model::Set_Traces(std::shared_ptr<const TPrepared_Traces> traces, QStringList names) {
     beginResetModel();
@@ -37,10 +31,11 @@ int TCorner_Model::columnCount(const QModelIndex& parent) const {
 QVariant TCorner_Model::Text(std::size_t c, std::size_t g, int column) const {
     const TCorner_Table& table = traces_->Corners;
     const TCorner& corner = table.Corners[c];
-    const TCorner_Run& run = table.Runs[g][c];
     // The corner's own columns once, on the reference's row.
     if (column <= Radius_Column && g > 0)
         return {};
+    // The ghost's cells as the command line's table shows them: the same digits.
+    const auto cells = [&] { return Corner_Cells(table, c, g); };
     switch (column) {
     case Corner_Column:
         return QStringLiteral("T%1").arg(corner.Number);
@@ -49,24 +44,29 @@ QVariant TCorner_Model::Text(std::size_t c, std::size_t g, int column) const {
     case Turn_Column:
         return corner.Left ? tr("left") : tr("right");
     case Radius_Column:
-        return Number(corner.Radius, 0);
+        return Utf8_To_QString(Shown_Text(corner.Radius, TQuantity::Distance));
     case Ghost_Column:
         return g < static_cast<std::size_t>(names_.size()) ? names_[static_cast<qsizetype>(g)] : QString();
+    case Lift_Column:
+        return Utf8_To_QString(cells()[Lift_Cell]);
     case Braking_Column:
-        return run.Braking_Point ? Number(*run.Braking_Point, 0) : tr("none");
+        return Utf8_To_QString(cells()[Braking_Cell]);
     case Entry_Column:
-        return Number(run.Entry_Speed, 1);
-    case Min_Column:
-        return Number(run.Min_Speed, 1) + tr(" at ") + Number(run.Min_Speed_At, 0);
+        return Utf8_To_QString(cells()[Entry_Cell]);
+    case Min_Column: {
+        const std::vector<std::string> shown = cells();
+        return Utf8_To_QString(shown[Slowest_Cell]) + tr(" at ") + Utf8_To_QString(shown[Slowest_At_Cell]);
+    }
     case Exit_Column:
-        return Number(run.Exit_Speed, 1);
+        return Utf8_To_QString(cells()[Exit_Cell]);
     case Time_Column:
-        return Number(run.Time, 3);
+        return Utf8_To_QString(cells()[Time_Cell]);
     case Delta_Column:
-        return g == 0 ? QString() : Utf8_To_QString(Seconds_Delta_Text(run.Delta));
+        return g == 0 ? QString() : Utf8_To_QString(cells()[Delta_Cell]);
     case Words_Column:
-        return g == 0 ? QString()
-                      : Utf8_To_QString(Corner_Text(corner, table.Runs[0][c], run, table.Lap == 0));
+        return g == 0
+                   ? QString()
+                   : Utf8_To_QString(Corner_Text(corner, table.Runs[0][c], table.Runs[g][c], table.Lap == 0));
     default:
         return {};
     }
@@ -102,15 +102,18 @@ QVariant TCorner_Model::data(const QModelIndex& index, int role) const {
 QVariant TCorner_Model::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal)
         return {};
-    static const char* const titles[Column_Count] = {"Corner", "Lap",       "Turn",  "Radius",
-                                                     "Ghost",  "Brakes at", "In",    "Slowest",
-                                                     "Out",    "Time (s)",  "Δ (s)", "What"};
+    static const char* const titles[Column_Count] = {"Corner",   "Lap",       "Turn", "Radius",  "Ghost",
+                                                     "Lifts at", "Brakes at", "In",   "Slowest", "Out",
+                                                     "Time (s)", "Δ (s)",     "What"};
     static const char* const tips[Column_Count] = {
         "The corner's number in the lap",
         "The lap it is in",
         "Which way it turns",
         "The radius of the reference's line at its apex, in units",
         "The ghost",
+        "Where the ghost began to lift or coast before braking, in units along the reference's line (none: "
+        "it "
+        "braked from full speed)",
         "Where the ghost began to brake into it, in units along the reference's line (none: it did not slow)",
         "The speed at the corner's entry, units a second",
         "The lowest speed in the corner, and where",

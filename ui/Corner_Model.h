@@ -29,6 +29,7 @@ class TCorner_Model final : public QAbstractTableModel {
         Turn_Column,
         Radius_Column,
         Ghost_Column,
+        Lift_Column,
         Braking_Column,
         Entry_Column,
         Min_Column,

@@ -2,6 +2,7 @@
 
 #include "Delta_Drawing.h"
 #include "Qt_Palette.h"
+#include "Shown_Number.h"
 
 #include <QFont>
 #include <QPointF>
@@ -14,7 +15,12 @@ namespace trailscope {
 namespace {
 
 QString Seconds_Text(double seconds) {
-    return QString::asprintf("%.3f", seconds);
+    return QString::fromStdString(Shown_Text(seconds, TQuantity::Seconds));
+}
+
+// The loss beside the two times: their difference as shown.
+double Shown_Loss(const TMini_Sector& mini) {
+    return Shown_Difference(mini.Other_Time, mini.Reference_Time, TQuantity::Seconds);
 }
 
 } // namespace
@@ -183,7 +189,7 @@ QVariant TMini_Sector_Model::data(const QModelIndex& index, int role) const {
         case Other_Column:
             return Seconds_Text(mini.Other_Time);
         case Loss_Column:
-            return QString::fromStdString(Seconds_Delta_Text(mini.Loss));
+            return QString::fromStdString(Shown_Signed(Shown_Loss(mini), TQuantity::Seconds));
         default:
             return {};
         }
@@ -201,8 +207,8 @@ QVariant TMini_Sector_Model::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
         if (mini.Uncertain)
             return Qt_Colour(Uncertain_Colour).darker(130);
-        if (index.column() == Loss_Column && std::llround(mini.Loss * 100) != 0)
-            return Qt_Colour(mini.Loss < 0 ? Faster_Colour : Slower_Colour);
+        if (index.column() == Loss_Column && Shown_Loss(mini) != 0)
+            return Qt_Colour(Shown_Loss(mini) < 0 ? Faster_Colour : Slower_Colour);
         return {};
     case Qt::ToolTipRole:
         if (mini.Uncertain)

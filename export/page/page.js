@@ -514,15 +514,17 @@
   }
 
   function fillCorners() {
-    const fields = ['braking', 'entry_speed', 'min_speed', 'min_speed_at', 'exit_speed', 'time', 'delta',
+    const fields = ['lift', 'braking', 'entry_speed', 'min_speed', 'min_speed_at', 'exit_speed', 'time', 'delta',
       'delta_before_apex', 'delta_after_apex'];
-    const titles = ['braking', 'entry', 'slowest', 'at', 'exit', 'time', 'delta', 'to apex', 'from it'];
+    const titles = ['lift', 'braking', 'entry', 'slowest', 'at', 'exit', 'time', 'delta', 'to apex', 'from it'];
+    // The reference's cells; another's add its deltas.
+    const own = 7;
     const top = ['', '', '', ''], second = ['corner', 'lap', 'turn', 'entry · apex · exit'];
     ghosts.forEach((ghost, g) => {
-      const th = element('th', { colspan: g === 0 ? 6 : 9, class: 'ghost-head' });
+      const th = element('th', { colspan: g === 0 ? own : fields.length, class: 'ghost-head' });
       th.append(swatch(ghost.colour), ghost.name);
       top.push(th);
-      for (let i = 0; i < (g === 0 ? 6 : 9); ++i) second.push(titles[i]);
+      for (let i = 0; i < (g === 0 ? own : fields.length); ++i) second.push(titles[i]);
     });
     const rows = data.corners.map((corner) => {
       const tr = element('tr', { 'data-corner': corner.number, 'data-lap': corner.lap });
@@ -531,7 +533,7 @@
         element('td', {}, corner.entry + ' · ' + corner.apex + ' · ' + corner.exit));
       corner.ghosts.forEach((run, g) => run.cells.forEach((cell, i) => {
         const td = element('td', { 'data-ghost': g, 'data-field': fields[i] }, cell);
-        if (i >= 6) td.className = cell.startsWith('-') ? 'faster' : cell.startsWith('+') ? 'slower' : '';
+        if (i >= own + 1) td.className = cell.startsWith('-') ? 'faster' : cell.startsWith('+') ? 'slower' : '';
         tr.append(td);
       }));
       const said = corner.ghosts.filter((run) => run.text).map((run) => run.text).join('\n');

@@ -212,9 +212,18 @@ try:
             mismatches.append("row %s for T%d lap %d" % (row[:2], corner["number"], corner["lap"]))
             continue
         runs = corner["ghosts"]
+        halves = {}
         for g, field, text in row[2]:
             run_ = runs[g]
+            if field in ("delta_before_apex", "delta_after_apex"):
+                # Within a thousandth of the true value, and adding up to the delta shown beside them.
+                halves.setdefault(g, {})[field] = text
+                if abs(float(text) - run_[field]) > 0.0015:
+                    mismatches.append("T%d lap %d ghost %d %s: %r, corners says %r" % (
+                        corner["number"], corner["lap"], g, field, text, run_[field]))
+                continue
             expected = {
+                "lift": "none" if run_["lift_point"] is None else fixed(run_["lift_point"], 1),
                 "braking": "none" if run_["braking_point"] is None else fixed(run_["braking_point"], 1),
                 "entry_speed": fixed(run_["entry_speed"], 1),
                 "min_speed": fixed(run_["min_speed"], 1),
@@ -222,12 +231,17 @@ try:
                 "exit_speed": fixed(run_["exit_speed"], 1),
                 "time": fixed(run_["time"], 3),
                 "delta": signed(round(run_["time"] * 1000) / 1000 - round(runs[0]["time"] * 1000) / 1000, 3),
-                "delta_before_apex": signed(run_["delta_before_apex"], 3),
-                "delta_after_apex": signed(run_["delta_after_apex"], 3),
             }[field]
             if text != expected:
                 mismatches.append("T%d lap %d ghost %d %s: %r, corners says %r" % (
                     corner["number"], corner["lap"], g, field, text, expected))
+            if field == "delta":
+                halves.setdefault(g, {})["delta"] = text
+        for g, shown in halves.items():
+            if round(float(shown["delta_before_apex"]) + float(shown["delta_after_apex"]), 3) != float(shown["delta"]):
+                mismatches.append("T%d lap %d ghost %d: halves %s and %s do not add up to %s" % (
+                    corner["number"], corner["lap"], g, shown["delta_before_apex"], shown["delta_after_apex"],
+                    shown["delta"]))
     check(not mismatches, "the corner table holds corners' numbers" + (": " + "; ".join(mismatches[:5]) if mismatches else ""))
 
     # A click on a corner's row takes the replay to the reference at its apex.

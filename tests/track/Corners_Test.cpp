@@ -71,10 +71,19 @@ TEST_P(Corner_Closed_Form, channels_follow_the_profile_away_from_its_kinks) {
             continue;
         EXPECT_NEAR(x.Speed, v, 0.005 * v);
         const double a = f.Reference.Accel(p);
-        EXPECT_NEAR(x.Long_Accel, a, 0.05 * std::max(std::abs(a), 1.0));
+        const double x_in_lap = p - std::floor(p / f.Lap) * f.Lap;
+        // Where the line enters or leaves an arc, a step's chord is shorter than the arc it cuts
+        // by theta^2 / 24 of it (theta the turn over a step): the speed seen dips by as much.
+        double chord_dip = 0;
+        const double step = Longest_Step(f.Reference.Run);
+        for (const ghostgen::TTrue_Corner& c : f.Corners)
+            if (Near({c.Entry, c.Exit}, f.Lap, p, travel_ + 2)) {
+                const double theta = v * step / c.Radius;
+                chord_dip = 2 * v * theta * theta / 24 / step;
+            }
+        EXPECT_NEAR(x.Long_Accel, a, 0.05 * std::max(std::abs(a), 1.0) + chord_dip);
         if (Near(arc_ends, f.Lap, p, travel_ + 2))
             continue;
-        const double x_in_lap = p - std::floor(p / f.Lap) * f.Lap;
         double kappa = 0;
         for (const ghostgen::TTrue_Corner& c : f.Corners)
             if (x_in_lap > c.Entry && x_in_lap < c.Exit)
@@ -137,8 +146,15 @@ TEST_P(Corner_Closed_Form, each_ghost_brakes_enters_turns_and_leaves_as_its_prof
             const TCorner_Run& run = is_rival ? theirs[i] : ours[i];
             SCOPED_TRACE(std::string(is_rival ? "rival" : "reference") + " T" + std::to_string(c.Number) +
                          " lap " + std::to_string(c.Lap));
+            // Within a record's travel of where the braking, and any coast before it, begin.
             ASSERT_TRUE(run.Braking_Point.has_value());
             EXPECT_NEAR(*run.Braking_Point, drive.Braking_Points[n] + shift, 50 * step);
+            if (std::isnan(drive.Lift_Points[n])) {
+                EXPECT_FALSE(run.Lift_Point.has_value()) << *run.Lift_Point;
+            } else {
+                ASSERT_TRUE(run.Lift_Point.has_value());
+                EXPECT_NEAR(*run.Lift_Point, drive.Lift_Points[n] + shift, 50 * step);
+            }
             EXPECT_NEAR(run.Min_Speed, drive.Apex_Speeds[n], 0.005 * drive.Apex_Speeds[n]);
             EXPECT_NEAR(run.Min_Speed_At, c.Apex, drive.Apex_Speeds[n] * step);
             EXPECT_NEAR(run.Entry_Speed, drive.Speed(entry), 0.005 * drive.Speed(entry));

@@ -372,8 +372,12 @@ class Delta_View_Test : public QObject {
             QCOMPARE(text(TMini_Sector_Model::Reference_Column),
                      QString::asprintf("%.3f", mini.Reference_Time));
             QCOMPARE(text(TMini_Sector_Model::Other_Column), QString::asprintf("%.3f", mini.Other_Time));
-            QCOMPARE(text(TMini_Sector_Model::Loss_Column),
-                     QString::fromStdString(Seconds_Delta_Text(mini.Loss)));
+            // The loss is what a reader subtracts from the two times beside it.
+            const long shown_loss = std::lround((text(TMini_Sector_Model::Other_Column).toDouble() -
+                                                 text(TMini_Sector_Model::Reference_Column).toDouble()) *
+                                                1000);
+            QCOMPARE(std::lround(text(TMini_Sector_Model::Loss_Column).toDouble() * 1000), shown_loss);
+            QCOMPARE(text(TMini_Sector_Model::Loss_Column).startsWith(QLatin1Char('+')), shown_loss > 0);
             const auto bold = [&](int column) {
                 return minis.index(row, column).data(Qt::FontRole).value<QFont>().bold();
             };

@@ -2,9 +2,11 @@
 // range and cursor, the channel chosen for the third plot, the corners banded on the plots and
 // numbered on the map, the corner table and its rows, every car marked from any plot.
 
+#include "Corner_Export.h"
 #include "Corner_Model.h"
 #include "Delta_Plot_View.h"
 #include "Qt_Palette.h"
+#include "Shown_Number.h"
 #include "Trace_Panel.h"
 #include "Trace_Plot_View.h"
 #include "Track_Fixture.h"
@@ -167,7 +169,9 @@ class Track_Traces_Test : public TTrack_Fixture {
         const TCorner_Model& model = *Panel()->Corner_Model;
         QCOMPARE(model.rowCount(), int(corners.size() * 2));
         const auto cell = [&](int row, int column) { return model.index(row, column).data().toString(); };
-        const auto number = [](double value, int decimals) { return QString::number(value, 'f', decimals); };
+        // The window shows each number with the command line's digits.
+        const TCorner_Table table{0, corners, {runs[0], runs[1]}};
+        const auto text = [](const std::string& shown) { return QString::fromStdString(shown); };
         for (std::size_t c = 0; c < corners.size(); ++c) {
             const TCorner& corner = corners[c];
             const int first = int(c * 2);
@@ -175,22 +179,23 @@ class Track_Traces_Test : public TTrack_Fixture {
             QCOMPARE(cell(first, TCorner_Model::Lap_Column), QString::number(corner.Lap));
             QCOMPARE(cell(first, TCorner_Model::Turn_Column),
                      corner.Left ? QStringLiteral("left") : QStringLiteral("right"));
-            QCOMPARE(cell(first, TCorner_Model::Radius_Column), number(corner.Radius, 0));
+            QCOMPARE(cell(first, TCorner_Model::Radius_Column),
+                     text(Shown_Text(corner.Radius, TQuantity::Distance)));
             QVERIFY(cell(first + 1, TCorner_Model::Corner_Column).isEmpty());
             for (int g = 0; g < 2; ++g) {
-                const TCorner_Run& run = runs[g][c];
+                const std::vector<std::string> shown = Corner_Cells(table, c, std::size_t(g));
                 const int row = first + g;
                 QCOMPARE(model.index(row, 0).data(Corner_Role).toInt(), int(c));
-                QCOMPARE(cell(row, TCorner_Model::Braking_Column),
-                         run.Braking_Point ? number(*run.Braking_Point, 0) : QStringLiteral("none"));
-                QCOMPARE(cell(row, TCorner_Model::Entry_Column), number(run.Entry_Speed, 1));
+                QCOMPARE(cell(row, TCorner_Model::Lift_Column), text(shown[Lift_Cell]));
+                QCOMPARE(cell(row, TCorner_Model::Braking_Column), text(shown[Braking_Cell]));
+                QCOMPARE(cell(row, TCorner_Model::Entry_Column), text(shown[Entry_Cell]));
                 QCOMPARE(cell(row, TCorner_Model::Min_Column),
-                         number(run.Min_Speed, 1) + QStringLiteral(" at ") + number(run.Min_Speed_At, 0));
-                QCOMPARE(cell(row, TCorner_Model::Exit_Column), number(run.Exit_Speed, 1));
-                QCOMPARE(cell(row, TCorner_Model::Time_Column), number(run.Time, 3));
+                         text(shown[Slowest_Cell]) + QStringLiteral(" at ") + text(shown[Slowest_At_Cell]));
+                QCOMPARE(cell(row, TCorner_Model::Exit_Column), text(shown[Exit_Cell]));
+                QCOMPARE(cell(row, TCorner_Model::Time_Column), text(shown[Time_Cell]));
             }
             QCOMPARE(cell(first + 1, TCorner_Model::Delta_Column),
-                     QString::fromStdString(Seconds_Delta_Text(runs[1][c].Delta)));
+                     text(Corner_Cells(table, c, 1)[Delta_Cell]));
             QCOMPARE(cell(first + 1, TCorner_Model::Words_Column),
                      QString::fromStdString(Corner_Text(corner, runs[0][c], runs[1][c], true)));
             QVERIFY(cell(first, TCorner_Model::Words_Column).isEmpty());

@@ -26,8 +26,9 @@ struct TProfile_Piece {
     }
 };
 
+// Coasting (or lifting, or drifting) at Coast units/s^2 for Coast_Length units before braking.
 struct TCorner_Style {
-    double Apex_Speed = 0, Braking = 0;
+    double Apex_Speed = 0, Braking = 0, Coast = 0, Coast_Length = 0;
 };
 
 // The speed everywhere in a lap: the lowest of the top speed and of each corner's braking, apex
@@ -40,12 +41,22 @@ class TProfile {
         for (int shift = -1; shift <= 1; ++shift)
             for (std::size_t i = 0; i < corners.size(); ++i) {
                 const double c = corners[i].Apex + shift * lap, q = (corners[i].Exit - corners[i].Entry) / 6;
-                const double v2 = styles[i].Apex_Speed * styles[i].Apex_Speed, b = styles[i].Braking;
-                candidates.push_back({-Infinity(), c - q, v2 + 2 * b * (c - q), -2 * b});
+                const TCorner_Style& style = styles[i];
+                const double v2 = style.Apex_Speed * style.Apex_Speed, b = style.Braking;
+                // Where the braking begins, at the speed the coast has left.
+                const double braking_v2 = Top_Speed * Top_Speed - 2 * style.Coast * style.Coast_Length;
+                const double braking = c - q - (braking_v2 - v2) / (2 * b);
+                const bool coasts = style.Coast_Length > 0;
+                candidates.push_back({coasts ? braking : -Infinity(), c - q, v2 + 2 * b * (c - q), -2 * b});
+                if (coasts)
+                    candidates.push_back(
+                        {-Infinity(), braking, braking_v2 + 2 * style.Coast * braking, -2 * style.Coast});
                 candidates.push_back({c - q, c + q, v2, 0});
                 candidates.push_back({c + q, Infinity(), v2 - 2 * Accelerating * (c + q), 2 * Accelerating});
-                if (shift == 0)
-                    braking_.push_back(c - q - (Top_Speed * Top_Speed - v2) / (2 * b));
+                if (shift == 0) {
+                    braking_.push_back(braking);
+                    lifts_.push_back(coasts ? braking - style.Coast_Length : std::nan(""));
+                }
             }
         // Every place where the lowest may change: the pieces' ends and where two cross.
         std::vector<double> breaks = {0, lap};
@@ -100,6 +111,7 @@ class TProfile {
         return kinks;
     }
     const std::vector<double>& Braking_Points() const { return braking_; }
+    const std::vector<double>& Lift_Points() const { return lifts_; }
 
   private:
     static double Infinity() { return std::numeric_limits<double>::infinity(); }
@@ -112,7 +124,7 @@ class TProfile {
     double lap_;
     std::vector<TProfile_Piece> pieces_;
     std::vector<double> starts_; // the time at each piece's start
-    std::vector<double> braking_;
+    std::vector<double> braking_, lifts_;
 };
 
 TCorner_Drive Drive_Round(const TCourse& course, bool mirrored, const std::vector<TTrue_Corner>& corners,
@@ -135,6 +147,7 @@ TCorner_Drive Drive_Round(const TCourse& course, bool mirrored, const std::vecto
     drive.Speed = [profile](double p) { return profile->Speed(p); };
     drive.Accel = [profile](double p) { return profile->Accel(p); };
     drive.Braking_Points = profile->Braking_Points();
+    drive.Lift_Points = profile->Lift_Points();
     for (const TCorner_Style& style : styles)
         drive.Apex_Speeds.push_back(style.Apex_Speed);
     drive.Kinks = profile->Kinks();
@@ -164,9 +177,16 @@ std::vector<TCorner_Fixture> Corner_Fixtures() {
         std::vector<TCorner_Style> styles;
         for (const double r : radii)
             styles.push_back({std::sqrt(Lateral * r), Braking});
+        // The reference coasts into T2; the rival drifts gently into T3, and loses a second or more
+        // in T2 so that its delta is large from there on.
+        styles[1].Coast = 2;
+        styles[1].Coast_Length = 100;
         std::vector<TCorner_Style> rival = styles;
         rival[0].Braking = 18;
+        rival[1] = {0.7 * styles[1].Apex_Speed, Braking};
         rival[2].Apex_Speed *= 1.1;
+        rival[2].Coast = 0.3;
+        rival[2].Coast_Length = 250;
         const std::uint32_t seed = mirrored ? 11 : 0;
         f.Reference = Drive_Round(course, mirrored, f.Corners, styles, "Ann", seed);
         f.Rival = Drive_Round(course, mirrored, f.Corners, rival, "Bob", seed == 0 ? 0 : seed + 1);

@@ -25,6 +25,7 @@ struct TCorner_Drive {
     // At any place p along the line (laps repeat).
     std::function<double(double p)> Speed, Accel;
     std::vector<double> Braking_Points; // of each corner of the first lap: where braking begins
+    std::vector<double> Lift_Points;    // where a coast before the braking begins; NaN: none
     std::vector<double> Apex_Speeds;
     std::vector<double> Kinks; // places in the first lap where the acceleration jumps
 };
@@ -38,9 +39,11 @@ struct TCorner_Fixture {
 
 // A rectangle of 600 by 400 units with corners of radius 30, 80, 50 and 120 turning a quarter
 // each, driven at 50 units/s on the straights, braking at 12 units/s^2 to sqrt(12 r) through each
-// arc's middle third and accelerating out at 6. The rival brakes later and harder (18) into T1 and
-// carries a tenth more speed through T3. Mirrored (every corner a right-hander) and sampled
-// irregularly (steps of 1/13 to 1/7 s) for the second fixture, at ten records a second for the
+// arc's middle third and accelerating out at 6. The reference coasts at 2 units/s^2 for 100 units
+// before braking into T2. The rival brakes later and harder (18) into T1, takes T2 at seven tenths
+// of the reference's speed (losing over a second), and drifts at 0.3 units/s^2 for 250 units
+// before braking into T3, through which it carries a tenth more speed. Mirrored (every corner a right-hander)
+// and sampled irregularly (steps of 1/13 to 1/7 s) for the second fixture, at ten records a second for the
 // first.
 std::vector<TCorner_Fixture> Corner_Fixtures();
 

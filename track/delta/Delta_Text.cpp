@@ -1,6 +1,7 @@
 #include "Delta_Text.h"
 
 #include "Ghost_Compare.h"
+#include "Memory_Tools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,30 @@ namespace trailscope {
 std::string Seconds_Delta_Text(double seconds) {
     // Deltas from the headers are whole 1/65536 s, exactly as compare rounds them.
     return Delta_Text(std::llround(seconds * 65536));
+}
+
+namespace {
+
+// other - reference as two header times (whole 1/65536 s) shown in hundredths, as compare does.
+double Shown_Time_Difference(double other, double reference) {
+    const auto shown = [](double seconds) {
+        return static_cast<double>(
+            Shown_Hundredths(static_cast<std::uint64_t>(std::llround(seconds * 65536))));
+    };
+    return (shown(other) - shown(reference)) / 100;
+}
+
+} // namespace
+
+double Line_Delta(const TDelta_Anchor& line) {
+    return Shown_Time_Difference(line.Other_Time, line.Reference_Time);
+}
+
+std::optional<double> Sector_Delta(const TDelta_Anchor& line, const TDelta_Anchor& before) {
+    if (line.Sector == 0)
+        return std::nullopt;
+    return Shown_Time_Difference(line.Other_Time - before.Other_Time,
+                                 line.Reference_Time - before.Reference_Time);
 }
 
 std::string Delta_Tick_Text(double tick, double step) {

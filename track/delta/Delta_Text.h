@@ -4,12 +4,21 @@
 
 #include "Delta.h"
 
+#include <optional>
 #include <string>
 
 namespace trailscope {
 
 // "+0.37": a delta in seconds as the comparison writes it (hundredths, half away from zero).
 std::string Seconds_Delta_Text(double seconds);
+
+// The delta at a line, and a sector's own (from the line before to this one; none at a lap's
+// start, sector 0), as compare shows them beside the ghosts' times: the difference of the two
+// times each shown in hundredths, so that all agree (a rounded difference of the unrounded times
+// may be 0.01 off). At the first line both are that of its sector's times; at a lap's last, that
+// of the laps' times; at the race's end, that of the race times.
+double Line_Delta(const TDelta_Anchor& line);
+std::optional<double> Sector_Delta(const TDelta_Anchor& line, const TDelta_Anchor& before);
 
 // A tick of a delta plot's axis whose ticks are step apart: as Seconds_Delta_Text, with as many
 // more decimals as the step needs for no two ticks to read alike ("+0.005" at a step of 0.005).
