@@ -528,7 +528,6 @@ const std::vector<TCommand>& Commands() {
          "delta, speeds in and out, and its slowest in a corner or fastest on a straight",
          {{"lap", "N", "lap N of every ghost (1 to 3); without it, the whole race"},
           {"format", "text|csv|json", "text (default), a row per piece and ghost, or JSON"},
-          {"top", "N", "text: how many pieces to list where each other loses and gains most (default 5)"},
           {"output", "FILE|-", "write there instead of standard output"}},
          &Run_Segments},
         {"channels",

@@ -189,16 +189,6 @@ int Run_Segments(const TArguments& arguments, TStandard_Output& out) {
     const std::string format = arguments.Value("format", "text");
     if (format != "text" && format != "csv" && format != "json")
         return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json)", &command);
-    std::size_t top = 5;
-    if (arguments.Has("top")) {
-        const std::string value = arguments.Value("top");
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), top);
-        if (error != std::errc() || end != value.data() + value.size() || top > 1000)
-            return Usage_Error("--top takes a whole number from 0 to 1000", &command);
-        if (format != "text")
-            return Usage_Error("--top lists pieces in the text; csv and json give them all", &command);
-    }
-
     std::vector<TAnalysed_Ghost> ghosts;
     if (const int code = Open_Ghosts(arguments, ghosts); code != 0)
         return code;
@@ -212,7 +202,7 @@ int Run_Segments(const TArguments& arguments, TStandard_Output& out) {
         names.push_back(Shown_Name(ghosts[i].Loaded.File_Name, arguments, out));
     output.Write(format == "json"  ? Segments_Json(table, names)
                  : format == "csv" ? Segments_Csv(table, names)
-                                   : Segments_Text(table, names, top));
+                                   : Segments_Text(table, names));
     const int written = output.Finish();
     return written != 0 ? written : field.Status;
 }

@@ -3,6 +3,7 @@
 #include "Corner_Export.h"
 #include "Delta_Export.h"
 #include "Json_Text.h"
+#include "Shown_Number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,15 +35,6 @@ std::string Pad(std::string text, std::size_t width, bool left = false) {
     if (text.size() >= width)
         return text;
     return left ? text + std::string(width - text.size(), ' ') : std::string(width - text.size(), ' ') + text;
-}
-
-std::string Signed(double value, int decimals) {
-    const std::string text = Corner_Fixed(value, decimals);
-    return text[0] == '-' || text.find_first_not_of("0.") == std::string::npos ? text : "+" + text;
-}
-
-double Thousandths(double seconds) {
-    return std::round(seconds * 1000) / 1000;
 }
 
 std::string Field(double value) {
@@ -80,8 +72,8 @@ std::string Segments_Text(const TSegment_Table& table, const std::vector<std::st
         std::string lines;
         for (std::size_t g = 0; g < table.Runs.size(); ++g)
             lines += "  " + Pad(g == 0 ? name : std::string(), name_width, true) + "  " +
-                     Pad(g == 0 ? Corner_Fixed(from, 1) : std::string(), 8) + "  " +
-                     Pad(g == 0 ? Corner_Fixed(to, 1) : std::string(), 8) + "  " +
+                     Pad(g == 0 ? Shown_Text(from, TQuantity::Distance) : std::string(), 8) + "  " +
+                     Pad(g == 0 ? Shown_Text(to, TQuantity::Distance) : std::string(), 8) + "  " +
                      Pad(names[g], ghost_width, true) + cells(g) + "\n";
         return lines;
     };
@@ -98,22 +90,26 @@ std::string Segments_Text(const TSegment_Table& table, const std::vector<std::st
             std::vector<double> shown(table.Runs.size());
             for (std::size_t g = 0; g < table.Runs.size(); ++g) {
                 clock[g] += table.Runs[g][i].Time;
-                shown[g] = Thousandths(clock[g]) - shown_clock[g];
-                shown_clock[g] = Thousandths(clock[g]);
+                shown[g] = Shown(clock[g], TQuantity::Seconds) - shown_clock[g];
+                shown_clock[g] = Shown(clock[g], TQuantity::Seconds);
             }
             text += rows(Segment_Name(s), s.From, s.To, [&](std::size_t g) {
                 const TSegment_Run& run = table.Runs[g][i];
-                return "  " + Pad(Corner_Fixed(shown[g], 3), 8) + "  " +
-                       Pad(g == 0 ? std::string() : Signed(shown[g] - shown[0], 3), 8) + "  " +
-                       Pad(Corner_Fixed(run.Entry_Speed, 1), 7) + "  " +
-                       Pad(Corner_Fixed(run.Exit_Speed, 1), 7) + "  " +
-                       Pad(Corner_Fixed(Min_Speed(s, run), 1), 7) + "  " +
-                       Pad(Corner_Fixed(Top_Speed(s, run), 1), 7) + (run.Uncertain ? "  uncertain" : "");
+                return "  " + Pad(Shown_Text(shown[g], TQuantity::Seconds), 8) + "  " +
+                       Pad(g == 0 ? std::string() : Shown_Signed(shown[g] - shown[0], TQuantity::Seconds),
+                           8) +
+                       "  " + Pad(Shown_Text(run.Entry_Speed, TQuantity::Speed), 7) + "  " +
+                       Pad(Shown_Text(run.Exit_Speed, TQuantity::Speed), 7) + "  " +
+                       Pad(Shown_Text(Min_Speed(s, run), TQuantity::Speed), 7) + "  " +
+                       Pad(Shown_Text(Top_Speed(s, run), TQuantity::Speed), 7) +
+                       (run.Uncertain ? "  uncertain" : "");
             });
         }
         text += rows("whole lap", table.Segments[first].From, table.Segments[end - 1].To, [&](std::size_t g) {
-            return "  " + Pad(Corner_Fixed(shown_clock[g], 3), 8) +
-                   (g == 0 ? std::string() : "  " + Pad(Signed(shown_clock[g] - shown_clock[0], 3), 8));
+            return "  " + Pad(Shown_Text(shown_clock[g], TQuantity::Seconds), 8) +
+                   (g == 0
+                        ? std::string()
+                        : "  " + Pad(Shown_Signed(shown_clock[g] - shown_clock[0], TQuantity::Seconds), 8));
         });
         first = end;
     }

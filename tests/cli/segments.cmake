@@ -98,7 +98,7 @@ if(NOT status EQUAL 65 OR NOT err MATCHES "eight.SEQ: the other ghost is off the
                          "${field} against ${alone}\n")
 endif()
 
-foreach(wrong "--format;svg" "--top;2;--format;csv" "--top;x" "--lap;4")
+foreach(wrong "--format;svg" "--lap;4" "--lap;x")
   run(out status err "${CLI}" segments ref.SEQ corner.SEQ ${wrong})
   if(NOT status EQUAL 64 OR NOT out STREQUAL "")
     string(APPEND failures "${wrong}: exit ${status}, not a usage error\n")

@@ -146,7 +146,8 @@ TEST_P(Segments_Closed_Form, the_words_give_the_reasons_of_each_piece) {
     EXPECT_EQ(text(5, true).rfind("Lap 1, T3: -0.", 0), 0u) << text(5, true);
     EXPECT_NE(text(5, true).find(" faster, slowest +"), std::string::npos) << text(5, true);
     EXPECT_NE(text(6, false).find("exit of T3 "), std::string::npos) << text(6, false);
-    // The most gained first, then by less; nothing is lost anywhere.
+    // The most gained first, then by less; the rival loses only where it takes T2 slower: in it,
+    // braking into it and accelerating out of it.
     const std::vector<std::size_t> gains = Segments_Most(table.Runs[1], 3, true);
     ASSERT_FALSE(gains.empty());
     for (std::size_t k = 1; k < gains.size(); ++k)
@@ -155,7 +156,12 @@ TEST_P(Segments_Closed_Form, the_words_give_the_reasons_of_each_piece) {
         if (std::find(gains.begin(), gains.end(), i) == gains.end() && gains.size() < 3) {
             EXPECT_GT(std::round(table.Runs[1][i].Delta * 100), -1) << Segment_Name(table.Segments[i]);
         }
-    EXPECT_TRUE(Segments_Most(table.Runs[1], 5, false).empty());
+    const std::vector<std::size_t> losses = Segments_Most(table.Runs[1], 5, false);
+    ASSERT_FALSE(losses.empty());
+    for (const std::size_t i : losses)
+        EXPECT_NE(Segment_Name(table.Segments[i]).find("T2"), std::string::npos)
+            << Segment_Name(table.Segments[i]);
+    EXPECT_EQ(Segment_Name(table.Segments[losses.front()]), "T2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Circuits, Segments_Closed_Form, testing::ValuesIn(ghostgen::Corner_Fixtures()),
