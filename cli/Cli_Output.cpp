@@ -43,7 +43,7 @@ TGhost_Summary Readable_Summary(TGhost_Summary summary) {
     return summary;
 }
 
-std::string Info_Text(const std::string& file_name, const TGhost_Summary& s) {
+std::string Info_Text(const std::string& file_name, const TGhost_Summary& s, const std::string& note) {
     std::string text;
     const auto line = [&](std::string_view label, const std::string& value) {
         text.append(label).append(" ").append(value).append("\n");
@@ -61,6 +61,8 @@ std::string Info_Text(const std::string& file_name, const TGhost_Summary& s) {
             line("  Sector " + std::to_string(sector + 1) + " :", s.Sector_Times[lap][sector]);
     }
     line(Summary_Label::Base_Layer_Name, s.Base_Layer_Name);
+    if (!note.empty())
+        line("Note :", note);
     return text;
 }
 
@@ -95,6 +97,7 @@ json Info_Json(const TLoaded_Ghost& ghost, const TGhost_Summary& s, bool full_ti
           {"laps", laps}}},
         {"layer_base_name", s.Base_Layer_Name},
         {"records", source.Record_Count()},
+        {"cut_short", Cut_Short_Text(source).empty() ? json(nullptr) : json(Cut_Short_Text(source))},
         {"section_times", source.Race().Section_Times()},
     };
 }

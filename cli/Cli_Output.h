@@ -23,8 +23,10 @@ struct TLoaded_Ghost {
 // obey an escape sequence or a CR in a pilot's name.
 TGhost_Summary Readable_Summary(TGhost_Summary summary);
 
-// "File : ...", then a labelled line per value, "\n" after each.
-std::string Info_Text(const std::string& file_name, const TGhost_Summary& summary);
+// "File : ...", then a labelled line per value, "\n" after each; "Note : ..." last when there
+// is one (records cut short).
+std::string Info_Text(const std::string& file_name, const TGhost_Summary& summary,
+                      const std::string& note = {});
 
 nlohmann::json Info_Json(const TLoaded_Ghost& ghost, const TGhost_Summary& summary, bool full_time);
 

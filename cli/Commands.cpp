@@ -220,10 +220,12 @@ int Run_Info(const TArguments& arguments, TStandard_Output& out) {
     }
     return Each_Ghost(arguments, [&](const TLoaded_Ghost& ghost) {
         const TGhost_Summary summary = Summary_Of(ghost, full);
+        const std::string note = Cut_Short_Text(*ghost.Source);
         if (out.Is_Terminal())
-            return out.Write(Info_Text(Readable_Text(ghost.File_Name), Readable_Summary(summary))) ? 0
-                                                                                                   : Exit_Io;
-        return out.Write(Info_Text(ghost.File_Name, summary)) ? 0 : Exit_Io;
+            return out.Write(Info_Text(Readable_Text(ghost.File_Name), Readable_Summary(summary), note))
+                       ? 0
+                       : Exit_Io;
+        return out.Write(Info_Text(ghost.File_Name, summary, note)) ? 0 : Exit_Io;
     });
 }
 

@@ -14,11 +14,27 @@ constexpr std::size_t Block_Records = 4096;
 
 } // namespace
 
+void TGhost_Source::Count_Records(std::uint64_t size) {
+    const std::uint64_t start = Header_Offset(Seq_Offset::Records, kind_);
+    record_count_ = size > start ? (size - start) / Record_Size : 0;
+    leftover_ = size > start ? static_cast<std::uint32_t>((size - start) % Record_Size) : 0;
+}
+
+std::string Cut_Short_Text(const TGhost_Source& source) {
+    if (source.Record_Count() == 0)
+        return "the file holds no position records";
+    if (source.Leftover_Bytes() == 0)
+        return {};
+    return "the file ends " + std::to_string(source.Leftover_Bytes()) + " bytes into record " +
+           std::to_string(source.Record_Count() + 1) + ": " + std::to_string(source.Record_Count()) +
+           " whole records are read";
+}
+
 TImage_Source::TImage_Source(const TFlexible_Byte_Array& image, TGhost_Kind kind)
     : TGhost_Source(kind), image_(image) {
     const std::size_t start = Header_Offset(Seq_Offset::Records, kind);
     header_.assign(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min(start, image.size())));
-    record_count_ = trailscope::Record_Count(image, kind);
+    Count_Records(image.size());
     Read_Header();
 }
 
@@ -41,7 +57,7 @@ TStream_Source::TStream_Source(std::unique_ptr<TPositional_File> file, TGhost_Ki
             throw TIo_Error(file_name_, "Cannot read file", "it became shorter while it was read");
         got += n;
     }
-    record_count_ = size > start ? (size - start) / Record_Size : 0;
+    Count_Records(size);
     Read_Header();
 }
 

@@ -26,6 +26,8 @@ class TGhost_Source {
     const TFlexible_Byte_Array& Header() const { return header_; }
     // The whole records; the bytes after the last whole one are ignored.
     std::uint64_t Record_Count() const { return record_count_; }
+    // The bytes after the last whole record: a file cut short inside a record.
+    std::uint32_t Leftover_Bytes() const { return leftover_; }
     // The header read once, and the race's sections.
     const TGhost_Race& Race() const { return race_; }
     // Calls visit for consecutive blocks of whole records, from the first to the last. Throws
@@ -40,7 +42,15 @@ class TGhost_Source {
     TFlexible_Byte_Array header_;
     TGhost_Race race_;
     std::uint64_t record_count_ = 0;
+    std::uint32_t leftover_ = 0;
+    // For the constructors: the whole records and what is left after them in a file of size bytes.
+    void Count_Records(std::uint64_t size);
 };
+
+// What a reader of the ghost should know of its records when they are cut short: "the file holds
+// no position records", "the file ends 17 bytes into record 1235: 1234 whole records are read";
+// empty when the file ends after a whole record.
+std::string Cut_Short_Text(const TGhost_Source& source);
 
 // A ghost image held whole; the image must outlive the source.
 class TImage_Source final : public TGhost_Source {

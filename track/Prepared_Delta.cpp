@@ -92,15 +92,19 @@ Join_Traces(std::span<const std::shared_ptr<const TPrepared_Delta>> deltas) {
     joined->Reference = first.Reference;
     joined->Corners.Lap = first.Corners.Lap;
     joined->Corners.Corners = first.Corners.Corners;
+    joined->Segments.Lap = first.Segments.Lap;
+    joined->Segments.Segments = first.Segments.Segments;
     joined->Traces.push_back(first.Traces.front());
     joined->Corners.Runs.push_back(first.Corners.Runs.front());
+    joined->Segments.Runs.push_back(first.Segments.Runs.front());
     for (const std::shared_ptr<const TPrepared_Delta>& delta : deltas) {
         const TPrepared_Traces& theirs = *delta->Traces;
         if (theirs.Corners.Lap != first.Corners.Lap || theirs.Traces.size() != 2 ||
-            theirs.Corners.Runs.size() != 2)
+            theirs.Corners.Runs.size() != 2 || theirs.Segments.Runs.size() != 2)
             return nullptr;
         joined->Traces.push_back(theirs.Traces[1]);
         joined->Corners.Runs.push_back(theirs.Corners.Runs[1]);
+        joined->Segments.Runs.push_back(theirs.Segments.Runs[1]);
     }
     return joined;
 }

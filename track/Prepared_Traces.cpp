@@ -18,10 +18,14 @@ std::shared_ptr<const TPrepared_Traces> Prepare_Traces(std::shared_ptr<const TTr
     made->Corners.Corners = known ? delta->Corners : Find_Corners(*channels);
     made->Corners.Runs.push_back(Reference_Runs(*channels, made->Corners.Corners));
     made->Traces.push_back(Reference_Trace(*channels));
+    made->Segments.Lap = lap;
+    made->Segments.Segments = Cut_Into_Segments(*channels, made->Corners.Corners);
+    made->Segments.Runs.push_back(Reference_Segment_Runs(*channels, made->Segments.Segments));
     for (const TTraced_Ghost& other : others) {
         const TChannels theirs = Compute_Channels(other.Track, *other.Race, other.Delta->Other_Lap);
         made->Corners.Runs.push_back(Other_Runs(theirs, *other.Delta, made->Corners.Corners));
         made->Traces.push_back(Other_Trace(theirs, *other.Delta));
+        made->Segments.Runs.push_back(Other_Segment_Runs(theirs, *other.Delta, made->Segments.Segments));
     }
     made->Reference = std::move(channels);
     return made;

@@ -2,12 +2,14 @@
 
 // The speed traces and the corners of a reference and the ghosts compared with it, made ready to
 // draw: the channels of each ghost, their traces along the reference's line, the corners of that
-// line and each ghost's run through them. A window makes them off its own thread, with the delta
-// when there is one.
+// line and each ghost's run through them, and each lap cut into those corners and the straights
+// between them with each ghost's run through every piece. A window makes them off its own thread, with the
+// delta when there is one.
 
 #include "Channels.h"
 #include "Corners.h"
 #include "Delta.h"
+#include "Segments.h"
 #include "Traces.h"
 
 #include <memory>
@@ -21,6 +23,7 @@ struct TPrepared_Traces {
     std::shared_ptr<const TChannels> Reference; // its places and channels at any distance
     std::vector<TTrace> Traces;                 // [0] the reference's, [k] the k-th other's
     TCorner_Table Corners;                      // Runs as Traces
+    TSegment_Table Segments;                    // each lap in corners and straights; Runs as Traces
 };
 
 // Another ghost against the reference, as its delta was made.

@@ -266,8 +266,8 @@ void TDelta_Panel::Show_Chosen() {
         Plot->Set_Deltas(std::move(curves));
         Plot->Set_Note(QStringLiteral("Every compared ghost is hidden"));
     }
-    Loss_Model->Set_Delta(delta_->Delta);
-    Gain_Model->Set_Delta(delta_->Delta);
+    Loss_Model->Set_Traces(delta_->Traces);
+    Gain_Model->Set_Traces(delta_->Traces);
     std::vector<std::shared_ptr<const TTime_Delta>> deltas;
     QStringList names;
     for (std::size_t k = 0; k < deltas_.size(); ++k) {
@@ -309,8 +309,8 @@ void TDelta_Panel::Show_Nothing(const QString& status) {
     deltas_.clear();
     Plot->Set_Delta(nullptr);
     Plot->Set_Note(status);
-    Loss_Model->Set_Delta(nullptr);
-    Gain_Model->Set_Delta(nullptr);
+    Loss_Model->Set_Traces(nullptr);
+    Gain_Model->Set_Traces(nullptr);
     Mini_Sector_Model->Set_Delta(nullptr);
     Loss_Table->setVisible(false);
     Gain_Table->setVisible(false);

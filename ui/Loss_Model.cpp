@@ -2,6 +2,7 @@
 
 #include "Delta_Text.h"
 #include "Qt_Palette.h"
+#include "Qt_Text.h"
 
 #include <QColor>
 #include <QPointF>
@@ -10,18 +11,21 @@
 
 namespace trailscope {
 
-void TLoss_Model::Set_Delta(std::shared_ptr<const TTime_Delta> delta) {
+void TLoss_Model::Set_Traces(std::shared_ptr<const TPrepared_Traces> traces) {
     beginResetModel();
-    delta_ = std::move(delta);
+    traces_ = std::move(traces);
+    most_.clear();
+    if (traces_ && traces_->Segments.Runs.size() > 1)
+        most_ = Segments_Most(traces_->Segments.Runs[1], Most, gains_);
     endResetModel();
 }
 
 int TLoss_Model::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !delta_ ? 0 : std::max(1, static_cast<int>(Stretches().size()));
+    return parent.isValid() || !traces_ ? 0 : std::max(1, static_cast<int>(most_.size()));
 }
 
 Qt::ItemFlags TLoss_Model::flags(const QModelIndex& index) const {
-    return delta_ && Stretches().empty() ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
+    return traces_ && most_.empty() ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
 }
 
 int TLoss_Model::columnCount(const QModelIndex& parent) const {
@@ -31,22 +35,26 @@ int TLoss_Model::columnCount(const QModelIndex& parent) const {
 QVariant TLoss_Model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    if (Stretches().empty())
+    if (most_.empty())
         return role == Qt::DisplayRole ? QVariant(QString::fromUtf8(No_Loss_Text)) : QVariant();
-    const TDelta_Loss& loss = Stretches()[static_cast<std::size_t>(index.row())];
+    const std::size_t i = most_[static_cast<std::size_t>(index.row())];
+    const TSegment_Table& table = traces_->Segments;
+    const TSegment& piece = table.Segments[i];
+    const TSegment_Run& run = table.Runs[1][i];
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(Loss_Text(loss)) + (loss.Uncertain ? tr(" (uncertain)") : QString());
+        return Utf8_To_QString(Segment_Text(piece, table.Runs[0][i], run, table.Lap == 0)) +
+               (run.Uncertain ? tr(" (uncertain)") : QString());
     case Qt::ForegroundRole:
-        if (loss.Uncertain)
+        if (run.Uncertain)
             return Qt_Colour(Uncertain_Colour).darker(130);
         return {};
     case Qt::ToolTipRole:
-        if (loss.Uncertain)
+        if (run.Uncertain)
             return tr("Part of it the other ghost drove off the reference's line: the loss is an estimate");
         return {};
     case Distance_Range_Role:
-        return QPointF(loss.From, loss.To);
+        return QPointF(piece.From, piece.To);
     default:
         return {};
     }
@@ -58,11 +66,10 @@ QVariant TLoss_Model::headerData(int section, Qt::Orientation orientation, int r
     if (role == Qt::DisplayRole)
         return gains_ ? tr("Where the other gains most") : tr("Where the other loses most");
     if (role == Qt::ToolTipRole)
-        return gains_
-                   ? tr("The stretches where the other's delta fell most: lap, sector, from\u2013to within "
-                        "the lap, and the corners")
-                   : tr("The stretches where the other's delta grew most: lap, sector, from\u2013to within "
-                        "the lap, and the corners");
+        return gains_ ? tr("The corners and straights where the other gained most, and why: its speeds in, "
+                           "through and out against the reference's")
+                      : tr("The corners and straights where the other lost most, and why: its speeds in, "
+                           "through and out against the reference's");
     return {};
 }
 

@@ -85,7 +85,39 @@ void TTrace_Plot_View::Paint_Plot(QPainter& painter, QSizeF size) const {
     Paint_Runs(
         painter, size, plot,
         [](const TPlot_Run& run) { return QPen(Qt_Colour(Ghost_Colour(run.Series)), Curve_Width); }, true);
+    if (channel_ == TTrace_Channel::Speed)
+        Paint_Braking(painter, size);
     painter.restore();
+}
+
+void TTrace_Plot_View::Paint_Braking(QPainter& painter, QSizeF size) const {
+    // On each ghost's speed, where it lifted (a ring) and where it began to brake (a triangle
+    // pointing down), in its colour: the corner table's points, seen on the curves they are read from.
+    const QRectF area = Plot_Area(size);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto mark = [&](std::size_t g, const std::optional<double>& at, bool braking) {
+        if (!at || *at < From() || *at > To())
+            return;
+        const double value = Trace_Value_At(traces_->Traces[g], TTrace_Channel::Speed, *at);
+        if (std::isnan(value))
+            return;
+        const QPointF p(X_Of(size, *at), std::clamp(Y_Of(size, value), area.top(), area.bottom()));
+        painter.setPen(QPen(Qt_Colour(Ghost_Colour(g)), 1.5));
+        if (braking) {
+            painter.setBrush(Qt_Colour(Ghost_Colour(g)));
+            painter.drawPolygon(QPolygonF({p + QPointF(-4.5, -9), p + QPointF(4.5, -9), p}));
+        } else {
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(p - QPointF(0, 6), 3.5, 3.5);
+        }
+    };
+    const TCorner_Table& table = traces_->Corners;
+    for (std::size_t g = 0; g < table.Runs.size() && g < traces_->Traces.size(); ++g)
+        if (!Hidden(g))
+            for (const TCorner_Run& run : table.Runs[g]) {
+                mark(g, run.Lift_Point, false);
+                mark(g, run.Braking_Point, true);
+            }
 }
 
 void TTrace_Plot_View::Paint_Readout(QPainter& painter, QSizeF size, double distance) const {

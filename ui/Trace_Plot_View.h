@@ -43,6 +43,7 @@ class TTrace_Plot_View final : public TDistance_Plot_View {
     bool Has_Data() const override { return traces_ != nullptr; }
     void Paint_Plot(QPainter& painter, QSizeF size) const override;
     void Paint_Readout(QPainter& painter, QSizeF size, double distance) const override;
+    void Paint_Braking(QPainter& painter, QSizeF size) const;
     std::optional<double> Next_Place(double from, bool ahead) const override;
     void Forget_Plot() override { plot_to_ = -1; }
 

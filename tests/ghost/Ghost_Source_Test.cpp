@@ -75,6 +75,35 @@ TEST(Ghost_Source, a_file_read_in_blocks_gives_what_the_image_holds) {
         EXPECT_EQ(streamed.Record_Count(), held.Record_Count());
         EXPECT_EQ(streamed.Header(), held.Header());
         EXPECT_EQ(All_Records(streamed), All_Records(held));
+        // Both say so, for info to tell.
+        for (const TGhost_Source* source : std::initializer_list<const TGhost_Source*>{&held, &streamed}) {
+            EXPECT_EQ(source->Leftover_Bytes(), 5u);
+            EXPECT_EQ(Cut_Short_Text(*source),
+                      "the file ends 5 bytes into record 10001: 10000 whole records are read");
+        }
+    }
+}
+
+// A file that ends after a whole record is not cut short; one that holds none, or ends inside
+// its header, holds no records.
+TEST(Ghost_Source, a_file_cut_short_says_where) {
+    const TFlexible_Byte_Array whole = Image_Of(ghostgen::Large_Ghost(3));
+    const std::size_t records = Header_Offset(Seq_Offset::Records, TGhost_Kind::Seq);
+    const struct {
+        std::size_t Size;
+        const char* Text;
+    } cases[] = {
+        {whole.size(), ""},
+        {whole.size() - 1, "the file ends 63 bytes into record 3: 2 whole records are read"},
+        {records + 64, ""},
+        {records + 1, "the file holds no position records"},
+        {records, "the file holds no position records"},
+        {records - 10, "the file holds no position records"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Size);
+        const TFlexible_Byte_Array image(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.Size));
+        EXPECT_EQ(Cut_Short_Text(TImage_Source(image, TGhost_Kind::Seq)), c.Text);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Ghost_Track.h"
 #include "Loss_Model.h"
 #include "Mini_Sector_Model.h"
+#include "Prepared_Delta.h"
 #include "Qt_Palette.h"
 #include "Slip_Colouring.h"
 #include "Test_Registry.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace trailscope;
@@ -391,26 +393,40 @@ class Delta_View_Test : public QObject {
         QVERIFY(some_bold_other && some_bold_reference);
         QVERIFY(!minis.index(minis.rowCount(), 0).isValid());
 
-        TLoss_Model losses;
-        losses.Set_Delta(delta);
-        QVERIFY(!delta->Losses.empty());
-        QCOMPARE(losses.rowCount(), int(delta->Losses.size()));
-        for (int row = 0; row < losses.rowCount(); ++row) {
-            const TDelta_Loss& loss = delta->Losses[std::size_t(row)];
-            QVERIFY(
-                losses.index(row, 0).data().toString().startsWith(QString::fromStdString(Loss_Text(loss))));
-            QCOMPARE(losses.index(row, 0).data(Distance_Range_Role).toPointF(), QPointF(loss.From, loss.To));
+        // Where the rival loses and gains most: pieces of the lap, largest first, each naming its
+        // piece and clicking onto it.
+        const std::shared_ptr<const TPrepared_Delta> prepared =
+            Prepare_Delta(reference.Track, reference.Race, other.Track, other.Race, {.Lap = 2});
+        const TSegment_Table& pieces = prepared->Traces->Segments;
+        for (const bool gains : {false, true}) {
+            TLoss_Model losses(nullptr, gains);
+            losses.Set_Traces(prepared->Traces);
+            QCOMPARE(losses.rowCount(), int(TLoss_Model::Most));
+            double before = gains ? -1e9 : 1e9;
+            for (int row = 0; row < losses.rowCount(); ++row) {
+                const QPointF range = losses.index(row, 0).data(Distance_Range_Role).toPointF();
+                const auto piece =
+                    std::find_if(pieces.Segments.begin(), pieces.Segments.end(),
+                                 [&](const TSegment& s) { return QPointF(s.From, s.To) == range; });
+                QVERIFY(piece != pieces.Segments.end());
+                const TSegment_Run& run = pieces.Runs[1][std::size_t(piece - pieces.Segments.begin())];
+                QVERIFY(losses.index(row, 0).data().toString().startsWith(
+                    QString::fromStdString(Segment_Name(*piece) + ": ")));
+                QVERIFY(gains ? run.Delta < 0 && run.Delta >= before : run.Delta > 0 && run.Delta <= before);
+                before = run.Delta;
+            }
+            losses.Set_Traces(nullptr);
+            QCOMPARE(losses.rowCount(), 0);
         }
-        losses.Set_Delta(nullptr);
         minis.Set_Delta(nullptr);
-        QCOMPARE(losses.rowCount() + minis.rowCount(), 0);
+        QCOMPARE(minis.rowCount(), 0);
     }
 
-    // A delta where the other loses nowhere says so, in a row that is no stretch to click.
+    // A delta where the other loses nowhere says so, in a row that is no piece to click.
     void losses_say_nowhere_when_there_are_none() {
         const TGhost demo = Ghost_Of(ghostgen::Demo_Ghost());
         TLoss_Model losses;
-        losses.Set_Delta(Delta_Of(demo, demo));
+        losses.Set_Traces(Prepare_Delta(demo.Track, demo.Race, demo.Track, demo.Race, {})->Traces);
         QCOMPARE(losses.rowCount(), 1);
         QCOMPARE(losses.index(0, 0).data().toString(), QStringLiteral("nowhere"));
         QCOMPARE(losses.flags(losses.index(0, 0)), Qt::NoItemFlags);

@@ -59,14 +59,15 @@ class Track_Delta_Test : public TTrack_Fixture {
         // The whole race ends where the comparison's total says.
         QCOMPARE(window->Delta_Panel->Status->text(), QStringLiteral("Whole race: +0.12 s at the end"));
         QCOMPARE(window->Delta_Panel->Mini_Sector_Model->rowCount(), int(Made().Mini_Sectors.size()));
-        QCOMPARE(window->Delta_Panel->Loss_Model->rowCount(), int(Made().Losses.size()));
-        // Beside where the rival loses, where it gains (sectors 2 and 3), each naming its corners.
-        QCOMPARE(window->Delta_Panel->Gain_Model->rowCount(), int(Made().Gains.size()));
+        // Where the rival loses most (T1 and the straight after it, every lap) and gains most (the
+        // straight out of T7, where its top speed is higher), corners and straights with why.
+        QCOMPARE(window->Delta_Panel->Loss_Model->rowCount(), int(TLoss_Model::Most));
+        QVERIFY(window->Delta_Panel->Loss_Model->index(0, 0).data().toString().contains(
+            QStringLiteral(", T1: +0.05 s, entry ")));
+        QCOMPARE(window->Delta_Panel->Gain_Model->rowCount(), int(TLoss_Model::Most));
         QVERIFY(window->Delta_Panel->Gain_Table->isVisible());
-        QCOMPARE(window->Delta_Panel->Gain_Model->index(0, 0).data().toString(),
-                 QString::fromStdString(Loss_Text(Made().Gains.front())));
-        QVERIFY(window->Delta_Panel->Gain_Model->index(0, 0).data().toString().endsWith(
-            QStringLiteral("(T5\u2013T8)")));
+        QVERIFY(window->Delta_Panel->Gain_Model->index(0, 0).data().toString().contains(
+            QStringLiteral(", T7 exit to T8: -0.06 s, exit of T7 ")));
         QCOMPARE(window->Delta_Panel->Plot->Delta(), window->Delta()->Delta);
         window->Colouring_Box->setCurrentIndex(window->Colouring_Box->findText(QStringLiteral("Delta")));
         QCOMPARE(window->View->Picture.Colouring, TColouring::Delta);
@@ -281,8 +282,9 @@ class Track_Delta_Test : public TTrack_Fixture {
         const QModelIndex loss = window->Delta_Panel->Loss_Model->index(0, 0);
         QTest::mouseClick(window->Delta_Panel->Loss_Table->viewport(), Qt::LeftButton, {},
                           window->Delta_Panel->Loss_Table->visualRect(loss).center());
-        QCOMPARE(window->Delta_Panel->Plot->From(), Made().Losses[0].From);
-        QCOMPARE(window->Delta_Panel->Plot->To(), Made().Losses[0].To);
+        const QPointF piece = loss.data(Distance_Range_Role).toPointF();
+        QCOMPARE(window->Delta_Panel->Plot->From(), piece.x());
+        QCOMPARE(window->Delta_Panel->Plot->To(), piece.y());
         // One row marked, the one shown.
         QVERIFY(!window->Delta_Panel->Mini_Sector_Table->selectionModel()->hasSelection());
         QVERIFY(window->Delta_Panel->Loss_Table->selectionModel()->isSelected(loss));

@@ -2,6 +2,7 @@
 // and its links with the plots, the tables and the map.
 
 #include "Delta_Panel.h"
+#include "Mini_Sector_Model.h"
 #include "Qt_Palette.h"
 #include "Replay_Panel.h"
 #include "Trace_Panel.h"
@@ -270,7 +271,7 @@ class Track_Replay_Test : public TTrack_Fixture {
         const QModelIndex row = window->Delta_Panel->Loss_Table->model()->index(0, 0);
         Click(window->Delta_Panel->Loss_Table->viewport(),
               window->Delta_Panel->Loss_Table->visualRect(row).center());
-        QVERIFY(std::abs(*panel()->Frame().Distance - window->Delta()->Delta->Losses.front().From) < 0.01);
+        QVERIFY(std::abs(*panel()->Frame().Distance - row.data(Distance_Range_Role).toPointF().x()) < 0.01);
     }
 
     // Lap 2 of the stadium at 30 units/s against lap 3 of the other (0.3 s slower through lap 1's
