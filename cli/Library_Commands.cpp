@@ -44,9 +44,10 @@ std::optional<TLibrary> Open_Library(const TArguments& arguments, int& status) {
     try {
         return std::optional<TLibrary>(std::in_place, file, false);
     } catch (const TLibrary_Damaged& error) {
-        std::cerr << "trailscope-cli: " << error.what()
-                  << "\n  \"trailscope-cli library scan FOLDER...\" builds it anew, keeping this one aside as \""
-                  << Readable_Text(file) << ".damaged\"\n";
+        std::cerr
+            << "trailscope-cli: " << error.what()
+            << "\n  \"trailscope-cli library scan FOLDER...\" builds it anew, keeping this one aside as \""
+            << Readable_Text(file) << ".damaged\"\n";
         status = Exit_Data;
     } catch (const TLibrary_Error& error) {
         status = Library_Error(error);
@@ -66,7 +67,8 @@ int Skip_Status(TSkipped_File::TWhy why) {
     return Exit_Data;
 }
 
-int Scan(const TArguments& arguments, const std::vector<std::string>& folders, bool json, TStandard_Output& out) {
+int Scan(const TArguments& arguments, const std::vector<std::string>& folders, bool json,
+         TStandard_Output& out) {
     const std::string file = Library_File(arguments);
     std::optional<TLibrary> library;
     try {
@@ -76,7 +78,8 @@ int Scan(const TArguments& arguments, const std::vector<std::string>& folders, b
         std::cerr << "trailscope-cli: " << error.what() << "\n";
         try {
             const std::string aside = TLibrary::Set_Aside(file);
-            std::cerr << "trailscope-cli: kept as \"" << Readable_Text(aside) << "\"; building the library anew\n";
+            std::cerr << "trailscope-cli: kept as \"" << Readable_Text(aside)
+                      << "\"; building the library anew\n";
             library.emplace(file, true);
         } catch (const TLibrary_Error& again) {
             return Library_Error(again);
@@ -88,12 +91,14 @@ int Scan(const TArguments& arguments, const std::vector<std::string>& folders, b
     try {
         report = library->Scan(folders);
     } catch (const std::exception& error) {
-        std::cerr << "trailscope-cli: library scan of \"" << Readable_Text(file) << "\": " << error.what() << "\n";
+        std::cerr << "trailscope-cli: library scan of \"" << Readable_Text(file) << "\": " << error.what()
+                  << "\n";
         return Exit_Io;
     }
     int status = 0;
     for (const TSkipped_File& skipped : report.Skipped) {
-        std::cerr << "trailscope-cli: skipped \"" << Readable_Text(skipped.Path) << "\": " << skipped.Reason << "\n";
+        std::cerr << "trailscope-cli: skipped \"" << Readable_Text(skipped.Path) << "\": " << skipped.Reason
+                  << "\n";
         if (status == 0)
             status = Skip_Status(skipped.Why);
     }
@@ -165,8 +170,8 @@ int Ranking(const TLibrary& library, const TArguments& arguments, const std::str
             TStandard_Output& out) {
     const auto by = Rank_By(arguments.Value("by"));
     if (!by)
-        return Usage_Error("--by takes race, lap or a sector s1 to s4, not '" + Readable_Text(arguments.Value("by")) +
-                               "'",
+        return Usage_Error("--by takes race, lap or a sector s1 to s4, not '" +
+                               Readable_Text(arguments.Value("by")) + "'",
                            &Command_Named("library"));
     const auto track = Track_Named(library, given);
     if (!track) {
@@ -199,7 +204,10 @@ int Ranking(const TLibrary& library, const TArguments& arguments, const std::str
         }
         nlohmann::json best = nlohmann::json::array();
         for (const TRanking::TBest_Sector& b : r.Best_Sectors)
-            best.push_back({{"lap", b.Lap}, {"sector", b.Sector}, {"time", Seconds(b.Time)}, {"ghost", Readable_Text(b.Ghost)}});
+            best.push_back({{"lap", b.Lap},
+                            {"sector", b.Sector},
+                            {"time", Seconds(b.Time)},
+                            {"ghost", Readable_Text(b.Ghost)}});
         out.Write(Json_Text({{"track", r.Track.Id},
                              {"ghosts", ghosts},
                              {"best_sectors", best},
@@ -218,7 +226,8 @@ int Ranking(const TLibrary& library, const TArguments& arguments, const std::str
         const TLibrary_Ghost& g = r.Ghosts[i];
         const TGhost_Times& t = g.Header.Times;
         char rank[32];
-        std::snprintf(rank, sizeof rank, "%c%2zu", !me.empty() && g.Header.Pilot_Name == me ? '*' : ' ', i + 1);
+        std::snprintf(rank, sizeof rank, "%c%2zu", !me.empty() && g.Header.Pilot_Name == me ? '*' : ' ',
+                      i + 1);
         std::string pilot = Shown(out, Cp1252_To_Utf8(g.Header.Pilot_Name));
         pilot.resize(std::max<std::size_t>(pilot.size(), 8), ' ');
         text += std::string(rank) + "  " + time(t.Total_Race) + " " + time(Best_Lap(t)) + " ";
@@ -300,8 +309,8 @@ int Run_Library(const TArguments& arguments, TStandard_Output& out) {
         library->Set_Me(Utf8_To_Cp1252(rest[0]));
         return 0;
     }
-    return Usage_Error("library takes scan, tracks, ranking, rename or me, not '" + Readable_Text(action) + "'",
-                       &command);
+    return Usage_Error(
+        "library takes scan, tracks, ranking, rename or me, not '" + Readable_Text(action) + "'", &command);
 }
 
 std::vector<TOption> Top_Options() {
@@ -318,7 +327,8 @@ int Resolve_Top(const TCommand& command, TArguments& arguments) {
     if (error != std::errc() || end != text.data() + text.size() || top == 0)
         return Usage_Error("--top takes a whole number from 1, not '" + Readable_Text(text) + "'", &command);
     if (arguments.Operands.size() != 1)
-        return Usage_Error("--top compares one ghost with the fastest of its track: give one ghost", &command);
+        return Usage_Error("--top compares one ghost with the fastest of its track: give one ghost",
+                           &command);
     int status = 0;
     const auto library = Open_Library(arguments, status);
     if (!library)

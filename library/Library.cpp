@@ -63,7 +63,8 @@ const std::vector<std::string>& Parameter_Columns() {
 // The ghosts' columns in the order Ghost_Of reads them.
 const std::string& Ghost_Columns() {
     static const std::string columns = [] {
-        std::string c = "path, size, modified, kind, pilot, car, records, track, line_length, finish_x, finish_y";
+        std::string c =
+            "path, size, modified, kind, pilot, car, records, track, line_length, finish_x, finish_y";
         for (const std::string& p : Parameter_Columns())
             c += ", " + p;
         for (const std::string& t : Time_Columns())
@@ -77,10 +78,11 @@ constexpr int First_Time_Column = First_Parameter_Column + 5;
 constexpr int Ghost_Column_Count = First_Time_Column + 18;
 
 std::string Schema() {
-    std::string ghosts = "CREATE TABLE IF NOT EXISTS ghosts(path BLOB PRIMARY KEY, size INTEGER NOT NULL, "
-                         "modified INTEGER NOT NULL, kind INTEGER NOT NULL, pilot BLOB NOT NULL, car BLOB NOT "
-                         "NULL, records INTEGER NOT NULL, track INTEGER NOT NULL, line_length REAL NOT NULL, "
-                         "finish_x REAL NOT NULL, finish_y REAL NOT NULL";
+    std::string ghosts =
+        "CREATE TABLE IF NOT EXISTS ghosts(path BLOB PRIMARY KEY, size INTEGER NOT NULL, "
+        "modified INTEGER NOT NULL, kind INTEGER NOT NULL, pilot BLOB NOT NULL, car BLOB NOT "
+        "NULL, records INTEGER NOT NULL, track INTEGER NOT NULL, line_length REAL NOT NULL, "
+        "finish_x REAL NOT NULL, finish_y REAL NOT NULL";
     for (const std::string& p : Parameter_Columns())
         ghosts += ", " + p + " INTEGER";
     for (const std::string& t : Time_Columns())
@@ -119,7 +121,8 @@ class TCapped_File final : public TPositional_File {
     std::size_t Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
         if (offset >= size_)
             return 0;
-        return file_.Read_At(offset, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)));
+        return file_.Read_At(offset, buffer,
+                             static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)));
     }
 
   private:
@@ -155,8 +158,8 @@ std::variant<TRead_Ghost, TSkipped_File> Read_Ghost(const std::string& path, TGh
         const std::uint64_t start = Header_Offset(Seq_Offset::Records, kind);
         if (size < start + Record_Size)
             return skip(TSkipped_File::Not_A_Ghost, "too short to be a ghost: " + std::to_string(size) +
-                                                         " bytes, and its first record ends at byte " +
-                                                         std::to_string(start + Record_Size));
+                                                        " bytes, and its first record ends at byte " +
+                                                        std::to_string(start + Record_Size));
         TRead_Ghost g;
         g.Ghost.Path = path;
         g.Ghost.Size = size;
@@ -244,8 +247,8 @@ void Walk(const fs::path& folder, std::vector<std::pair<std::string, TGhost_Kind
     for (; !error && it != fs::directory_iterator(); it.increment(error))
         entries.push_back(it->path());
     if (error) {
-        skipped.push_back({TSkipped_File::Unreadable, sys::Name_Of(folder),
-                           "folder cannot be read: " + error.message()});
+        skipped.push_back(
+            {TSkipped_File::Unreadable, sys::Name_Of(folder), "folder cannot be read: " + error.message()});
         return;
     }
     std::sort(entries.begin(), entries.end());
@@ -313,7 +316,8 @@ void Bind_Ghost(sqlite::TStatement& insert, const TRead_Ghost& r) {
             insert.Bind_Null(First_Parameter_Column + 1 + p);
     }
     const TGhost_Times& t = g.Header.Times;
-    std::vector<std::uint32_t> times = {t.Total_Ghost, t.Total_Race, t.Before_Race, t.Laps[0], t.Laps[1], t.Laps[2]};
+    std::vector<std::uint32_t> times = {t.Total_Ghost, t.Total_Race, t.Before_Race,
+                                        t.Laps[0],     t.Laps[1],    t.Laps[2]};
     for (const auto& lap : t.Sectors)
         times.insert(times.end(), lap.begin(), lap.end());
     for (std::size_t k = 0; k < times.size(); ++k)
@@ -412,7 +416,8 @@ TLibrary::TLibrary(const std::string& file, bool create) : file_(file) {
         db_->Execute("COMMIT");
     } catch (const sqlite::TError& e) {
         if (e.Damaged())
-            throw TLibrary_Damaged("the library " + Quoted(file) + " is damaged or is no library: " + e.what());
+            throw TLibrary_Damaged("the library " + Quoted(file) +
+                                   " is damaged or is no library: " + e.what());
         throw TLibrary_Error("cannot open the library " + Quoted(file) + ": " + e.what());
     }
 }
@@ -422,7 +427,8 @@ TLibrary::~TLibrary() = default;
 std::string TLibrary::Set_Aside(const std::string& file) {
     std::string aside = file + ".damaged";
     std::error_code error;
-    for (int n = 2; fs::exists(sys::Path_Of(aside), error) || fs::exists(sys::Path_Of(aside + "-wal"), error); ++n)
+    for (int n = 2; fs::exists(sys::Path_Of(aside), error) || fs::exists(sys::Path_Of(aside + "-wal"), error);
+         ++n)
         aside = file + ".damaged." + std::to_string(n);
     for (const char* part : {"-wal", "-shm", ""}) {
         const fs::path from = sys::Path_Of(file + part);
@@ -430,7 +436,8 @@ std::string TLibrary::Set_Aside(const std::string& file) {
             continue;
         fs::rename(from, sys::Path_Of(aside + part), error);
         if (error)
-            throw TLibrary_Error("cannot set the damaged library " + Quoted(file) + " aside: " + error.message());
+            throw TLibrary_Error("cannot set the damaged library " + Quoted(file) +
+                                 " aside: " + error.message());
     }
     return aside;
 }
@@ -455,8 +462,9 @@ TScan_Report TLibrary::Scan(const std::vector<std::string>& folders,
             const std::string root = Absolute_Name(folder);
             std::error_code error;
             if (!fs::is_directory(sys::Path_Of(root), error)) {
-                report.Skipped.push_back({TSkipped_File::Missing, folder,
-                                          fs::exists(sys::Path_Of(root), error) ? "not a folder" : "no such folder"});
+                report.Skipped.push_back(
+                    {TSkipped_File::Missing, folder,
+                     fs::exists(sys::Path_Of(root), error) ? "not a folder" : "no such folder"});
                 continue;
             }
             roots.push_back(root);
@@ -467,11 +475,13 @@ TScan_Report TLibrary::Scan(const std::vector<std::string>& folders,
 
         std::set<std::string> seen;
         std::map<std::int64_t, std::shared_ptr<const TRead_Ghost>> lines; // each track's reference
-        sqlite::TStatement candidates(db, "SELECT id, reference FROM tracks WHERE laps = ? AND cell_x BETWEEN ? "
-                                          "AND ? AND cell_y BETWEEN ? AND ? AND length BETWEEN ? AND ? ORDER BY id");
+        sqlite::TStatement candidates(
+            db, "SELECT id, reference FROM tracks WHERE laps = ? AND cell_x BETWEEN ? "
+                "AND ? AND cell_y BETWEEN ? AND ? AND length BETWEEN ? AND ? ORDER BY id");
         sqlite::TStatement track_ghosts(db, "SELECT path FROM ghosts WHERE track = ? ORDER BY path LIMIT 4");
-        sqlite::TStatement new_track(db, "INSERT INTO tracks(laps, length, finish_x, finish_y, cell_x, cell_y, "
-                                         "reference) VALUES(?, ?, ?, ?, ?, ?, ?)");
+        sqlite::TStatement new_track(db,
+                                     "INSERT INTO tracks(laps, length, finish_x, finish_y, cell_x, cell_y, "
+                                     "reference) VALUES(?, ?, ?, ?, ?, ?, ?)");
         sqlite::TStatement set_reference(db, "UPDATE tracks SET reference = ? WHERE id = ?");
         sqlite::TStatement insert(db, "INSERT OR REPLACE INTO ghosts(" + Ghost_Columns() + ") VALUES(" +
                                           Placeholders(Ghost_Column_Count) + ")");
@@ -538,7 +548,8 @@ TScan_Report TLibrary::Scan(const std::vector<std::string>& folders,
             std::error_code error;
             const fs::path p = sys::Path_Of(path);
             const std::uint64_t size = fs::file_size(p, error);
-            const std::int64_t modified = error ? 0 : fs::last_write_time(p, error).time_since_epoch().count();
+            const std::int64_t modified =
+                error ? 0 : fs::last_write_time(p, error).time_since_epoch().count();
             const auto old = known.find(path);
             if (!error && old != known.end() && old->second == std::pair(size, modified)) {
                 seen.insert(path);
@@ -565,8 +576,9 @@ TScan_Report TLibrary::Scan(const std::vector<std::string>& folders,
         // Ghosts gone from the folders scanned, or no longer readable there, leave the library.
         sqlite::TStatement remove(db, "DELETE FROM ghosts WHERE path = ?");
         for (const auto& [path, stamp] : known)
-            if (!seen.contains(path) &&
-                std::any_of(roots.begin(), roots.end(), [&](const std::string& root) { return Under(path, root); })) {
+            if (!seen.contains(path) && std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
+                    return Under(path, root);
+                })) {
                 remove.Reset();
                 remove.Bind_Bytes(1, path).Step();
                 ++report.Removed;
@@ -575,7 +587,8 @@ TScan_Report TLibrary::Scan(const std::vector<std::string>& folders,
         // A track whose reference left takes one of its ghosts as its line.
         db.Execute("UPDATE tracks SET (reference, length, finish_x, finish_y, cell_x, cell_y) = "
                    "(SELECT path, line_length, finish_x, finish_y, CAST(floor(finish_x / " +
-                   std::to_string(Cell_Size) + ") AS INTEGER), CAST(floor(finish_y / " + std::to_string(Cell_Size) +
+                   std::to_string(Cell_Size) + ") AS INTEGER), CAST(floor(finish_y / " +
+                   std::to_string(Cell_Size) +
                    ") AS INTEGER) FROM ghosts WHERE ghosts.track = tracks.id ORDER BY path LIMIT 1) "
                    "WHERE reference NOT IN (SELECT path FROM ghosts WHERE ghosts.track = tracks.id)");
         db.Execute("COMMIT");
@@ -620,9 +633,8 @@ std::vector<TLibrary_Track> TLibrary::Tracks() const {
 }
 
 std::optional<TLibrary_Track> TLibrary::Track(const std::string& number_or_name) const {
-    const bool number = !number_or_name.empty() &&
-                        std::all_of(number_or_name.begin(), number_or_name.end(),
-                                    [](char c) { return c >= '0' && c <= '9'; });
+    const bool number = !number_or_name.empty() && std::all_of(number_or_name.begin(), number_or_name.end(),
+                                                               [](char c) { return c >= '0' && c <= '9'; });
     for (const TLibrary_Track& t : Tracks())
         if (number ? std::to_string(t.Id) == number_or_name : t.Name == number_or_name)
             return t;
@@ -658,8 +670,9 @@ TRanking TLibrary::Ranking(std::int64_t track, const TRank_By& by) const {
         }
         return Best_Sector(t, by.Sector_Number);
     };
-    std::stable_sort(r.Ghosts.begin(), r.Ghosts.end(),
-                     [&](const TLibrary_Ghost& a, const TLibrary_Ghost& b) { return Faster(key(a), key(b)); });
+    std::stable_sort(r.Ghosts.begin(), r.Ghosts.end(), [&](const TLibrary_Ghost& a, const TLibrary_Ghost& b) {
+        return Faster(key(a), key(b));
+    });
 
     // The field's best of each sector; its sum is a ghost's ideal lap of those sectors.
     TGhost_Times best;
@@ -667,7 +680,8 @@ TRanking TLibrary::Ranking(std::int64_t track, const TRank_By& by) const {
         TRanking::TBest_Sector b{.Sector = sector};
         for (const TLibrary_Ghost& g : r.Ghosts)
             for (int lap = 1; lap <= 3; ++lap)
-                if (const std::uint32_t time = g.Header.Times.Sectors[lap - 1][sector - 1]; Faster(time, b.Time))
+                if (const std::uint32_t time = g.Header.Times.Sectors[lap - 1][sector - 1];
+                    Faster(time, b.Time))
                     b = {lap, sector, time, g.Path};
         if (b.Time != 0) {
             best.Sectors[0][sector - 1] = b.Time;
@@ -688,7 +702,8 @@ std::vector<std::string> TLibrary::Fastest_Others(const TLibrary_Ghost& ghost, s
 
 void TLibrary::Rename(std::int64_t track, const std::string& name) {
     if (name.empty() || std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        throw TLibrary_Error("a track's name is not empty and not a number (numbers name the tracks already)");
+        throw TLibrary_Error(
+            "a track's name is not empty and not a number (numbers name the tracks already)");
     for (const TLibrary_Track& t : Tracks())
         if (t.Id != track && t.Name == name)
             throw TLibrary_Error("track " + std::to_string(t.Id) + " is named \"" + Readable_Text(name) +

@@ -28,8 +28,8 @@ void TDatabase::Execute(const std::string& sql) {
 }
 
 TStatement::TStatement(const TDatabase& db, std::string_view sql) : db_(db) {
-    const int code = sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &statement_,
-                                        nullptr);
+    const int code =
+        sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &statement_, nullptr);
     if (code != SQLITE_OK)
         db.Fail(code);
 }
