@@ -49,6 +49,9 @@ std::optional<TLibrary> Open_Library(const TArguments& arguments, int& status) {
             << "\n  \"trailscope-cli library scan FOLDER...\" builds it anew, keeping this one aside as \""
             << Readable_Text(file) << ".damaged\"\n";
         status = Exit_Data;
+    } catch (const TLibrary_Missing& error) {
+        std::cerr << "trailscope-cli: " << error.what() << "\n";
+        status = Load_No_Such_File;
     } catch (const TLibrary_Error& error) {
         status = Library_Error(error);
     }

@@ -383,8 +383,8 @@ std::string TLibrary::Default_File() {
 TLibrary::TLibrary(const std::string& file, bool create) : file_(file) {
     std::error_code error;
     if (!create && !fs::exists(sys::Path_Of(file), error))
-        throw TLibrary_Error("there is no library " + Quoted(file) +
-                             " yet: \"trailscope-cli library scan FOLDER\" makes it");
+        throw TLibrary_Missing("there is no library " + Quoted(file) +
+                               " yet: \"trailscope-cli library scan FOLDER\" makes it");
     if (create) {
         const fs::path folder = sys::Path_Of(file).parent_path();
         if (!folder.empty())

@@ -33,6 +33,12 @@ class TLibrary_Error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// There is no library file yet.
+class TLibrary_Missing : public TLibrary_Error {
+  public:
+    using TLibrary_Error::TLibrary_Error;
+};
+
 // The library file is not a database, or a damaged one; a scan sets it aside and builds it anew.
 class TLibrary_Damaged : public TLibrary_Error {
   public:
