@@ -554,7 +554,8 @@ const std::vector<TCommand>& Commands() {
          "the ghost library: every ghost under the folders scanned, by track (recognised by its line), "
          "ranked; the player's own ghosts are those of the pilot set with me",
          {{"format", "text|json", "text (default) or JSON"},
-          {"by", "race|lap|s1..s4", "ranking: by race time (default), best lap or a sector's best"},
+          {"by", "race|lap|s1|s2|s3|s4",
+           "ranking: by race time (default), best lap or a sector's best over the laps"},
           {"library", "FILE", "the library file (default: $XDG_DATA_HOME/trailscope/library.sqlite)"}},
          &Run_Library},
 #endif
