@@ -193,18 +193,38 @@ TEST_F(Library, one_circuit_is_one_track_whatever_line_its_drivers_take) {
     EXPECT_TRUE(Another_Track_Of(*a.Track, a.Race, *e.Track, e.Race, 1));
 }
 
+// Time at place p when sector s (0 to 2, thirds) of lap k (from 0) is driven at speed(k, s).
+std::function<double(double)> By_Sector(double lap, std::function<double(int, int)> speed) {
+    return [=](double p) {
+        const double third = lap / 3;
+        if (p < 0)
+            return p / speed(0, 0); // on the grid, before the line
+        double t = 0;
+        for (int k = 0;; ++k)
+            for (int s = 0; s < 3; ++s) {
+                const double from = k * lap + s * third;
+                if (p <= from + third)
+                    return t + std::max(0.0, p - from) / speed(k, s);
+                t += third / speed(k, s);
+            }
+    };
+}
+
 // The ranking's numbers against closed-form drives: Ann at 30 units/s throughout, Bob at 25 in
-// each first third of a lap and 35 after it, Carl at 28 throughout.
+// each first third of a lap and 35 after it, Carl at 28 throughout, Dana at 20 but for lap 3's
+// first third at 40.
 TEST_F(Library, a_ranking_orders_by_race_lap_or_sector_and_sums_the_best_sectors) {
     const fs::path root = Folder("field");
     const double lap = Lap_Length(400), third = lap / 3;
-    const auto bob = [=](double p) {
-        const double k = std::floor(p / lap), q = p - k * lap;
-        return k * (third / 25 + 2 * third / 35) + (q <= third ? q / 25 : third / 25 + (q - third) / 35);
-    };
     Write(root / "ann.SEQ", Plan_Of({}));
-    Write(root / "bob.SEQ", Plan_Of({.Side = 4, .Time = bob, .Pilot = "Bob"}));
+    Write(root / "bob.SEQ", Plan_Of({.Side = 4,
+                                     .Time = By_Sector(lap, [](int, int s) { return s == 0 ? 25.0 : 35.0; }),
+                                     .Pilot = "Bob"}));
     Write(root / "carl.SEQ", Plan_Of({.Side = -4, .Time = [](double p) { return p / 28; }, .Pilot = "Carl"}));
+    Write(root / "dana.SEQ",
+          Plan_Of({.Side = 2,
+                   .Time = By_Sector(lap, [](int k, int s) { return k == 2 && s == 0 ? 40.0 : 20.0; }),
+                   .Pilot = "Dana"}));
     TLibrary library(Library_File(), true);
     library.Scan({Name(root)});
     const std::int64_t track = library.Tracks().at(0).Id;
@@ -214,32 +234,35 @@ TEST_F(Library, a_ranking_orders_by_race_lap_or_sector_and_sums_the_best_sectors
             pilots += g.Header.Pilot_Name + " ";
         return pilots;
     };
-    // A lap in thirds: Bob 1/25 + 2/35 = 0.0971, Ann 3/30 = 0.1, Carl 3/28 = 0.107.
-    EXPECT_EQ(order({TRank_By::Race}), "Bob Ann Carl ");
-    EXPECT_EQ(order({TRank_By::Lap}), "Bob Ann Carl ");
-    EXPECT_EQ(order({TRank_By::Sector, 1}), "Ann Carl Bob ");
-    EXPECT_EQ(order({TRank_By::Sector, 2}), "Bob Ann Carl ");
-    EXPECT_EQ(order({TRank_By::Sector, 3}), "Bob Ann Carl ");
+    // A lap in thirds: Bob 1/25 + 2/35 = 0.0971, Ann 3/30 = 0.1, Carl 3/28 = 0.107, Dana's best
+    // 1/40 + 2/20 = 0.125.
+    EXPECT_EQ(order({TRank_By::Race}), "Bob Ann Carl Dana ");
+    EXPECT_EQ(order({TRank_By::Lap}), "Bob Ann Carl Dana ");
+    EXPECT_EQ(order({TRank_By::Sector, 1}), "Dana Ann Carl Bob ");
+    EXPECT_EQ(order({TRank_By::Sector, 2}), "Bob Ann Carl Dana ");
+    EXPECT_EQ(order({TRank_By::Sector, 3}), "Bob Ann Carl Dana ");
 
     const TRanking r = library.Ranking(track, {});
     ASSERT_EQ(r.Best_Sectors.size(), 3u);
-    const double best[] = {third / 30, third / 35, third / 35};
-    const char* whose[] = {"ann.SEQ", "bob.SEQ", "bob.SEQ"};
+    const double best[] = {third / 40, third / 35, third / 35};
+    const char* whose[] = {"dana.SEQ", "bob.SEQ", "bob.SEQ"};
     for (int s = 0; s < 3; ++s) {
         EXPECT_EQ(r.Best_Sectors[s].Sector, s + 1);
         EXPECT_NEAR(r.Best_Sectors[s].Time * Tick, best[s], 2 * Tick) << s + 1;
         EXPECT_EQ(fs::path(r.Best_Sectors[s].Ghost).filename(), whose[s]) << s + 1;
     }
-    EXPECT_NEAR(r.Ideal_Lap * Tick, third / 30 + 2 * third / 35, 6 * Tick);
+    EXPECT_EQ(r.Best_Sectors[0].Lap, 3);
+    EXPECT_NEAR(r.Ideal_Lap * Tick, third / 40 + 2 * third / 35, 6 * Tick);
     EXPECT_NEAR(r.Ghosts[0].Header.Times.Total_Race * Tick, 3 * (third / 25 + 2 * third / 35), 3 * Tick);
 
     // The others of Carl's track, fastest first, Carl left out; at most as many as asked.
     const auto carl = library.Ghost(Name(root / "carl.SEQ"));
     ASSERT_TRUE(carl);
     const std::vector<std::string> others = library.Fastest_Others(*carl, 8);
-    ASSERT_EQ(others.size(), 2u);
+    ASSERT_EQ(others.size(), 3u);
     EXPECT_EQ(fs::path(others[0]).filename(), "bob.SEQ");
     EXPECT_EQ(fs::path(others[1]).filename(), "ann.SEQ");
+    EXPECT_EQ(fs::path(others[2]).filename(), "dana.SEQ");
     EXPECT_EQ(library.Fastest_Others(*carl, 1).size(), 1u);
 }
 
