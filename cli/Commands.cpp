@@ -557,7 +557,8 @@ const std::vector<TCommand>& Commands() {
           {"by", "race|lap|s1|s2|s3|s4",
            "ranking: by race time (default), best lap or a sector's best over the laps"},
           {"library", "FILE", "the library file (default: $XDG_DATA_HOME/trailscope/library.sqlite)"}},
-         &Run_Library},
+         &Run_Library,
+         {"scan", "tracks", "ranking", "rename", "me"}},
 #endif
     };
     return commands;
