@@ -578,7 +578,8 @@ const std::vector<TExit_Status>& Exit_Statuses() {
         {Exit_Usage, "wrong usage: an unknown command or option, a value it does not take, too few or too "
                      "many ghosts"},
         {Exit_Data, "delta: two ghosts that cannot be compared as asked (no records, a lap without a time in "
-                    "its header, records that end before the race does); the message names the ghost"},
+                    "its header, records that end before the race does); the message names the ghost. "
+                    "library: a file skipped as no ghost of a track, or a damaged library file"},
         {Exit_Io,
          "a file or standard output could not be read or written (the message names it and gives "
          "the system's reason), or there is not enough memory for the ghosts given (the message names "
