@@ -339,6 +339,19 @@ bool Under(const std::string& path, const std::string& folder) {
            sys::Last_Separator(std::string_view(path).substr(0, folder.size() + 1)) == folder.size();
 }
 
+// A file's size and modification time, which tell whether it changed since it was indexed.
+std::optional<std::pair<std::uint64_t, std::int64_t>> Stamp_Of(const std::string& path) {
+    std::error_code error;
+    const fs::path p = sys::Path_Of(path);
+    const std::uint64_t size = fs::file_size(p, error);
+    if (error)
+        return std::nullopt;
+    const std::int64_t modified = fs::last_write_time(p, error).time_since_epoch().count();
+    if (error)
+        return std::nullopt;
+    return std::pair(size, modified);
+}
+
 // A time of 0 is none: last.
 bool Faster(std::uint32_t a, std::uint32_t b) {
     return a != 0 && (b == 0 || a < b);
@@ -495,6 +508,11 @@ TScan_Report TLibrary::Scan(const std::vector<std::string>& folders,
             while (track_ghosts.Step())
                 tried.push_back(track_ghosts.Bytes(0));
             for (const std::string& path : tried) {
+                // Only a ghost as it was indexed speaks for its track: one rewritten since may be
+                // of another circuit now.
+                const auto indexed = known.find(path);
+                if (indexed == known.end() || Stamp_Of(path) != indexed->second)
+                    continue;
                 auto read = Read_Ghost(path, Ghost_Kind_Of(path).value_or(TGhost_Kind::Seq));
                 if (auto* g = std::get_if<TRead_Ghost>(&read)) {
                     if (path != reference) {
@@ -545,13 +563,10 @@ TScan_Report TLibrary::Scan(const std::vector<std::string>& folders,
 
         std::size_t done = 0;
         for (const auto& [path, kind] : files) {
-            std::error_code error;
-            const fs::path p = sys::Path_Of(path);
-            const std::uint64_t size = fs::file_size(p, error);
-            const std::int64_t modified =
-                error ? 0 : fs::last_write_time(p, error).time_since_epoch().count();
+            const auto stamp = Stamp_Of(path);
             const auto old = known.find(path);
-            if (!error && old != known.end() && old->second == std::pair(size, modified)) {
+            const std::int64_t modified = stamp ? stamp->second : 0;
+            if (stamp && old != known.end() && old->second == *stamp) {
                 seen.insert(path);
                 ++report.Unchanged;
             } else {

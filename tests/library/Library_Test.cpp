@@ -309,6 +309,26 @@ TEST_F(Library, a_rescan_reads_only_what_changed) {
     EXPECT_EQ(library.Tracks().size(), 2u);
 }
 
+// A track's first ghost rewritten as another circuit no longer speaks for the track: a new ghost
+// of the first circuit, read before it, still joins its track.
+TEST_F(Library, a_track_whose_first_ghost_became_another_keeps_its_line) {
+    const fs::path root = Folder("changed");
+    Write(root / "b_first.SEQ", Plan_Of({}));
+    Write(root / "c_second.SEQ", Plan_Of({.Side = 4, .Pilot = "Bob"}));
+    TLibrary library(Library_File(), true);
+    library.Scan({Name(root)});
+    const std::int64_t track = library.Ghost(Name(root / "c_second.SEQ"))->Track;
+
+    Write(root / "b_first.SEQ", Plan_Of({.Straight = 440, .Pilot = "Long"}));
+    fs::last_write_time(root / "b_first.SEQ",
+                        fs::last_write_time(root / "b_first.SEQ") + std::chrono::seconds(5));
+    Write(root / "a_new.SEQ", Plan_Of({.Side = -4, .Pilot = "Carl"}));
+    library.Scan({Name(root)});
+    EXPECT_EQ(library.Ghost(Name(root / "a_new.SEQ"))->Track, track);
+    EXPECT_NE(library.Ghost(Name(root / "b_first.SEQ"))->Track, track);
+    EXPECT_EQ(library.Tracks().size(), 2u);
+}
+
 // A library file that is not one is named, set aside whole (never deleted), and built anew.
 TEST_F(Library, a_damaged_library_is_named_and_set_aside) {
     const fs::path root = Folder("ghosts");
