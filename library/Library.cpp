@@ -113,6 +113,9 @@ std::int64_t Cell(double v) {
     return static_cast<std::int64_t>(std::floor(v / Cell_Size));
 }
 
+// What the delta reads around a lap (two seconds either side) and a second more, on the clock.
+constexpr std::uint64_t Past_Lap_1 = 3 * 65536;
+
 // A file read as if it ended sooner: the records past lap 1 are not needed to know the track.
 class TCapped_File final : public TPositional_File {
   public:
@@ -178,8 +181,7 @@ std::variant<TRead_Ghost, TSkipped_File> Read_Ghost(const std::string& path, TGh
         };
         std::uint64_t keep = 0;
         {
-            TCapped_File header(*file, start);
-            const TStream_Source source(std::make_unique<TCapped_File>(header), kind, path);
+            const TStream_Source source(std::make_unique<TCapped_File>(*file, start), kind, path);
             g.Race = source.Race();
             g.Ghost.Header = g.Race.Header;
         }
@@ -188,7 +190,7 @@ std::variant<TRead_Ghost, TSkipped_File> Read_Ghost(const std::string& path, TGh
             const TCompared_Range lap = Compared_Range(g.Race, 1, TDelta_Role::Reference);
             // Records run on in time: the first one well past lap 1's end bounds what is read (a
             // record out of time makes the read longer, or the whole file is read below).
-            const std::uint64_t bound = std::uint64_t(lap.End) + 3 * 65536;
+            const std::uint64_t bound = std::uint64_t(lap.End) + Past_Lap_1;
             std::uint64_t lo = 0, hi = g.Ghost.Records;
             while (lo < hi) {
                 const std::uint64_t mid = lo + (hi - lo) / 2;
@@ -204,8 +206,8 @@ std::variant<TRead_Ghost, TSkipped_File> Read_Ghost(const std::string& path, TGh
         for (const bool whole : {false, true}) {
             if (whole && keep == g.Ghost.Records)
                 break;
-            TCapped_File limited(*file, whole ? size : start + keep * Record_Size);
-            const TStream_Source source(std::make_unique<TCapped_File>(limited), kind, path);
+            const TStream_Source source(
+                std::make_unique<TCapped_File>(*file, whole ? size : start + keep * Record_Size), kind, path);
             auto track = std::make_shared<const TTrack>(Build_Track(source));
             try {
                 Check_Records(*track, TDelta_Role::Reference);
