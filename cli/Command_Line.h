@@ -37,6 +37,9 @@ struct TCommand {
     std::string_view Help;     // what it does, one line
     std::vector<TOption> Options;
     int (*Run)(const TArguments& arguments, TStandard_Output& out);
+    // The words the first operand is one of ("scan", "tracks" ...), for the completions; empty
+    // where the operands are ghosts.
+    std::vector<std::string_view> Actions = {};
 };
 
 // Parses the arguments after the command's name: "--name", "--name VALUE", "--name=VALUE",

@@ -18,6 +18,9 @@
 #include "Ghost_Summary.h"
 #include "Memory_IO.h"
 #include "Page_Command.h"
+#ifdef TRAILSCOPE_LIBRARY
+#include "Library_Commands.h"
+#endif
 #include "Several_Deltas.h"
 #include "Single_Byte_Text.h"
 #include "System_File.h"
@@ -472,6 +475,16 @@ int Run_Delta(const TArguments& arguments, TStandard_Output& out) {
 
 } // namespace
 
+// A command's options, and --top where the library is built: the ghost given against the fastest
+// of its track.
+static std::vector<TOption> With_Top(std::vector<TOption> options) {
+#ifdef TRAILSCOPE_LIBRARY
+    for (const TOption& top : Top_Options())
+        options.push_back(top);
+#endif
+    return options;
+}
+
 const std::vector<TCommand>& Commands() {
     static const std::string formats = Formats_List(Export_Formats), formats_help = Formats_Help();
     static const std::string delta_formats = Formats_List(Delta_Formats),
@@ -503,26 +516,25 @@ const std::vector<TCommand>& Commands() {
          "total race, lap and sector times of two ghosts with deltas in seconds, and ideal laps",
          {full_time, {"json", "", "JSON"}},
          &Run_Compare},
-        {"delta",
-         "REFERENCE OTHER...",
+        {"delta", "REFERENCE OTHER...",
          "where along the track each other (up to 8) gains or loses time: the delta at every place, exact at "
          "the lines",
-         {{"lap", "N", "lap N of both ghosts (1 to 3); without it, the whole race"},
-          {"other-lap", "N", "with --lap: lap N of the other instead"},
-          {"race", "", "the whole race, start line to finish (the default)"},
-          {"step", "D", "csv, json: a row every D units along the reference (default: each record)"},
-          {"format", delta_formats, delta_formats_help},
-          {"output", "FILE|-", "write there instead of standard output"}},
+         With_Top({{"lap", "N", "lap N of both ghosts (1 to 3); without it, the whole race"},
+                   {"other-lap", "N", "with --lap: lap N of the other instead"},
+                   {"race", "", "the whole race, start line to finish (the default)"},
+                   {"step", "D", "csv, json: a row every D units along the reference (default: each record)"},
+                   {"format", delta_formats, delta_formats_help},
+                   {"output", "FILE|-", "write there instead of standard output"}}),
          &Run_Delta},
-        {"corners",
-         "REFERENCE [OTHER...]",
+        {"corners", "REFERENCE [OTHER...]",
          "the reference's corners, and where each ghost brakes, how fast it goes through and what it "
          "gains there",
-         {{"lap", "N", "lap N of every ghost (1 to 3); without it, the whole race"},
-          {"format", "text|csv|json|svg",
-           "text (default), a row per corner and ghost, JSON, or with one other the delta's picture with the "
-           "corners numbered (SVG)"},
-          {"output", "FILE|-", "write there instead of standard output"}},
+         With_Top({{"lap", "N", "lap N of every ghost (1 to 3); without it, the whole race"},
+                   {"format", "text|csv|json|svg",
+                    "text (default), a row per corner and ghost, JSON, or with one other the delta's picture "
+                    "with the "
+                    "corners numbered (SVG)"},
+                   {"output", "FILE|-", "write there instead of standard output"}}),
          &Run_Corners},
         {"segments",
          "REFERENCE [OTHER...]",
@@ -540,13 +552,24 @@ const std::vector<TCommand>& Commands() {
           {"format", "csv|json", "csv (default) or JSON"},
           {"output", "FILE|-", "write there instead of standard output"}},
          &Run_Channels},
-        {"page",
-         "REFERENCE [OTHER...]",
+        {"page", "REFERENCE [OTHER...]",
          "one HTML page to watch the race and share it: the map, delta, speeds, corners, times and a "
          "replay, opened offline in any browser; writes BASE_Ght.html into the current folder",
-         {{"lap", "N", "lap N of every ghost (1 to 3); without it, the whole race"},
-          {"output", "FILE|-", "write there instead, '-' for standard output"}},
+         With_Top({{"lap", "N", "lap N of every ghost (1 to 3); without it, the whole race"},
+                   {"output", "FILE|-", "write there instead, '-' for standard output"}}),
          &Run_Page},
+#ifdef TRAILSCOPE_LIBRARY
+        {"library",
+         "scan FOLDER... | tracks | ranking GHOST|TRACK | rename TRACK NAME | me [PILOT]",
+         "the ghost library: every ghost under the folders scanned, by track (recognised by its line), "
+         "ranked; the player's own ghosts are those of the pilot set with me",
+         {{"format", "text|json", "text (default) or JSON"},
+          {"by", "race|lap|s1|s2|s3|s4",
+           "ranking: by race time (default), best lap or a sector's best over the laps"},
+          {"library", "FILE", "the library file (default: $XDG_DATA_HOME/trailscope/library.sqlite)"}},
+         &Run_Library,
+         {"scan", "tracks", "ranking", "rename", "me"}},
+#endif
     };
     return commands;
 }
@@ -565,7 +588,8 @@ const std::vector<TExit_Status>& Exit_Statuses() {
         {Exit_Usage, "wrong usage: an unknown command or option, a value it does not take, too few or too "
                      "many ghosts"},
         {Exit_Data, "delta: two ghosts that cannot be compared as asked (no records, a lap without a time in "
-                    "its header, records that end before the race does); the message names the ghost"},
+                    "its header, records that end before the race does); the message names the ghost. "
+                    "library: a file skipped as no ghost of a track, or a damaged library file"},
         {Exit_Io,
          "a file or standard output could not be read or written (the message names it and gives "
          "the system's reason), or there is not enough memory for the ghosts given (the message names "
@@ -608,8 +632,14 @@ int Run_Command(const std::vector<std::string>& arguments, TStandard_Output& out
     if (!Parse_Arguments(*command, rest, parsed, error))
         return Usage_Error(Readable_Text(error), &*command);
     if (parsed.Operands.empty())
-        return Usage_Error("give a ghost file", &*command);
+        return Usage_Error(command->Name == "library" ? "give what to do: scan, tracks, ranking, rename or me"
+                                                      : "give a ghost file",
+                           &*command);
     parsed.Operands = Expand_Wildcards(parsed.Operands);
+#ifdef TRAILSCOPE_LIBRARY
+    if (const int failed = Resolve_Top(*command, parsed))
+        return failed;
+#endif
     try {
         return command->Run(parsed, out);
     } catch (const std::bad_alloc&) {

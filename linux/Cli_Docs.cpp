@@ -412,6 +412,13 @@ std::string Bash_Cli() {
         }
         options.push_back("--help");
         text += "    " + std::string(command.Name) + ")\n        options='" + Words(options) + "'\n";
+        if (!command.Actions.empty())
+            text += "        if ((cword == 2)) && [[ $cur != -* ]]; then\n"
+                    "            COMPREPLY=($(compgen -W '" +
+                    Words({command.Actions.begin(), command.Actions.end()}) +
+                    "' -- \"$cur\"))\n"
+                    "            return\n"
+                    "        fi\n";
         if (!values.empty())
             text += "        case $prev in\n" + values + "        esac\n";
         text += "        ;;\n";
@@ -521,6 +528,8 @@ std::string Zsh_All() {
                 text += Zsh_Value(option);
             text += "' \\\n";
         }
+        if (!command.Actions.empty())
+            text += "      '1:action:(" + Words({command.Actions.begin(), command.Actions.end()}) + ")' \\\n";
         text += "      '(- *)--help[this command'\\''s usage and options]' \\\n      \"$ghosts\" && ret=0\n  "
                 "  ;;\n";
     }
@@ -578,6 +587,12 @@ std::string Fish_Cli() {
     for (const TCommand& command : Commands()) {
         const std::string when = " -n '__fish_seen_subcommand_from " + std::string(command.Name) + "'";
         text += "\ncomplete -c trailscope-cli" + when + " -a '(__trailscope_ghosts)'\n";
+        if (!command.Actions.empty()) {
+            const std::string actions = Words({command.Actions.begin(), command.Actions.end()});
+            text += "complete -c trailscope-cli -n '__fish_seen_subcommand_from " +
+                    std::string(command.Name) + "; and not __fish_seen_subcommand_from " + actions +
+                    "' -a '" + actions + "'\n";
+        }
         for (const TOption& option : command.Options) {
             text += "complete -c trailscope-cli" + when + " -l " + std::string(option.Name);
             if (!option.Value_Name.empty()) {

@@ -12,6 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix   # the Windows command line (cmake/mingw-w64.cmake)
   wine64                       # runs its tests
   nlohmann-json3-dev           # JSON for the command line
+  libsqlite3-dev               # the ghost library's file (the package's dependency comes from shlibdeps)
   fonts-liberation             # the window's font
   desktop-file-utils shared-mime-info  # the desktop entry and the ghost MIME type, checked after install
   clang libclang-rt-14-dev     # the fuzzer

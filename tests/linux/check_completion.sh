@@ -25,6 +25,8 @@ cases=(
   "trailscope-cli export g.SEQ --output-dir |sub|Lap.SEQ"
   "trailscope |Lap.SEQ rival.ght Mixed.Seq sub|notes.txt seq"
   "trailscope --|--help --version|"
+  "trailscope-cli library |scan tracks ranking rename me|"
+  "trailscope-cli library ranking 1 --by |race lap s1 s2 s3 s4|text"
 )
 
 # A folder with ghosts in three letter cases, other files and a folder.

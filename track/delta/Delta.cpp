@@ -61,23 +61,25 @@ TDelta_Error Another_Track(const TReference_Path& line, double off, double lengt
 // other's records: a car that waited far off the line for most of its race kept off little of it.
 constexpr double Nearly_All_Of_The_Line = 0.9;
 
-void Check_Near_Line(const TReference_Path& line, const TTrack& other, const TCompared_Range& range,
-                     const TDelta_Options& o) {
+std::optional<TDelta_Error> Far_From_Line(const TReference_Path& line, const TTrack& other,
+                                          const TCompared_Range& range, const TDelta_Options& o) {
     const auto [first, end] = Records_Around(other, range);
     if (const auto off =
             Share_Off_Path(line, other.Points.data() + first, end - first,
                            o.Off_Line + o.Line_Tolerance + o.Search_Ahead, Nearly_All_Of_The_Line))
-        throw Another_Track(line, *off, 1);
+        return Another_Track(line, *off, 1);
+    return std::nullopt;
 }
 
 // Two ghosts of different tracks still give a number at every place (the headers' splits at the
 // lines, straight across between them): refused rather than shown as if it meant something.
-void Check_Comparable(const TReference_Path& line, const TMatched_Other& f, const TDelta_Options& o) {
+std::optional<TDelta_Error> Not_Comparable(const TReference_Path& line, const TMatched_Other& f,
+                                           const TDelta_Options& o) {
     double off = 0;
     for (const TUncertain_Stretch& u : f.Uncertain)
         off += u.To - u.From;
     if (off > Most_Of_The_Line * line.Length)
-        throw Another_Track(line, off, line.Length);
+        return Another_Track(line, off, line.Length);
     const std::vector<TTiming_Line>& marks = line.Range.Timing_Lines;
     for (std::size_t k = 0; k < marks.size(); ++k) {
         if (!f.Timing_Line_Progress[k])
@@ -90,13 +92,14 @@ void Check_Comparable(const TReference_Path& line, const TMatched_Other& f, cons
                                          ? "the end of lap " + std::to_string(marks[k].Lap) + "'s sector " +
                                                std::to_string(marks[k].Ends_Sector)
                                          : "the start of lap " + std::to_string(marks[k].Lap);
-            throw TDelta_Error(TDelta_Role::Other,
-                               "by its header the other ghost crosses " + name + " " + units + " units " +
-                                   (offset < 0 ? "before" : "past") +
-                                   " the reference's place of it: their lines do not match (another "
-                                   "track?), and the two cannot be compared");
+            return TDelta_Error(TDelta_Role::Other,
+                                "by its header the other ghost crosses " + name + " " + units + " units " +
+                                    (offset < 0 ? "before" : "past") +
+                                    " the reference's place of it: their lines do not match (another "
+                                    "track?), and the two cannot be compared");
         }
     }
+    return std::nullopt;
 }
 
 void Compute(const TTrack& reference, const TGhost_Race& reference_race, const TTrack& other,
@@ -124,9 +127,11 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
 
     m.Line = Make_Reference_Path(reference, reference_range);
     progress(0.1);
-    Check_Near_Line(m.Line, other, other_range, options);
+    if (auto far = Far_From_Line(m.Line, other, other_range, options))
+        throw *far;
     m.Other = Match_Other(m.Line, other, other_range, race, options);
-    Check_Comparable(m.Line, m.Other, options);
+    if (auto apart = Not_Comparable(m.Line, m.Other, options))
+        throw *apart;
     progress(0.7);
     m.Mini_Sectors = options.Mini_Sectors;
     m.Slip_Smoothing = options.Slip_Smoothing;
@@ -289,6 +294,21 @@ TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_
         options.Progress(1);
     result.model_ = std::move(model);
     return result;
+}
+
+std::optional<TDelta_Error> Another_Track_Of(const TTrack& reference, const TGhost_Race& reference_race,
+                                             const TTrack& other, const TGhost_Race& other_race, int lap) {
+    TDelta_Options o;
+    o.Lap = lap;
+    Check_Options(o);
+    Check_Records(reference, TDelta_Role::Reference);
+    Check_Records(other, TDelta_Role::Other);
+    const TCompared_Range reference_range = Compared_Range(reference_race, lap, TDelta_Role::Reference);
+    const TCompared_Range other_range = Compared_Range(other_race, lap, TDelta_Role::Other);
+    const TReference_Path line = Make_Reference_Path(reference, reference_range);
+    if (auto far = Far_From_Line(line, other, other_range, o))
+        return far;
+    return Not_Comparable(line, Match_Other(line, other, other_range, lap == 0, o), o);
 }
 
 TTime_Delta Compute_Delta(const TGhost_Source& reference, const TGhost_Source& other,

@@ -188,6 +188,14 @@ TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_
 TTime_Delta Compute_Delta(const TGhost_Source& reference, const TGhost_Source& other,
                           const TDelta_Options& options = {});
 
+// Why other is of another track than reference by the tests that make Compute_Delta refuse it
+// (its line far from the reference's over nearly all of it, off it over most of it, or its header's
+// lines far from the reference's), compared over lap 1 to 3 of both or their races (0); nothing when
+// both are of one track. One rule for the delta and for whatever sorts ghosts by track. Throws
+// TDelta_Error where the question has no answer: no records, no time for the lap.
+std::optional<TDelta_Error> Another_Track_Of(const TTrack& reference, const TGhost_Race& reference_race,
+                                             const TTrack& other, const TGhost_Race& other_race, int lap);
+
 class TTime_Delta {
   public:
     int Reference_Lap = 0, Other_Lap = 0; // 0: the race
