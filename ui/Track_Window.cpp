@@ -183,8 +183,20 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
     Side_Splitter->addWidget(Delta_Panel->Gain_Table);
     Side_Splitter->addWidget(Delta_Panel->Mini_Sector_Table);
     Side_Splitter->addWidget(Trace_Panel->Corner_Table);
+    // Each table shown at three rows at least, whenever it appears: the corner table comes last,
+    // once the traces are made, when the others hold all the height.
+    for (int i = 0; i < Side_Splitter->count(); ++i) {
+        if (auto* table = qobject_cast<QTableView*>(Side_Splitter->widget(i))) {
+            table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                                    3 * table->verticalHeader()->defaultSectionSize() +
+                                    2 * table->frameWidth());
+            Side_Splitter->setCollapsible(i, false);
+        }
+    }
     Side_Splitter->setStretchFactor(2, 1);
     Side_Splitter->setStretchFactor(3, 1);
+    Side_Splitter->setStretchFactor(4, 2);
+    Side_Splitter->setStretchFactor(5, 2);
     // Narrower than the mini-sectors' six columns, the tables scroll.
     Side_Splitter->setMinimumWidth(300);
     Side_Splitter->hide();

@@ -11,6 +11,8 @@
 #include "Track_Fixture.h"
 #include "Track_View.h"
 
+#include "Ghost_Builder.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -46,6 +48,36 @@ class Track_Layout_Test : public TTrack_Fixture {
     }
 
   private slots:
+    // Four ghosts compared at a desktop's size: every table beside the map shows three rows at
+    // least, the corner table too (it comes last, once the traces are made).
+    void four_ghosts_leave_every_side_table_three_rows() {
+        Show(demo);
+        Open_Other(rival);
+        for (const auto& [plan, name] : {std::pair(ghostgen::Demo_Third(), "Demo_Third.SEQ"),
+                                         std::pair(ghostgen::Demo_Fourth(), "Demo_Fourth.SEQ")}) {
+            ghostgen::Write_File((*dir / name).string(), ghostgen::Build_Ghost(plan));
+            window->Open_Added(Name_Of(*dir / name));
+            Wait_Built();
+        }
+        QCOMPARE(window->Other_Count(), std::size_t(3));
+        QVERIFY(window->Delta());
+        window->resize(1400, 900);
+        QTest::qWait(50);
+        QApplication::processEvents();
+        Save_Picture(QStringLiteral("track-view-four-ghosts"));
+        for (QTableView* table :
+             {window->Compare_Table, window->Delta_Panel->Loss_Table, window->Delta_Panel->Gain_Table,
+              window->Delta_Panel->Mini_Sector_Table, window->Trace_Panel->Corner_Table}) {
+            QVERIFY2(table->isVisible(), qPrintable(table->objectName()));
+            const int rows =
+                table->horizontalHeader()->height() + 3 * table->verticalHeader()->defaultSectionSize();
+            QVERIFY2(table->height() >= rows, qPrintable(QStringLiteral("%1: %2 high, three rows take %3")
+                                                             .arg(table->objectName())
+                                                             .arg(table->height())
+                                                             .arg(rows)));
+        }
+    }
+
     void sizes_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1180x820") << QSize(1180, 820);
