@@ -35,6 +35,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -189,6 +190,7 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
         if (auto* table = qobject_cast<QTableView*>(Side_Splitter->widget(i))) {
             table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
                                     3 * table->verticalHeader()->defaultSectionSize() +
+                                    table->horizontalScrollBar()->sizeHint().height() +
                                     2 * table->frameWidth());
             Side_Splitter->setCollapsible(i, false);
         }
