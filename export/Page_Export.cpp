@@ -384,23 +384,25 @@ json Corners_Json(const TCorner_Table& table) {
 }
 
 // Each corner's number on the map, once (a race's later laps have the same numbers at the same
-// places): its apex, and the way out of the bend, away from the chord between the corner's ends, in
-// which the number is set off the line.
+// places): its apex, and the way out of the bend, square to the line there, in which the number is
+// set off the line. Square to the line rather than away from the chord between the corner's ends,
+// which in a kink of a straight points along the road.
 json Corner_Marks_Json(const TChannels& reference, const std::vector<TCorner>& corners) {
     json marks = json::array();
     for (const TCorner& corner : corners) {
         if (corner.Lap != corners.front().Lap)
             break;
-        const TChannel_Sample apex = reference.At(corner.Apex), entry = reference.At(corner.Entry),
-                              exit = reference.At(corner.Exit);
-        double dx = apex.X - (entry.X + exit.X) / 2, dy = apex.Y - (entry.Y + exit.Y) / 2;
-        const double length = std::hypot(dx, dy);
-        dx = length > 0 ? dx / length : 0;
-        dy = length > 0 ? dy / length : 1;
+        const TChannel_Sample apex = reference.At(corner.Apex), before = reference.At(corner.Apex - 2),
+                              after = reference.At(corner.Apex + 2);
+        const double dx = after.X - before.X, dy = after.Y - before.Y, length = std::hypot(dx, dy);
+        // Outside a left bend is on the driver's right.
+        const double side = corner.Left ? 1 : -1;
+        const double out_x = length > 0 ? side * dy / length : 0,
+                     out_y = length > 0 ? -side * dx / length : 1;
         marks.push_back({{"number", corner.Number},
                          {"x", Number(apex.X, 2)},
                          {"y", Number(apex.Y, 2)},
-                         {"out", {Number(dx, 3), Number(dy, 3)}}});
+                         {"out", {Number(out_x, 3), Number(out_y, 3)}}});
     }
     return marks;
 }

@@ -3,12 +3,12 @@
 and checks it against the command line's own outputs: it loads with no console error and no
 request leaving the file; the replay's slider puts each car where its ghost's records put it at
 that race time (by time), and each other where the delta says when the reference passed its
-place (by place); the corner table holds the numbers of `corners --format json`. On a page of four ghosts: the
-corners numbered on the map at their apexes, the plots' distance figures, their zoom and pan (the
-wheel around the pointer, a drag, a corner's row onto the corner, Escape back to all), each
-corner's sentences shown, the losses and gains named as `delta`'s text names them, and no
-sideways scroll at a phone's width. Screenshots at a desktop's and a phone's width are saved in
-WORK_DIR for a person to look at.
+place (by place); the corner table holds the numbers of `corners --format json`. On a page of
+four ghosts: the corners numbered on the map at their apexes, the plots' distance figures, their
+zoom and pan (the wheel around the pointer, a drag, a corner's row onto the corner, Escape back
+to all), each corner's sentences shown, the losses and gains named as `delta`'s text names them,
+and no sideways scroll at a phone's width. Screenshots of that page at a desktop's and a phone's
+width are saved in WORK_DIR for a person to look at.
 
 Exit 77 (skipped) only when the browser or its driver is not installed and CI is not set.
 
@@ -304,8 +304,10 @@ try:
     for (n, _, x, y, size), corner in zip(numbers, first_lap):
         ax, ay = between(field_d, field_x, corner["apex"]), between(field_d, field_y, corner["apex"])
         off = ((x - ax) ** 2 + (y - ay) ** 2) ** 0.5
-        check(0.5 * size < off < 2 * size, "T%d's number stands beside its apex (%.1f units off, its size %.1f)"
-              % (n, off, size))
+        clear = min(((x - px) ** 2 + (y - py) ** 2) ** 0.5 for px, py in zip(field_x, field_y))
+        check(0.5 * size < off < 2 * size and clear > 0.5 * size,
+              "T%d's number stands beside its apex, off the line (%.1f units from the apex, %.1f from the line, "
+              "its size %.1f)" % (n, off, clear, size))
 
     def plot_ranges():
         return driver.execute_script(
