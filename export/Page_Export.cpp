@@ -448,39 +448,46 @@ std::vector<std::size_t> Replay_Points(const std::vector<double>& t, const std::
     return kept;
 }
 
-json Page_Data(const std::vector<TPage_Ghost>& ghosts, int lap) {
-    std::vector<TPage_Track> tracks;
-    for (const TPage_Ghost& ghost : ghosts)
-        tracks.push_back(Read_Track(*ghost.Source));
-
+json Page_Data(const std::vector<TPage_Ghost>& given, int lap, std::vector<TPage_Error>* refused) {
     TDelta_Options options;
     options.Lap = lap;
     std::vector<const TGhost_Source*> other_sources;
-    for (std::size_t k = 1; k < ghosts.size(); ++k)
-        other_sources.push_back(ghosts[k].Source);
+    for (std::size_t k = 1; k < given.size(); ++k)
+        other_sources.push_back(given[k].Source);
+    // The ghosts on the page, and where each was among those given: an other refused for its own
+    // sake is not one of them.
+    std::vector<TPage_Ghost> ghosts{given.front()};
+    std::vector<std::size_t> given_index{0};
     std::vector<TTime_Delta> deltas;
     if (!other_sources.empty()) {
         std::size_t k = 1;
-        for (TDelta_Outcome& outcome : Compute_Deltas(*ghosts[0].Source, other_sources, options, 2)) {
+        for (TDelta_Outcome& outcome : Compute_Deltas(*given[0].Source, other_sources, options, 2)) {
             try {
                 if (outcome.Error)
                     std::rethrow_exception(outcome.Error);
+                deltas.push_back(std::move(*outcome.Delta));
+                ghosts.push_back(given[k]);
+                given_index.push_back(k);
             } catch (const TDelta_Error& error) {
-                throw TPage_Error(
+                const std::optional<std::size_t> whose =
                     error.Role() ? std::optional<std::size_t>(*error.Role() == TDelta_Role::Reference ? 0 : k)
-                                 : std::nullopt,
-                    error.what());
+                                 : std::nullopt;
+                if (refused == nullptr || error.Role() != TDelta_Role::Other)
+                    throw TPage_Error(whose, error.what());
+                refused->emplace_back(whose, error.what());
             }
-            deltas.push_back(std::move(*outcome.Delta));
             ++k;
         }
     }
+    std::vector<TPage_Track> tracks;
+    for (const TPage_Ghost& ghost : ghosts)
+        tracks.push_back(Read_Track(*ghost.Source));
 
     const auto channels_of = [&](std::size_t k, int its_lap) {
         try {
             return Compute_Channels(tracks[k].Track, ghosts[k].Source->Race(), its_lap);
         } catch (const TDelta_Error& error) {
-            throw TPage_Error(k, error.what());
+            throw TPage_Error(given_index[k], error.what());
         }
     };
     const TChannels reference = channels_of(0, lap);
