@@ -305,9 +305,13 @@ try:
         ax, ay = between(field_d, field_x, corner["apex"]), between(field_d, field_y, corner["apex"])
         off = ((x - ax) ** 2 + (y - ay) ** 2) ** 0.5
         clear = min(((x - px) ** 2 + (y - py) ** 2) ** 0.5 for px, py in zip(field_x, field_y))
-        check(0.5 * size < off < 2 * size and clear > 0.5 * size,
-              "T%d's number stands beside its apex, off the line (%.1f units from the apex, %.1f from the line, "
-              "its size %.1f)" % (n, off, clear, size))
+        # Outside the bend: on the driver's right in a left turn, on the left in a right one.
+        hx = between(field_d, field_x, corner["apex"] + 2) - between(field_d, field_x, corner["apex"] - 2)
+        hy = between(field_d, field_y, corner["apex"] + 2) - between(field_d, field_y, corner["apex"] - 2)
+        right = hx * (y - ay) - hy * (x - ax) < 0
+        check(0.5 * size < off < 2 * size and clear > 0.5 * size and right == (corner["direction"] == "left"),
+              "T%d's number stands beside its apex, outside the bend, off the line (%.1f units from the apex, "
+              "%.1f from the line, its size %.1f)" % (n, off, clear, size))
 
     def plot_ranges():
         return driver.execute_script(
