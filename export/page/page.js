@@ -625,7 +625,8 @@
       const heading = element('h3');
       heading.append(swatch(ghost.colour), ghost.name + ' against ' + ghosts[0].name);
       $('times').append(heading);
-      table($('times'), [['', ghosts[0].name, ghost.name, 'delta']], rows);
+      const name = (g) => element('th', { class: 'name' }, g.name);
+      table($('times'), [['', name(ghosts[0]), name(ghost), 'delta']], rows);
       const end = data.deltas[ghost.index - 1].end;
       $('times').append(element('p', {}, 'At the end of the ' + (data.lap ? 'lap' : 'race') + ': ' + end.reference +
         ' and ' + end.other + ', ' + end.delta + ' s'));

@@ -100,10 +100,12 @@ delta_x_other = [float(r["x_other"]) for r in delta_rows]
 delta_y_other = [float(r["y_other"]) for r in delta_rows]
 corners = json.loads(run("corners", reference, other, "--format", "json"))
 
-# Four drivers of the demo's circuit, as make-ghost writes them.
-four = ["demo.SEQ", "demo-rival.SEQ", "demo-third.SEQ", "demo-fourth.SEQ"]
-for name in four:
-    subprocess.run([make_ghost, name[:-4], os.path.join(work, name)], check=True, capture_output=True)
+# Four drivers of the demo's circuit, as make-ghost writes them, one named as a player names a best
+# lap: a long name must not widen a phone's page.
+kinds = ["demo", "demo-rival", "demo-third", "demo-fourth"]
+four = ["demo.SEQ", "Bob_Corsa_2m49.31_best_lap_of_the_whole_season.SEQ", "demo-third.SEQ", "demo-fourth.SEQ"]
+for kind, name in zip(kinds, four):
+    subprocess.run([make_ghost, kind, os.path.join(work, name)], check=True, capture_output=True)
 field_page = os.path.join(work, "field.html")
 run("page", *four, "--output", field_page, cwd=work)
 field_corners = json.loads(run("corners", *four, "--format", "json", cwd=work))
