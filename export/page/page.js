@@ -221,7 +221,7 @@
     return ring;
   });
 
-  // Each corner's number beside its apex, set off the line away from the bend, at a size that
+  // Each corner's number beside its apex, set off the line outside the bend, at a size that
   // stays the same on the screen whatever the map's zoom.
   const cornerLayer = element('svg:g');
   map.insertBefore(cornerLayer, cursorLayer);
