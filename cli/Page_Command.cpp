@@ -7,6 +7,7 @@
 #include "Page_Export.h"
 #include "Single_Byte_Text.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -44,17 +45,31 @@ int Run_Page(const TArguments& arguments, TStandard_Output& out) {
     std::vector<TPage_Ghost> page_ghosts;
     for (const TLoaded_Ghost& ghost : ghosts)
         page_ghosts.push_back({Readable_Text(ghost.File_Name), ghost.Source.get()});
+    // An other that cannot be compared for its own sake (another track, no records) is named and
+    // left off, the page made of the rest as without it, the status its failure has; when no other
+    // is left, no page, as the delta and the corners show none.
     nlohmann::json data;
+    std::vector<TPage_Error> refused;
+    const auto blamed = [&](const TPage_Error& error) {
+        return error.Ghost() ? Readable_Text(ghosts[*error.Ghost()].File_Name) + ": " : std::string();
+    };
     try {
-        data = Page_Data(page_ghosts, lap);
+        data = Page_Data(page_ghosts, lap, &refused);
     } catch (const TPage_Error& error) {
-        std::cerr << "trailscope-cli: "
-                  << (error.Ghost() ? Readable_Text(ghosts[*error.Ghost()].File_Name) + ": " : std::string())
-                  << error.what() << "\n";
+        std::cerr << "trailscope-cli: " << blamed(error) << error.what() << "\n";
         return Exit_Data;
     }
+    for (const TPage_Error& error : refused)
+        std::cerr << "trailscope-cli: " << blamed(error) << error.what() << "\n";
+    if (!refused.empty() && refused.size() + 1 == ghosts.size())
+        return Exit_Data;
+    std::vector<const TLoaded_Ghost*> shown;
     for (std::size_t k = 0; k < ghosts.size(); ++k)
-        Tell_Note(ghosts[k].File_Name, data["ghosts"][k].value("note", std::string()));
+        if (std::none_of(refused.begin(), refused.end(),
+                         [&](const TPage_Error& e) { return e.Ghost() == k; }))
+            shown.push_back(&ghosts[k]);
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        Tell_Note(shown[k]->File_Name, data["ghosts"][k].value("note", std::string()));
     Write_Page(data, [&](std::string_view bytes) {
         if (file)
             file->Write(bytes);
@@ -63,7 +78,7 @@ int Run_Page(const TArguments& arguments, TStandard_Output& out) {
     });
     if (file)
         file->Commit();
-    return out.Error() == 0 ? 0 : Exit_Io;
+    return out.Error() != 0 ? Exit_Io : refused.empty() ? 0 : Exit_Data;
 }
 
 } // namespace trailscope::cli

@@ -13,6 +13,7 @@
 #include "Memory_Tools.h"
 #include "Page_Assets.h"
 #include "Prepared_Track.h"
+#include "Segments.h"
 #include "Several_Deltas.h"
 #include "Shown_Number.h"
 #include "Slip_Colouring.h"
@@ -97,6 +98,8 @@ json Palette() {
             {"curve", Plot_Curve_Colour.Hex()},
             {"faster", Faster_Colour.Hex()},
             {"slower", Slower_Colour.Hex()},
+            {"corner", Corner_Text_Colour.Hex()},
+            {"corner_band", Corner_Band_Colour.Hex()},
             {"timing_dash", Svg_Dash(Timing_Line_Dash)},
             {"uncertain_dash", Svg_Dash(Uncertain_Map_Dash)}};
 }
@@ -236,13 +239,22 @@ json Plot_Json(const TChannels& reference, const std::vector<TChannels>& others,
             {"t_other", times}, {"uncertain", uncertain}};
 }
 
-json Stretches_Json(const std::vector<TDelta_Loss>& stretches) {
+// As many as the delta's text names.
+constexpr std::size_t Pieces_Shown = 5;
+
+// The pieces of the lap where the other lost (gained) most, with why, as the delta's text has them:
+// a corner or a straight, not a stretch of a thousand units.
+json Pieces_Json(const TSegment_Table& pieces, std::size_t other, bool gains) {
+    const std::vector<std::size_t> most = Segments_Most(pieces.Runs[other], Pieces_Shown, gains);
+    const bool name_lap =
+        !pieces.Segments.empty() && pieces.Segments.front().Lap != pieces.Segments.back().Lap;
     json list = json::array();
-    for (const TDelta_Loss& s : stretches)
-        list.push_back({{"text", Loss_Text(s)},
-                        {"from", Number(s.From, 2)},
-                        {"to", Number(s.To, 2)},
-                        {"uncertain", s.Uncertain}});
+    for (const std::size_t i : most) {
+        const TSegment& piece = pieces.Segments[i];
+        list.push_back({{"text", Segment_Text(piece, pieces.Runs[0][i], pieces.Runs[other][i], name_lap)},
+                        {"from", Number(piece.From, 2)},
+                        {"to", Number(piece.To, 2)}});
+    }
     return list;
 }
 
@@ -295,8 +307,6 @@ json Delta_Json(const TTime_Delta& delta, const TPage_Track& reference, std::uin
             {"mini_sectors", minis},
             {"ideal_line_lap", delta.Ideal_Line_Lap},
             {"ideal_laps", ideals},
-            {"losses", Stretches_Json(delta.Losses)},
-            {"gains", Stretches_Json(delta.Gains)},
             {"slip_colours", colours},
             {"slip_gains", Slip_Gains_Text(slip.Scale)},
             {"slip_loses", Slip_Loses_Text(slip.Scale)},
@@ -366,9 +376,35 @@ json Corners_Json(const TCorner_Table& table) {
                         {"apex", Shown_Text(c.Apex, TQuantity::Distance)},
                         {"exit", Shown_Text(c.Exit, TQuantity::Distance)},
                         {"at", Number(c.Apex, 2)},
+                        {"from", Number(c.Entry, 2)},
+                        {"to", Number(c.Exit, 2)},
                         {"ghosts", cells}});
     }
     return rows;
+}
+
+// Each corner's number on the map, once (a race's later laps have the same numbers at the same
+// places): its apex, and the way out of the bend, square to the line there, in which the number is
+// set off the line. Square to the line rather than away from the chord between the corner's ends,
+// which in a kink of a straight points along the road.
+json Corner_Marks_Json(const TChannels& reference, const std::vector<TCorner>& corners) {
+    json marks = json::array();
+    for (const TCorner& corner : corners) {
+        if (corner.Lap != corners.front().Lap)
+            break;
+        const TChannel_Sample apex = reference.At(corner.Apex), before = reference.At(corner.Apex - 2),
+                              after = reference.At(corner.Apex + 2);
+        const double dx = after.X - before.X, dy = after.Y - before.Y, length = std::hypot(dx, dy);
+        // Outside a left bend is on the driver's right.
+        const double side = corner.Left ? 1 : -1;
+        const double out_x = length > 0 ? side * dy / length : 0,
+                     out_y = length > 0 ? -side * dx / length : 1;
+        marks.push_back({{"number", corner.Number},
+                         {"x", Number(apex.X, 2)},
+                         {"y", Number(apex.Y, 2)},
+                         {"out", {Number(out_x, 3), Number(out_y, 3)}}});
+    }
+    return marks;
 }
 
 } // namespace
@@ -412,39 +448,46 @@ std::vector<std::size_t> Replay_Points(const std::vector<double>& t, const std::
     return kept;
 }
 
-json Page_Data(const std::vector<TPage_Ghost>& ghosts, int lap) {
-    std::vector<TPage_Track> tracks;
-    for (const TPage_Ghost& ghost : ghosts)
-        tracks.push_back(Read_Track(*ghost.Source));
-
+json Page_Data(const std::vector<TPage_Ghost>& given, int lap, std::vector<TPage_Error>* refused) {
     TDelta_Options options;
     options.Lap = lap;
     std::vector<const TGhost_Source*> other_sources;
-    for (std::size_t k = 1; k < ghosts.size(); ++k)
-        other_sources.push_back(ghosts[k].Source);
+    for (std::size_t k = 1; k < given.size(); ++k)
+        other_sources.push_back(given[k].Source);
+    // The ghosts on the page, and where each was among those given: an other refused for its own
+    // sake is not one of them.
+    std::vector<TPage_Ghost> ghosts{given.front()};
+    std::vector<std::size_t> given_index{0};
     std::vector<TTime_Delta> deltas;
     if (!other_sources.empty()) {
         std::size_t k = 1;
-        for (TDelta_Outcome& outcome : Compute_Deltas(*ghosts[0].Source, other_sources, options, 2)) {
+        for (TDelta_Outcome& outcome : Compute_Deltas(*given[0].Source, other_sources, options, 2)) {
             try {
                 if (outcome.Error)
                     std::rethrow_exception(outcome.Error);
+                deltas.push_back(std::move(*outcome.Delta));
+                ghosts.push_back(given[k]);
+                given_index.push_back(k);
             } catch (const TDelta_Error& error) {
-                throw TPage_Error(
+                const std::optional<std::size_t> whose =
                     error.Role() ? std::optional<std::size_t>(*error.Role() == TDelta_Role::Reference ? 0 : k)
-                                 : std::nullopt,
-                    error.what());
+                                 : std::nullopt;
+                if (refused == nullptr || error.Role() != TDelta_Role::Other)
+                    throw TPage_Error(whose, error.what());
+                refused->emplace_back(whose, error.what());
             }
-            deltas.push_back(std::move(*outcome.Delta));
             ++k;
         }
     }
+    std::vector<TPage_Track> tracks;
+    for (const TPage_Ghost& ghost : ghosts)
+        tracks.push_back(Read_Track(*ghost.Source));
 
     const auto channels_of = [&](std::size_t k, int its_lap) {
         try {
             return Compute_Channels(tracks[k].Track, ghosts[k].Source->Race(), its_lap);
         } catch (const TDelta_Error& error) {
-            throw TPage_Error(k, error.what());
+            throw TPage_Error(given_index[k], error.what());
         }
     };
     const TChannels reference = channels_of(0, lap);
@@ -458,6 +501,7 @@ json Page_Data(const std::vector<TPage_Ghost>& ghosts, int lap) {
     table.Runs.push_back(Reference_Runs(reference, table.Corners));
     for (std::size_t k = 1; k < ghosts.size(); ++k)
         table.Runs.push_back(Other_Runs(others[k - 1], deltas[k - 1], table.Corners));
+    const TSegment_Table pieces = Segment_Table(reference, deltas, others);
 
     json ghost_list = json::array();
     double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
@@ -485,8 +529,12 @@ json Page_Data(const std::vector<TPage_Ghost>& ghosts, int lap) {
     }
     json delta_list = json::array();
     const std::uint32_t reference_lap_start = ghosts[0].Source->Race().Lap_Start(lap);
-    for (const TTime_Delta& delta : deltas)
-        delta_list.push_back(Delta_Json(delta, tracks[0], reference_lap_start));
+    for (std::size_t k = 0; k < deltas.size(); ++k) {
+        json delta = Delta_Json(deltas[k], tracks[0], reference_lap_start);
+        delta["losses"] = Pieces_Json(pieces, k + 1, false);
+        delta["gains"] = Pieces_Json(pieces, k + 1, true);
+        delta_list.push_back(delta);
+    }
     return {{"lap", lap != 0 ? json(lap) : json(nullptr)},
             {"length", Number(reference.Length, 2)},
             {"compared", lap == 0 ? "Whole race" : "Lap " + std::to_string(lap)},
@@ -497,7 +545,8 @@ json Page_Data(const std::vector<TPage_Ghost>& ghosts, int lap) {
             {"plot", Plot_Json(reference, others, deltas)},
             {"deltas", delta_list},
             {"field_ideal_lap", Field_Json(deltas)},
-            {"corners", Corners_Json(table)}};
+            {"corners", Corners_Json(table)},
+            {"corner_marks", Corner_Marks_Json(reference, table.Corners)}};
 }
 
 namespace {

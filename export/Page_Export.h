@@ -45,8 +45,11 @@ class TPage_Error : public std::runtime_error {
 };
 
 // Everything the page shows, the reference first: lap 1 to 3 of every ghost, or 0 for the race.
-// Throws TPage_Error.
-nlohmann::json Page_Data(const std::vector<TPage_Ghost>& ghosts, int lap);
+// An other that cannot be compared for its own sake (another track, no records) is left off the
+// page and its error added to refused, when given, as the delta and the corners leave it out;
+// without refused it ends the page as any other failure does. Throws TPage_Error.
+nlohmann::json Page_Data(const std::vector<TPage_Ghost>& ghosts, int lap,
+                         std::vector<TPage_Error>* refused = nullptr);
 
 // The page around the data, written in pieces.
 void Write_Page(const nlohmann::json& data, const std::function<void(std::string_view)>& write);

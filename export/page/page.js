@@ -221,11 +221,35 @@
     return ring;
   });
 
+  // Each corner's number beside its apex, set off the line outside the bend, at a size that
+  // stays the same on the screen whatever the map's zoom.
+  const cornerLayer = element('svg:g');
+  map.insertBefore(cornerLayer, cursorLayer);
+  const cornerNumbers = data.corner_marks.map((mark) => {
+    const text = element('svg:text', { 'data-corner': mark.number, 'text-anchor': 'middle',
+      'dominant-baseline': 'central', fill: palette.corner, class: 'corner-number' }, 'T' + mark.number);
+    cornerLayer.append(text);
+    return { mark, text };
+  });
+  function placeCornerNumbers(zoom) {
+    const size = extent / 30 / zoom, off = size * 1.1;
+    for (const { mark, text } of cornerNumbers) {
+      text.setAttribute('x', mark.x + mark.out[0] * off);
+      text.setAttribute('y', -(mark.y + mark.out[1] * off));
+      text.setAttribute('font-size', size);
+      text.setAttribute('stroke-width', size / 4);
+    }
+  }
+
   // ---- The plots ----
 
+  // The stretch of the reference's distance that every plot shows, zoomed and panned together.
+  const length = data.length || 1;
+  const shortestView = Math.min(length, 20);
+  const view = { from: 0, to: length };
   const plots = [];
-  function makePlot(svg, series, label, zeroLine) {
-    const p = { svg, series, label, zeroLine, cursor: null, toX: null, fromX: null };
+  function makePlot(svg, series, title, zeroLine) {
+    const p = { svg, series, title, zeroLine, cursor: null, hover: null, toX: null, fromX: null };
     plots.push(p);
     return p;
   }
@@ -235,62 +259,120 @@
     for (const m of [1, 2, 5, 10]) if (m * power >= raw) return m * power;
     return 10 * power;
   }
+  function tickText(v) {
+    return Number(v.toFixed(6)).toString();
+  }
 
   function drawPlot(p) {
     const svg = p.svg;
     svg.replaceChildren();
-    const width = Math.max(svg.getBoundingClientRect().width, 280), height = 190;
-    const left = 46, right = 8, top = 8, bottom = 22;
+    const width = Math.max(svg.getBoundingClientRect().width, 280), height = 210;
+    const left = 46, right = 10, top = 20, bottom = 38;
+    const plotWidth = width - left - right;
     svg.setAttribute('viewBox', '0 0 ' + width + ' ' + height);
     svg.setAttribute('height', height);
-    const length = data.length || 1;
+    svg.dataset.from = view.from.toFixed(2);
+    svg.dataset.to = view.to.toFixed(2);
+    const span = view.to - view.from;
+    // The values' range is that of the stretch shown, one place beyond each end included, so that
+    // a corner zoomed onto fills the plot.
+    const first = Math.max(above(plot.d, view.from) - 1, 0);
+    const last = Math.min(above(plot.d, view.to), plot.d.length - 1);
     let low = Infinity, high = -Infinity;
-    for (const s of p.series) for (const v of s.values) if (v !== null) { low = Math.min(low, v); high = Math.max(high, v); }
+    for (const s of p.series)
+      for (let i = first; i <= last; ++i) {
+        const v = s.values[i];
+        if (v !== null) { low = Math.min(low, v); high = Math.max(high, v); }
+      }
     if (p.zeroLine) { low = Math.min(low, 0); high = Math.max(high, 0); }
     if (!(high > low)) { low = (isFinite(low) ? low : 0) - 1; high = low + 2; }
     const pad = (high - low) * 0.06;
     low -= pad; high += pad;
-    const toX = (d) => left + (d / length) * (width - left - right);
+    const toX = (d) => left + (d - view.from) / span * plotWidth;
     const toY = (v) => top + (high - v) / (high - low) * (height - top - bottom);
     p.toX = toX;
-    p.fromX = (x) => Math.min(Math.max((x - left) / (width - left - right), 0), 1) * length;
+    p.fromX = (x) => view.from + Math.min(Math.max((x - left) / plotWidth, 0), 1) * span;
+    p.pixelsPerUnit = plotWidth / span;
+    const clipId = svg.id + '-clip';
+    const clip = element('svg:clipPath', { id: clipId });
+    clip.append(element('svg:rect', { x: left, y: top, width: plotWidth, height: height - top - bottom }));
+    const inside = element('svg:g', { 'clip-path': 'url(#' + clipId + ')' });
+    svg.append(clip, inside);
+    // Each corner a band across the plot, its number at the top where there is room for it.
+    let lastLabel = -Infinity;
+    for (const corner of data.corners) {
+      if (corner.to < view.from || corner.from > view.to) continue;
+      const x0 = toX(corner.from), x1 = toX(corner.to);
+      inside.append(element('svg:rect', { x: x0, y: top, width: Math.max(x1 - x0, 1), height: height - top - bottom,
+        fill: palette.corner_band, class: 'corner-band', 'data-corner': corner.number, 'data-lap': corner.lap }));
+      const middle = (Math.max(x0, left) + Math.min(x1, width - right)) / 2;
+      if (middle - lastLabel < 26) continue;
+      inside.append(element('svg:text', { x: middle, y: top + 11, 'text-anchor': 'middle', class: 'corner-label',
+        fill: palette.corner }, 'T' + corner.number));
+      lastLabel = middle;
+    }
     const step = niceStep(high - low, 4);
     for (let v = Math.ceil(low / step) * step; v <= high; v += step) {
       svg.append(element('svg:line', { x1: left, x2: width - right, y1: toY(v), y2: toY(v), stroke: palette.grid }));
-      svg.append(element('svg:text', { x: left - 4, y: toY(v) + 4, 'text-anchor': 'end', class: 'tick' },
-        Number(v.toFixed(6)).toString()));
+      svg.append(element('svg:text', { x: left - 4, y: toY(v) + 4, 'text-anchor': 'end', class: 'tick' }, tickText(v)));
+    }
+    // The distance's figures under the plot, about one every 75 pixels.
+    const xStep = niceStep(span, Math.max(2, Math.floor(plotWidth / 75)));
+    for (let d = Math.ceil(view.from / xStep) * xStep; d <= view.to + xStep * 1e-9; d += xStep) {
+      const x = toX(d);
+      svg.append(element('svg:line', { x1: x, x2: x, y1: height - bottom, y2: height - bottom + 4, stroke: palette.frame }));
+      svg.append(element('svg:text', { x, y: height - bottom + 15, 'text-anchor': 'middle', class: 'tick x-tick' },
+        tickText(d)));
     }
     for (const line of data.lines) {
-      svg.append(element('svg:line', { x1: toX(line.distance), x2: toX(line.distance), y1: top, y2: height - bottom,
+      inside.append(element('svg:line', { x1: toX(line.distance), x2: toX(line.distance), y1: top, y2: height - bottom,
         stroke: palette.mark, 'stroke-dasharray': palette.timing_dash.replace(',', ' ') }));
     }
     if (p.zeroLine)
-      svg.append(element('svg:line', { x1: left, x2: width - right, y1: toY(0), y2: toY(0), stroke: palette.zero }));
+      inside.append(element('svg:line', { x1: left, x2: width - right, y1: toY(0), y2: toY(0), stroke: palette.zero }));
     for (const s of p.series) {
       let path = '', pen = false;
-      for (let i = 0; i < plot.d.length; ++i) {
+      for (let i = first; i <= last; ++i) {
         const v = s.values[i];
         if (v === null) { pen = false; continue; }
         path += (pen ? 'L' : 'M') + toX(plot.d[i]).toFixed(1) + ' ' + toY(v).toFixed(1);
         pen = true;
       }
-      svg.append(element('svg:path', { d: path, fill: 'none', stroke: s.colour, 'stroke-width': 1.5 }));
+      inside.append(element('svg:path', { d: path, fill: 'none', stroke: s.colour, 'stroke-width': 1.5 }));
     }
-    svg.append(element('svg:rect', { x: left, y: top, width: width - left - right, height: height - top - bottom,
+    svg.append(element('svg:rect', { x: left, y: top, width: plotWidth, height: height - top - bottom,
       fill: 'none', stroke: palette.frame }));
-    svg.append(element('svg:text', { x: left + 4, y: height - 6, class: 'tick' }, p.label));
+    svg.append(element('svg:text', { x: left, y: top - 6, class: 'plot-title' }, p.title));
+    svg.append(element('svg:text', { x: width - right, y: height - 4, 'text-anchor': 'end', class: 'tick' },
+      'distance along the reference, units'));
     p.cursor = element('svg:line', { y1: top, y2: height - bottom, stroke: palette.cursor, 'stroke-width': 1.5 });
-    svg.append(p.cursor);
     p.hover = element('svg:line', { y1: top, y2: height - bottom, stroke: palette.quiet, visibility: 'hidden' });
-    svg.append(p.hover);
+    inside.append(p.cursor, p.hover);
   }
 
   const deltaPlot = makePlot($('delta-plot'),
     others.map((g) => ({ colour: g.colour, values: plot.delta[g.index - 1] })),
-    'delta, s (above 0: behind the reference) · distance along the reference, units', true);
+    'delta, s (above 0: behind the reference)', true);
   const speedPlot = makePlot($('speed-plot'),
     ghosts.map((g) => ({ colour: g.colour, values: plot.speed[g.index] })), 'speed, units/s', false);
   if (others.length === 0) $('delta-plot').style.display = 'none';
+
+  // The stretch shown: at least shortestView long, within the reference's distance.
+  function setView(from, to) {
+    let span = Math.min(Math.max(to - from, shortestView), length);
+    from = Math.min(Math.max((from + to) / 2 - span / 2, 0), length - span);
+    view.from = from;
+    view.to = from + span;
+    $('plot-reset').disabled = view.from <= 0 && view.to >= length;
+    for (const p of plots) drawPlot(p);
+    moveCursors(referenceDistanceAt(Number(slider.value)));
+  }
+  function showAll() { setView(0, length); }
+  // A piece of the line and a little around it, as a corner's row or a loss asks.
+  function zoomOnto(from, to) {
+    const margin = Math.max((to - from) * 0.3, 50);
+    setView(from - margin, to + margin);
+  }
 
   function moveCursors(distance) {
     for (const p of plots) {
@@ -328,16 +410,51 @@
     for (const ring of cursorMarks) ring.setAttribute('visibility', 'hidden');
     for (const p of plots) if (p.hover) p.hover.setAttribute('visibility', 'hidden');
   }
+  // The wheel zooms around the place under the pointer; a drag pans; a click without a drag moves
+  // the replay there.
   for (const p of plots) {
-    const distanceOf = (event) => {
+    const svgX = (event) => {
       const box = p.svg.getBoundingClientRect();
       const width = Number(p.svg.getAttribute('viewBox').split(' ')[2]);
-      return p.fromX((event.clientX - box.left) * width / box.width);
+      return (event.clientX - box.left) * width / box.width;
     };
-    p.svg.addEventListener('pointermove', (event) => hoverAt(distanceOf(event)));
+    const distanceOf = (event) => p.fromX(svgX(event));
+    let drag = null, dragged = false;
+    p.svg.addEventListener('wheel', (event) => {
+      event.preventDefault();
+      const at = distanceOf(event);
+      const lines = event.deltaMode === 1 ? 33 : event.deltaMode === 2 ? 400 : 1;
+      const factor = Math.exp(Math.max(Math.min(event.deltaY * lines, 300), -300) * 0.002);
+      setView(at - (at - view.from) * factor, at + (view.to - at) * factor);
+      hoverAt(distanceOf(event));
+    }, { passive: false });
+    p.svg.addEventListener('pointerdown', (event) => {
+      if (event.button !== 0) return;
+      drag = { x: svgX(event), from: view.from, to: view.to, pixelsPerUnit: p.pixelsPerUnit };
+      dragged = false;
+      p.svg.setPointerCapture(event.pointerId);
+    });
+    p.svg.addEventListener('pointermove', (event) => {
+      if (drag) {
+        const moved = svgX(event) - drag.x;
+        if (Math.abs(moved) > 3) dragged = true;
+        if (dragged) {
+          const shift = moved / drag.pixelsPerUnit;
+          setView(drag.from - shift, drag.to - shift);
+        }
+      }
+      hoverAt(distanceOf(event));
+    });
+    const dragEnd = () => { drag = null; };
+    p.svg.addEventListener('pointerup', dragEnd);
+    p.svg.addEventListener('pointercancel', dragEnd);
     p.svg.addEventListener('pointerleave', hoverEnd);
-    p.svg.addEventListener('click', (event) => jumpToDistance(distanceOf(event)));
+    p.svg.addEventListener('click', (event) => {
+      if (dragged) { dragged = false; return; }
+      jumpToDistance(distanceOf(event));
+    });
   }
+  $('plot-reset').addEventListener('click', showAll);
 
   // ---- The replay ----
 
@@ -377,6 +494,7 @@
       ring.setAttribute('r', radius * 1.6 / zoom);
       ring.setAttribute('stroke-width', radius / 2 / zoom);
     }
+    placeCornerNumbers(zoom);
   }
 
   // Every car at the slider's race time, and what each other's gap to the reference is.
@@ -466,6 +584,7 @@
   document.addEventListener('keydown', (event) => {
     if (event.target.tagName === 'SELECT' || event.target.tagName === 'INPUT' && event.target !== slider) return;
     if (event.key === ' ') { event.preventDefault(); setPlaying(!playing); }
+    else if (event.key === 'Escape') showAll();
     else if (!playing && event.key === 'ArrowLeft') { event.preventDefault(); stepRecord(-1); }
     else if (!playing && event.key === 'ArrowRight') { event.preventDefault(); stepRecord(1); }
   });
@@ -506,7 +625,8 @@
       const heading = element('h3');
       heading.append(swatch(ghost.colour), ghost.name + ' against ' + ghosts[0].name);
       $('times').append(heading);
-      table($('times'), [['', ghosts[0].name, ghost.name, 'delta']], rows);
+      const name = (g) => element('th', { class: 'name' }, g.name);
+      table($('times'), [['', name(ghosts[0]), name(ghost), 'delta']], rows);
       const end = data.deltas[ghost.index - 1].end;
       $('times').append(element('p', {}, 'At the end of the ' + (data.lap ? 'lap' : 'race') + ': ' + end.reference +
         ' and ' + end.other + ', ' + end.delta + ' s'));
@@ -538,7 +658,7 @@
       }));
       const said = corner.ghosts.filter((run) => run.text).map((run) => run.text).join('\n');
       if (said) tr.title = said;
-      tr.addEventListener('click', () => jumpToDistance(corner.at));
+      tr.addEventListener('click', () => showCorner(corner));
       return tr;
     });
     if (rows.length === 0) {
@@ -546,6 +666,25 @@
       return;
     }
     table($('corners'), [top, second], rows);
+    // What each other did in each corner, in words, under the table: a row holds only numbers.
+    const sentences = $('corner-sentences');
+    for (const corner of data.corners) {
+      const runs = corner.ghosts.map((run, g) => [run, g]).filter(([run]) => run.text);
+      if (runs.length === 0) continue;
+      const block = element('div', { class: 'corner-said', 'data-corner': corner.number, 'data-lap': corner.lap });
+      for (const [run, g] of runs) {
+        const p = element('p', { 'data-ghost': g });
+        p.append(swatch(ghosts[g].colour), run.text);
+        block.append(p);
+      }
+      block.addEventListener('click', () => showCorner(corner));
+      sentences.append(block);
+    }
+  }
+  // Every plot onto the corner, the replay at its apex.
+  function showCorner(corner) {
+    zoomOnto(corner.from, corner.to);
+    jumpToDistance(corner.at);
   }
 
   function fillLosses() {
@@ -559,8 +698,8 @@
         const ul = element('ul', { class: 'stretches' });
         if (list.length === 0) ul.append(element('li', {}, 'nowhere'));
         for (const s of list) {
-          const li = element('li', {}, s.text + (s.uncertain ? '  (uncertain)' : ''));
-          li.addEventListener('click', () => jumpToDistance(s.from));
+          const li = element('li', {}, s.text);
+          li.addEventListener('click', () => { zoomOnto(s.from, s.to); jumpToDistance(s.from); });
           ul.append(li);
         }
         target.append(heading, ul);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -252,6 +253,33 @@ TEST(Page_Slip, colours_the_compared_lap_and_no_other_point) {
         EXPECT_GT(inside, 50u);
         EXPECT_GT(outside, 100u);
     }
+}
+
+// An other of another track is left off the page, named with its reason, and the page is that of
+// the rest as without it; not asked to, the page is refused.
+TEST(Page_Refusal, an_other_of_another_track_is_left_off_alone) {
+    const ghostgen::TDelta_Fixture &stadium = ghostgen::Delta_Fixture("one_corner_slower"),
+                                   &eight = ghostgen::Delta_Fixture("figure_eight_bridge");
+    const TPlan_Ghost reference(stadium.Reference), other(stadium.Other), elsewhere(eight.Reference);
+    const std::vector<TPage_Ghost> ghosts = {
+        {"ref", &reference.Source}, {"elsewhere", &elsewhere.Source}, {"other", &other.Source}};
+    std::vector<TPage_Error> refused;
+    const json data = Page_Data(ghosts, 0, &refused);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].Ghost(), std::optional<std::size_t>(1));
+    EXPECT_NE(std::string(refused[0].what()).find("another track"), std::string::npos) << refused[0].what();
+    EXPECT_EQ(data, Page_Data({ghosts[0], ghosts[2]}, 0)) << "the page of the others as without it";
+
+    try {
+        Page_Data(ghosts, 0);
+        ADD_FAILURE() << "no refusal asked for: the page is refused";
+    } catch (const TPage_Error& error) {
+        EXPECT_EQ(error.Ghost(), std::optional<std::size_t>(1));
+    }
+    // Against a reference of another track every other is refused, each for its own sake.
+    refused.clear();
+    EXPECT_EQ(Page_Data({ghosts[1], ghosts[0], ghosts[2]}, 0, &refused)["ghosts"].size(), 1u);
+    EXPECT_EQ(refused.size(), 2u);
 }
 
 // The style's and the script's comments are notes for us: no page carries them, nor a comment

@@ -3,14 +3,19 @@
 and checks it against the command line's own outputs: it loads with no console error and no
 request leaving the file; the replay's slider puts each car where its ghost's records put it at
 that race time (by time), and each other where the delta says when the reference passed its
-place (by place); the corner table holds the numbers of `corners --format json`. Screenshots at a
-desktop's and a phone's width are saved in WORK_DIR for a person to look at.
+place (by place); the corner table holds the numbers of `corners --format json`. On a page of
+four ghosts: the corners numbered on the map at their apexes, the plots' distance figures, their
+zoom and pan (the wheel around the pointer, a drag, a corner's row onto the corner, Escape back
+to all), each corner's sentences shown, the losses and gains named as `delta`'s text names them,
+and no sideways scroll at a phone's width. Screenshots of that page at a desktop's and a phone's
+width are saved in WORK_DIR for a person to look at.
 
 Exit 77 (skipped) only when the browser or its driver is not installed and CI is not set.
 
-usage: check_in_browser.py CLI SAMPLES_DIR WORK_DIR"""
+usage: check_in_browser.py CLI MAKE_GHOST SAMPLES_DIR WORK_DIR"""
 
 import bisect
+import re
 import csv
 import io
 import json
@@ -19,7 +24,7 @@ import shutil
 import subprocess
 import sys
 
-cli, samples, work = (os.path.abspath(a) for a in sys.argv[1:4])
+cli, make_ghost, samples, work = (os.path.abspath(a) for a in sys.argv[1:5])
 os.makedirs(work, exist_ok=True)
 failures = []
 
@@ -41,6 +46,9 @@ def skip_or_fail(reason):
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+    from selenium.webdriver.common.keys import Keys
 except ImportError:
     skip_or_fail("python3-selenium is not installed")
 browser = shutil.which("chromium") or "/usr/bin/chromium"
@@ -49,8 +57,8 @@ if not os.path.exists(browser) or not os.path.exists(driver_path):
     skip_or_fail("chromium or chromium-driver is not installed")
 
 
-def run(*arguments):
-    result = subprocess.run([cli, *arguments], cwd=samples, capture_output=True)
+def run(*arguments, cwd=samples):
+    result = subprocess.run([cli, *arguments], cwd=cwd, capture_output=True)
     if result.returncode != 0:
         sys.exit("trailscope-cli %s failed (%d): %s" % (" ".join(arguments), result.returncode,
                                                         result.stderr.decode(errors="replace")))
@@ -91,6 +99,29 @@ delta_t_ref = [float(r["t_ref"]) for r in delta_rows]
 delta_x_other = [float(r["x_other"]) for r in delta_rows]
 delta_y_other = [float(r["y_other"]) for r in delta_rows]
 corners = json.loads(run("corners", reference, other, "--format", "json"))
+
+# Four drivers of the demo's circuit, as make-ghost writes them, one named as a player names a best
+# lap: a long name must not widen a phone's page.
+kinds = ["demo", "demo-rival", "demo-third", "demo-fourth"]
+four = ["demo.SEQ", "Bob_Corsa_2m49.31_best_lap_of_the_whole_season.SEQ", "demo-third.SEQ", "demo-fourth.SEQ"]
+for kind, name in zip(kinds, four):
+    subprocess.run([make_ghost, kind, os.path.join(work, name)], check=True, capture_output=True)
+field_page = os.path.join(work, "field.html")
+run("page", *four, "--output", field_page, cwd=work)
+field_corners = json.loads(run("corners", *four, "--format", "json", cwd=work))
+field_rows = list(csv.DictReader(io.StringIO(run("channels", four[0], cwd=work))))
+field_d = [float(r["distance"]) for r in field_rows]
+field_x = [float(r["x"]) for r in field_rows]
+field_y = [float(r["y"]) for r in field_rows]
+
+
+def pieces_said(text):
+    """The lines of delta's text under "Where the other loses most:" and "... gains most:"."""
+    said = {}
+    for title in ("loses", "gains"):
+        block = re.search(r"Where the other %s most:\n((?:  .*\n)*)" % title, text).group(1)
+        said[title] = [line.strip() for line in block.splitlines() if line.strip() != "nowhere"]
+    return said
 
 # ---- The browser ----
 
@@ -257,17 +288,142 @@ try:
         check(off < 1, "a click on T%d of lap %d puts the reference at its apex (%.3f units off)" % (
             corner["number"], corner["lap"], off))
 
-    # Pictures for a person: mid-race by time, on a desktop and on a phone.
-    cars_at(min(ends) * 0.3, "time")
-    driver.save_screenshot(os.path.join(work, "page-desktop.png"))
-    driver.set_window_size(390, 2600)
-    driver.execute_script("window.dispatchEvent(new Event('resize'))")
-    driver.execute_script("return new Promise((done) => setTimeout(done, 300))")
-    wide = driver.execute_script("return document.documentElement.scrollWidth")
-    check(wide <= 400, "at a phone's width the page does not run off the side (%d pixels wide)" % wide)
-    driver.save_screenshot(os.path.join(work, "page-phone.png"))
     late = [e["message"] for e in driver.get_log("browser") if e["level"] in ("SEVERE", "ERROR")]
     check(not late, "no console error while it was used" + (": " + "; ".join(late) if late else ""))
+
+    # ---- Four ghosts: the page as a player reads it ----
+    driver.get("file://" + field_page)
+    length = driver.execute_script("return JSON.parse(document.getElementById('page-data').textContent).length")
+
+    # Each corner's number once on the map, set off the line beside its apex.
+    numbers = driver.execute_script(
+        """return [...document.querySelectorAll('#map text[data-corner]')].map((e) => [Number(e.dataset.corner),
+            e.textContent, Number(e.getAttribute('x')), -Number(e.getAttribute('y')),
+            Number(e.getAttribute('font-size'))]);""")
+    first_lap = [c for c in field_corners["corners"] if c["lap"] == field_corners["corners"][0]["lap"]]
+    check([n[:2] for n in numbers] == [[c["number"], "T%d" % c["number"]] for c in first_lap] and numbers,
+          "the map numbers each corner once, T1 to T%d (%s)" % (len(first_lap), [n[1] for n in numbers]))
+    for (n, _, x, y, size), corner in zip(numbers, first_lap):
+        ax, ay = between(field_d, field_x, corner["apex"]), between(field_d, field_y, corner["apex"])
+        off = ((x - ax) ** 2 + (y - ay) ** 2) ** 0.5
+        clear = min(((x - px) ** 2 + (y - py) ** 2) ** 0.5 for px, py in zip(field_x, field_y))
+        # Outside the bend: on the driver's right in a left turn, on the left in a right one.
+        hx = between(field_d, field_x, corner["apex"] + 2) - between(field_d, field_x, corner["apex"] - 2)
+        hy = between(field_d, field_y, corner["apex"] + 2) - between(field_d, field_y, corner["apex"] - 2)
+        right = hx * (y - ay) - hy * (x - ax) < 0
+        check(0.5 * size < off < 2 * size and clear > 0.5 * size and right == (corner["direction"] == "left"),
+              "T%d's number stands beside its apex, outside the bend, off the line (%.1f units from the apex, "
+              "%.1f from the line, its size %.1f)" % (n, off, clear, size))
+
+    def plot_ranges():
+        return driver.execute_script(
+            """return ['delta-plot', 'speed-plot'].map((id) => {
+                const svg = document.getElementById(id);
+                return [Number(svg.dataset.from), Number(svg.dataset.to)]; });""")
+
+    def x_ticks(plot_id):
+        return driver.execute_script(
+            """return [...document.querySelectorAll('#' + arguments[0] + ' text.x-tick')]
+                .map((e) => [e.textContent, Number(e.getAttribute('x'))]);""", plot_id)
+
+    # The distance's figures: round numbers an even step apart, left to right, within the range.
+    def figures_fit(what):
+        ranges = plot_ranges()
+        for plot_id, (low, high) in zip(("delta-plot", "speed-plot"), ranges):
+            ticks = x_ticks(plot_id)
+            values = [float(t) for t, _ in ticks]
+            xs = [x for _, x in ticks]
+            steps = {round(b - a, 6) for a, b in zip(values, values[1:])}
+            check(len(values) >= 3 and len(steps) == 1 and xs == sorted(xs) and low - 1e-6 <= values[0]
+                  and values[-1] <= high + 1e-6 and all(re.fullmatch(r"\d+(\.\d+)?", t) for t, _ in ticks),
+                  "%s: %s's distance figures %s are even steps within %.1f-%.1f" % (
+                      what, plot_id, [t for t, _ in ticks], low, high))
+
+    check(plot_ranges() == [[0, round(length, 2)]] * 2, "the plots open on the whole distance (%s)" % plot_ranges())
+    figures_fit("the whole distance")
+
+    speed_plot = driver.find_element("id", "speed-plot")
+    box = driver.execute_script("const r = arguments[0].getBoundingClientRect(); return [r.width, r.height];",
+                                speed_plot)
+
+    def distance_at(offset):
+        """The distance under a pointer offset pixels right of the plot's centre."""
+        return driver.execute_script(
+            """const svg = arguments[0], box = svg.getBoundingClientRect(), from = Number(svg.dataset.from),
+                to = Number(svg.dataset.to), width = Number(svg.getAttribute('viewBox').split(' ')[2]);
+            const x = (box.width / 2 + arguments[1]) * width / box.width;
+            return from + (x - 46) / (width - 56) * (to - from);""", speed_plot, offset)
+
+    under = distance_at(100)
+    ActionChains(driver).scroll_from_origin(ScrollOrigin.from_element(speed_plot, 100, 0), 0, -300).perform()
+    (low, high), other_range = plot_ranges()
+    check(high - low < 0.7 * length and other_range == [low, high],
+          "the wheel zooms every plot in (%.1f-%.1f of %.1f)" % (low, high, length))
+    check(abs(distance_at(100) - under) < 0.01 * (high - low),
+          "the wheel zooms around the pointer (%.1f under it, before %.1f)" % (distance_at(100), under))
+    figures_fit("zoomed in")
+
+    slider_before = driver.execute_script("return document.getElementById('replay-time').value")
+    ActionChains(driver).move_to_element(speed_plot).click_and_hold().move_by_offset(-120, 0).release().perform()
+    (dragged_low, dragged_high), _ = plot_ranges()
+    shift = (dragged_low - low) / (high - low) * (box[0] - 56)
+    check(abs((dragged_high - dragged_low) - (high - low)) < 0.01 and 110 < shift < 130,
+          "a drag to the left pans the plots on, the same span (%.1f-%.1f, %.0f pixels)" % (
+              dragged_low, dragged_high, shift))
+    check(driver.execute_script("return document.getElementById('replay-time').value") == slider_before,
+          "a drag does not move the replay as a click does")
+
+    for corner in (field_corners["corners"][4], field_corners["corners"][-1]):
+        driver.execute_script(
+            """document.querySelector(`#corners tr[data-corner="${arguments[0]}"][data-lap="${arguments[1]}"]`)
+                .click();""", corner["number"], corner["lap"])
+        ranges = plot_ranges()
+        low, high = ranges[0]
+        span = corner["exit"] - corner["entry"]
+        check(ranges[1] == ranges[0] and low <= corner["entry"] and high >= corner["exit"]
+              and high - low <= max(1.6 * span, span + 100) + 0.02,
+              "T%d of lap %d's row zooms the plots onto it: %.1f-%.1f around %.1f-%.1f" % (
+                  corner["number"], corner["lap"], low, high, corner["entry"], corner["exit"]))
+        figures_fit("T%d" % corner["number"])
+    driver.find_element("tag name", "body").send_keys(Keys.ESCAPE)
+    check(plot_ranges() == [[0, round(length, 2)]] * 2, "Escape shows the whole distance again")
+    ActionChains(driver).scroll_from_origin(ScrollOrigin.from_element(speed_plot, 0, 0), 0, -300).perform()
+    driver.find_element("id", "plot-reset").click()
+    check(plot_ranges() == [[0, round(length, 2)]] * 2
+          and not driver.find_element("id", "plot-reset").is_enabled(), "Show all shows the whole distance again")
+
+    # Every corner's sentences in sight, not only in a row's tooltip.
+    shown = driver.execute_script(
+        """return [...document.querySelectorAll('#corner-sentences p')].filter((p) => p.offsetHeight > 0)
+            .map((p) => p.textContent);""")
+    said = [run["text"] for c in field_corners["corners"] for run in c["ghosts"] if run["text"]]
+    check(shown == said and said, "the corners' %d sentences are shown under the table (%d shown)" % (
+        len(said), len(shown)))
+
+    # Where each other loses and gains: the pieces of delta's text, in its words.
+    for k in range(1, len(four)):
+        expected = pieces_said(run("delta", four[0], four[k], cwd=work))
+        for index, title in ((0, "loses"), (1, "gains")):
+            got = driver.execute_script(
+                """return [...document.querySelectorAll('#losses ul')][arguments[0]].innerText.split('\\n')
+                    .filter((line) => line && line !== 'nowhere');""", 2 * (k - 1) + index)
+            check(got == expected[title] and (got or title == "gains"),
+                  "where %s %s most, as delta says: %s" % (four[k], title, got))
+
+    # Pictures for a person: mid-race by time, zoomed onto a corner, on a desktop and on a phone.
+    cars_at(40, "time")
+    driver.execute_script("document.querySelector('#corners tr[data-corner=\"5\"]').click()")
+    driver.execute_script("window.scrollTo(0, 0)")
+    driver.save_screenshot(os.path.join(work, "page-desktop.png"))
+    driver.set_window_size(390, 3000)
+    driver.execute_script("window.dispatchEvent(new Event('resize'))")
+    driver.execute_script("return new Promise((done) => setTimeout(done, 300))")
+    wide, inner = driver.execute_script("return [document.documentElement.scrollWidth, window.innerWidth]")
+    check(wide <= inner, "at a phone's width the page does not run off the side (%d pixels wide in %d)" % (
+        wide, inner))
+    driver.save_screenshot(os.path.join(work, "page-phone.png"))
+    late = [e["message"] for e in driver.get_log("browser") if e["level"] in ("SEVERE", "ERROR")]
+    check(not late, "no console error on the page of four" + (": " + "; ".join(late) if late else ""))
 finally:
     driver.quit()
 
