@@ -8,10 +8,11 @@
 #include "Segment_Export.h"
 #include "Single_Byte_Text.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -125,19 +126,35 @@ std::string Shown_Name(const std::string& file_name, const TArguments& arguments
     return out.Is_Terminal() && !arguments.Has("output") ? Readable_Text(file_name) : file_name;
 }
 
+// The checks corners and segments share: at most Most_Others others, a lap, a format of those
+// given. 0, or the usage error's status.
+int Field_Options(const TArguments& arguments, const TCommand& command,
+                  std::initializer_list<const char*> formats, int& lap, std::string& format) {
+    if (arguments.Operands.size() > 1 + Most_Others)
+        return Usage_Error(std::string(command.Name) + " takes a reference and at most " +
+                               std::to_string(Most_Others) + " others",
+                           &command);
+    lap = Lap_Option(arguments, "lap");
+    if (lap < 0)
+        return Usage_Error("a lap is 1, 2 or 3", &command);
+    format = arguments.Value("format", "text");
+    std::string known;
+    for (const char* f : formats)
+        known += (known.empty() ? "" : "|") + std::string(f);
+    if (std::none_of(formats.begin(), formats.end(), [&](const char* f) { return format == f; }))
+        return Usage_Error("unknown format '" + Readable_Text(format) + "' (" + known + ")", &command);
+    return 0;
+}
+
 } // namespace
 
 int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
     const TCommand& command = Command_Named("corners");
-    if (arguments.Operands.size() > 1 + Most_Others)
-        return Usage_Error("corners takes a reference and at most " + std::to_string(Most_Others) + " others",
-                           &command);
-    const int lap = Lap_Option(arguments, "lap");
-    if (lap < 0)
-        return Usage_Error("a lap is 1, 2 or 3", &command);
-    const std::string format = arguments.Value("format", "text");
-    if (format != "text" && format != "csv" && format != "json" && format != "svg")
-        return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json|svg)", &command);
+    int lap = 0;
+    std::string format;
+    if (const int code = Field_Options(arguments, command, {"text", "csv", "json", "svg"}, lap, format);
+        code != 0)
+        return code;
     // The picture is the delta's, with the corners numbered on its map and banded on its plots.
     if (format == "svg" && arguments.Operands.size() != 2)
         return Usage_Error("--format svg draws the reference against one other: give two ghosts", &command);
@@ -180,15 +197,10 @@ int Run_Corners(const TArguments& arguments, TStandard_Output& out) {
 
 int Run_Segments(const TArguments& arguments, TStandard_Output& out) {
     const TCommand& command = Command_Named("segments");
-    if (arguments.Operands.size() > 1 + Most_Others)
-        return Usage_Error(
-            "segments takes a reference and at most " + std::to_string(Most_Others) + " others", &command);
-    const int lap = Lap_Option(arguments, "lap");
-    if (lap < 0)
-        return Usage_Error("a lap is 1, 2 or 3", &command);
-    const std::string format = arguments.Value("format", "text");
-    if (format != "text" && format != "csv" && format != "json")
-        return Usage_Error("unknown format '" + Readable_Text(format) + "' (text|csv|json)", &command);
+    int lap = 0;
+    std::string format;
+    if (const int code = Field_Options(arguments, command, {"text", "csv", "json"}, lap, format); code != 0)
+        return code;
     std::vector<TAnalysed_Ghost> ghosts;
     if (const int code = Open_Ghosts(arguments, ghosts); code != 0)
         return code;

@@ -11,24 +11,6 @@ namespace trailscope {
 
 namespace {
 
-struct TLap_Span {
-    int Lap = 0;
-    double From = 0, To = 0;
-};
-
-// Each lap of the range along the line: from the range's start or the lap line before, to its
-// own end line.
-std::vector<TLap_Span> Lap_Spans(const TReference_Path& path) {
-    std::vector<TLap_Span> spans;
-    double from = 0;
-    for (std::size_t i = 0; i < path.Range.Timing_Lines.size(); ++i)
-        if (path.Range.Timing_Lines[i].Key == 0) {
-            spans.push_back({path.Range.Timing_Lines[i].Lap, from, path.Timing_Line_S[i]});
-            from = path.Timing_Line_S[i];
-        }
-    return spans;
-}
-
 double Record_S(const TChannels& c, std::size_t k) {
     return c.Path().S(k);
 }

@@ -1,6 +1,7 @@
 #include "Prepared_Delta.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace trailscope {
@@ -53,7 +54,9 @@ std::shared_ptr<const TPrepared_Field> Prepare_Field(std::shared_ptr<const TTrac
     const auto to_make = static_cast<double>(
         std::count_if(others.begin(), others.end(), [](const TField_Other& other) { return !other.Known; }));
     double made = 0;
+    std::optional<TDelta_Error> first_refused;
     for (const TField_Other& other : others) {
+        field->Refused.emplace_back();
         if (other.Known) {
             field->Deltas.push_back(other.Known);
             continue;
@@ -61,14 +64,28 @@ std::shared_ptr<const TPrepared_Field> Prepare_Field(std::shared_ptr<const TTrac
         TDelta_Options options = other.Options;
         if (progress)
             options.Progress = [&](double done) { progress(Deltas_Share * (made + done) / to_make); };
-        field->Deltas.push_back(Prepare_Delta(reference, reference_race, other.Track, other.Race, options));
+        try {
+            field->Deltas.push_back(
+                Prepare_Delta(reference, reference_race, other.Track, other.Race, options));
+        } catch (const TDelta_Error& error) {
+            if (others.size() < 2 || error.Role() != TDelta_Role::Other)
+                throw;
+            field->Deltas.push_back(nullptr);
+            field->Refused.back() = error.what();
+            if (!first_refused)
+                first_refused = error;
+        }
         ++made;
     }
+    if (first_refused && std::none_of(field->Deltas.begin(), field->Deltas.end(),
+                                      [](const auto& delta) { return delta != nullptr; }))
+        throw *first_refused;
     field->Traces = Join_Traces(field->Deltas);
     if (field->Deltas.size() > 1) {
         std::vector<const TTime_Delta*> deltas;
         for (const std::shared_ptr<const TPrepared_Delta>& delta : field->Deltas)
-            deltas.push_back(delta->Delta.get());
+            if (delta)
+                deltas.push_back(delta->Delta.get());
         try {
             field->Ideal = Field_Ideal_Lap_Of(deltas);
         } catch (const std::invalid_argument&) {
@@ -82,9 +99,11 @@ std::shared_ptr<const TPrepared_Field> Prepare_Field(std::shared_ptr<const TTrac
 
 std::shared_ptr<const TPrepared_Traces>
 Join_Traces(std::span<const std::shared_ptr<const TPrepared_Delta>> deltas) {
-    if (deltas.empty())
+    const auto made =
+        std::find_if(deltas.begin(), deltas.end(), [](const auto& delta) { return delta != nullptr; });
+    if (made == deltas.end())
         return nullptr;
-    const TPrepared_Traces& first = *deltas.front()->Traces;
+    const TPrepared_Traces& first = *(*made)->Traces;
     if (deltas.size() == 1)
         return deltas.front()->Traces;
     auto joined = std::make_shared<TPrepared_Traces>();
@@ -97,7 +116,21 @@ Join_Traces(std::span<const std::shared_ptr<const TPrepared_Delta>> deltas) {
     joined->Traces.push_back(first.Traces.front());
     joined->Corners.Runs.push_back(first.Corners.Runs.front());
     joined->Segments.Runs.push_back(first.Segments.Runs.front());
+    joined->Left_Out.push_back(false);
+    // A ghost left out: nothing it did is known.
+    TCorner_Run no_corner;
+    no_corner.Entry_Speed = no_corner.Min_Speed = no_corner.Min_Speed_At = no_corner.Exit_Speed = Absent;
+    no_corner.Time = no_corner.Delta = no_corner.Delta_Before_Apex = no_corner.Delta_After_Apex = Absent;
+    TSegment_Run no_piece;
+    no_piece.Time = no_piece.Delta = Absent;
     for (const std::shared_ptr<const TPrepared_Delta>& delta : deltas) {
+        joined->Left_Out.push_back(!delta);
+        if (!delta) {
+            joined->Traces.emplace_back();
+            joined->Corners.Runs.emplace_back(first.Corners.Corners.size(), no_corner);
+            joined->Segments.Runs.emplace_back(first.Segments.Segments.size(), no_piece);
+            continue;
+        }
         const TPrepared_Traces& theirs = *delta->Traces;
         if (theirs.Corners.Lap != first.Corners.Lap || theirs.Traces.size() != 2 ||
             theirs.Corners.Runs.size() != 2 || theirs.Segments.Runs.size() != 2)

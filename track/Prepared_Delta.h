@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace trailscope {
@@ -36,10 +37,12 @@ std::shared_ptr<const TPrepared_Delta> Prepare_Delta(std::shared_ptr<const TTrac
                                                      const TGhost_Race& other_race,
                                                      const TDelta_Options& options);
 
-// Several others against one reference, each with its own delta.
+// Several others against one reference, each with its own delta; one of another track is left
+// out (its delta null, its reason in Refused) so that the others are still compared.
 struct TPrepared_Field {
     std::vector<std::shared_ptr<const TPrepared_Delta>> Deltas; // one an other, in their order
-    std::shared_ptr<const TPrepared_Traces> Traces;             // of them all (Join_Traces)
+    std::vector<std::string> Refused;               // an other each: why it is left out, empty when compared
+    std::shared_ptr<const TPrepared_Traces> Traces; // of them all (Join_Traces)
     // With two others or more whose deltas share the reference's ideal line.
     std::optional<TField_Ideal_Lap> Ideal;
 };
@@ -53,15 +56,18 @@ struct TField_Other {
 };
 
 // The deltas not known, in order, progress told over all of them from 0 to 1. Throws what
-// Prepare_Delta throws.
+// Prepare_Delta throws, except that of one other of several that is at fault itself (of another
+// track): that one is left out. When every other is, the first one's error is thrown.
 std::shared_ptr<const TPrepared_Field> Prepare_Field(std::shared_ptr<const TTrack> reference,
                                                      const TGhost_Race& reference_race,
                                                      std::span<const TField_Other> others,
                                                      const std::function<void(double)>& progress);
 
 // The traces of several others against one reference put together from each one's delta, the
-// reference's first: nothing is computed again, so adding a ghost costs only its own delta.
-// Null when the deltas are not of the same lap of the reference (or there are none).
+// reference's first: nothing is computed again, so adding a ghost costs only its own delta. An
+// other left out (a null delta) keeps its place, with no trace and absent runs, so that each
+// ghost keeps its colour. Null when the deltas are not of the same lap of the reference (or none
+// is made).
 std::shared_ptr<const TPrepared_Traces>
 Join_Traces(std::span<const std::shared_ptr<const TPrepared_Delta>> deltas);
 

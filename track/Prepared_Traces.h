@@ -24,6 +24,10 @@ struct TPrepared_Traces {
     std::vector<TTrace> Traces;                 // [0] the reference's, [k] the k-th other's
     TCorner_Table Corners;                      // Runs as Traces
     TSegment_Table Segments;                    // each lap in corners and straights; Runs as Traces
+    // As Traces: a ghost left out of the comparison (of another track), its trace empty and its
+    // runs absent. Empty: none is.
+    std::vector<bool> Left_Out;
+    bool Is_Left_Out(std::size_t ghost) const { return ghost < Left_Out.size() && Left_Out[ghost]; }
 };
 
 // Another ghost against the reference, as its delta was made.

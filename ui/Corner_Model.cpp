@@ -64,6 +64,8 @@ QVariant TCorner_Model::Text(std::size_t c, std::size_t g, int column) const {
     case Delta_Column:
         return g == 0 ? QString() : Utf8_To_QString(cells()[Delta_Cell]);
     case Words_Column:
+        if (traces_->Is_Left_Out(g))
+            return tr("not compared: of another track");
         return g == 0
                    ? QString()
                    : Utf8_To_QString(Corner_Text(corner, table.Runs[0][c], table.Runs[g][c], table.Lap == 0));

@@ -169,6 +169,10 @@ void TDelta_Panel::Show_Other(std::size_t other, bool shown) {
         Show_Chosen();
 }
 
+QString TDelta_Panel::Left_Out_Reason(std::size_t other) const {
+    return field_ && other < field_->Refused.size() ? Utf8_To_QString(field_->Refused[other]) : QString();
+}
+
 const std::shared_ptr<const TPrepared_Traces>& TDelta_Panel::Traces() const {
     static const std::shared_ptr<const TPrepared_Traces> none;
     return field_ ? field_->Traces : none;
@@ -243,14 +247,18 @@ void TDelta_Panel::Show(std::shared_ptr<const TPrepared_Field> made) {
     deltas_ = field_->Deltas;
     known_.clear();
     for (std::size_t k = 0; k < others_.size() && k < deltas_.size(); ++k)
-        known_.push_back(
-            {reference_, others_[k].Track, Reference_Lap_Box->currentIndex(), laps_[k], deltas_[k]});
+        if (deltas_[k])
+            known_.push_back(
+                {reference_, others_[k].Track, Reference_Lap_Box->currentIndex(), laps_[k], deltas_[k]});
     Show_Chosen();
 }
 
 void TDelta_Panel::Show_Chosen() {
-    if (chosen_ >= deltas_.size())
-        chosen_ = 0;
+    // One left out (of another track) is not chosen: the first compared is.
+    if (chosen_ >= deltas_.size() || !deltas_[chosen_])
+        chosen_ = static_cast<std::size_t>(
+            std::find_if(deltas_.begin(), deltas_.end(), [](const auto& delta) { return delta != nullptr; }) -
+            deltas_.begin());
     delta_ = deltas_[chosen_];
     const TTime_Delta& delta = *delta_->Delta;
     if (deltas_.size() == 1) {
@@ -259,7 +267,7 @@ void TDelta_Panel::Show_Chosen() {
         // The chosen one's first: its sector lines and readout.
         std::vector<TDelta_Plot_View::TCurve> curves;
         for (std::size_t k = 0; k < deltas_.size(); ++k)
-            if (others_[k].Shown)
+            if (others_[k].Shown && deltas_[k])
                 curves.push_back({deltas_[k]->Delta, deltas_[k]->Curve, k});
         std::stable_partition(curves.begin(), curves.end(),
                               [&](const TDelta_Plot_View::TCurve& curve) { return curve.Ghost == chosen_; });
@@ -270,10 +278,11 @@ void TDelta_Panel::Show_Chosen() {
     Gain_Model->Set_Traces(delta_->Traces);
     std::vector<std::shared_ptr<const TTime_Delta>> deltas;
     QStringList names;
-    for (std::size_t k = 0; k < deltas_.size(); ++k) {
-        deltas.push_back(deltas_[k]->Delta);
-        names << others_[k].Name;
-    }
+    for (std::size_t k = 0; k < deltas_.size(); ++k)
+        if (deltas_[k]) {
+            deltas.push_back(deltas_[k]->Delta);
+            names << others_[k].Name;
+        }
     Mini_Sector_Model->Set_Deltas(std::move(deltas), names, field_->Ideal);
     Loss_Table->setVisible(true);
     Gain_Table->setVisible(true);
@@ -288,8 +297,10 @@ void TDelta_Panel::Show_Chosen() {
     } else {
         QStringList ends;
         for (std::size_t k = 0; k < deltas_.size(); ++k)
-            ends << QStringLiteral("%1 %2 s").arg(
-                others_[k].Name, Utf8_To_QString(Seconds_Delta_Text(end_of(*deltas_[k]->Delta))));
+            ends << (deltas_[k] ? QStringLiteral("%1 %2 s").arg(
+                                      others_[k].Name,
+                                      Utf8_To_QString(Seconds_Delta_Text(end_of(*deltas_[k]->Delta))))
+                                : QStringLiteral("%1 not compared (another track)").arg(others_[k].Name));
         Show_Status(QStringLiteral("%1: at the end %2 (losses and gains of %3)")
                         .arg(what, ends.join(QStringLiteral(", ")), others_[chosen_].Name));
     }

@@ -56,7 +56,11 @@ class TDelta_Panel final : public QWidget {
     std::size_t Chosen_Other() const { return chosen_; }
     // Shows or hides an other's curve; nothing is made again.
     void Show_Other(std::size_t other, bool shown);
-    // Every other's delta, in order (empty while they are made), and the traces of them all.
+    // Why an other is left out of the comparison (of another track; its delta null), empty when
+    // it is compared.
+    QString Left_Out_Reason(std::size_t other) const;
+    // Every other's delta, in order (empty while they are made; null for one left out), and the
+    // traces of them all.
     const std::vector<std::shared_ptr<const TPrepared_Delta>>& Deltas() const { return deltas_; }
     const std::shared_ptr<const TPrepared_Field>& Field() const { return field_; }
     const std::shared_ptr<const TPrepared_Traces>& Traces() const;

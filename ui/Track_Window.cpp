@@ -319,6 +319,8 @@ TTrack_Window::TTrack_Window(TUser_Interaction& interaction, QWidget* parent)
             Trace_Panel->Show_Nothing(QStringLiteral("Making the speed traces…"));
         Prefer_Plot_Range();
         Update_Replay();
+        // A ghost left out of the comparison gets its word in the list.
+        Update_Ghost_List();
         View->update();
     });
     // Without a delta, the reference's own traces.

@@ -224,15 +224,21 @@ void TTrack_Window::Update_Ghost_List() {
     Ghost_List->setRowCount(static_cast<int>(others_.size()));
     for (std::size_t k = 0; k < others_.size(); ++k) {
         const int row = static_cast<int>(k);
-        auto* item = new QTableWidgetItem(others_[k].Name);
+        // One of another track stays in the list, with the word why it is not compared.
+        const QString left_out = Delta_Panel->Left_Out_Reason(k);
+        auto* item = new QTableWidgetItem(
+            left_out.isEmpty() ? others_[k].Name : others_[k].Name + QStringLiteral(": not compared"));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(others_[k].Shown ? Qt::Checked : Qt::Unchecked);
         QPixmap swatch(14, 14);
         swatch.fill(Qt_Colour(Ghost_Colour(k + 1)));
         item->setIcon(QIcon(swatch));
         item->setData(Qt::UserRole, Qt_Colour(Ghost_Colour(k + 1)));
-        item->setToolTip(others_[k].Track ? others_[k].Name
-                                          : others_[k].Name + QStringLiteral(" (being read)"));
+        item->setToolTip(!left_out.isEmpty() ? others_[k].Name + QStringLiteral(": ") + left_out
+                         : others_[k].Track  ? others_[k].Name
+                                             : others_[k].Name + QStringLiteral(" (being read)"));
+        if (!left_out.isEmpty())
+            item->setForeground(Qt_Colour(Uncertain_Colour).darker(130));
         Ghost_List->setItem(row, 0, item);
         auto* remove = new QPushButton(QStringLiteral("Remove"), Ghost_List);
         remove->setObjectName(QStringLiteral("Remove_Ghost"));

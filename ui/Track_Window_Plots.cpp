@@ -104,7 +104,7 @@ void TTrack_Window::Point_At(double distance) {
         return;
     QString text = Info_Line->text() + QStringLiteral(" (%1)").arg(others_[Delta_Panel->Chosen_Other()].Name);
     for (std::size_t k = 0; k < deltas.size() && k < others_.size(); ++k)
-        if (k != Delta_Panel->Chosen_Other() && others_[k].Shown)
+        if (k != Delta_Panel->Chosen_Other() && others_[k].Shown && deltas[k])
             text += QStringLiteral(" · %1 %2 s")
                         .arg(others_[k].Name,
                              Utf8_To_QString(Seconds_Delta_Text(deltas[k]->Delta->At(distance).Delta)));
@@ -129,7 +129,7 @@ void TTrack_Window::Show_Cars(std::optional<double> distance) {
         TTrack_Picture::TCars cars{{at.Reference_Place[0], at.Reference_Place[1]}, {}, {}};
         const auto& deltas = Delta_Panel->Deltas();
         for (std::size_t k = 0; k < deltas.size(); ++k) {
-            if (k < others_.size() && !others_[k].Shown)
+            if ((k < others_.size() && !others_[k].Shown) || !deltas[k])
                 continue;
             const TDelta_Sample theirs = deltas[k]->Delta->At(*distance);
             cars.Others.push_back({theirs.Other_Place[0], theirs.Other_Place[1]});

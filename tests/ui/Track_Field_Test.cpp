@@ -185,6 +185,39 @@ class Track_Field_Test : public TTrack_Fixture {
     }
 
     // Hidden: no line, no curve, no car, nothing made again; removed: the others keep their deltas.
+    // A ghost of another track added to three: it alone is left out, with its word in the list;
+    // the three keep their deltas, curves, mini-sectors and corners; removed, all is as before.
+    void a_ghost_of_another_track_is_left_out_alone() {
+        Compare_Field();
+        const auto deltas = window->Delta_Panel->Deltas();
+        const int minis = window->Delta_Panel->Mini_Sector_Model->rowCount();
+        window->Open_Added(Name_Of(demo));
+        Wait_Built();
+        QCOMPARE(window->Other_Count(), std::size_t(4));
+        QCOMPARE(window->Delta_Panel->Deltas(),
+                 (std::vector{deltas[0], deltas[1], deltas[2], decltype(deltas)::value_type()}));
+        QCOMPARE(window->Delta_Panel->Plot->Curve_Count(), std::size_t(3));
+        QCOMPARE(window->Delta_Panel->Mini_Sector_Model->rowCount(), minis);
+        QCOMPARE(window->Ghost_List->item(3, 0)->text(), QStringLiteral("Demo_Loop.SEQ: not compared"));
+        QVERIFY2(window->Ghost_List->item(3, 0)->toolTip().contains(QStringLiteral("another track")),
+                 qPrintable(window->Ghost_List->item(3, 0)->toolTip()));
+        QVERIFY2(window->Delta_Panel->Status->text().contains(QStringLiteral("Demo_Loop.SEQ not compared")),
+                 qPrintable(window->Delta_Panel->Status->text()));
+        const std::shared_ptr<const TPrepared_Traces>& traces = window->Trace_Panel->Traces();
+        QVERIFY(traces && traces->Traces.size() == 5 && traces->Is_Left_Out(4) && !traces->Is_Left_Out(3));
+        QVERIFY(traces->Traces[4].Distance.empty() && !traces->Traces[3].Distance.empty());
+        // TRAILSCOPE_TEST_PICTURES=DIR: the window saved there for a person to look at.
+        if (const QString folder = qEnvironmentVariable("TRAILSCOPE_TEST_PICTURES"); !folder.isEmpty()) {
+            window->resize(1400, 900);
+            QApplication::processEvents();
+            window->grab().save(folder + QStringLiteral("/track-view-another-track-left-out.png"));
+        }
+        window->Remove_Other(3);
+        Wait_Built();
+        QCOMPARE(window->Delta_Panel->Deltas(), deltas);
+        QCOMPARE(window->Ghost_List->item(2, 0)->text(), QStringLiteral("CIRCLE3.SEQ"));
+    }
+
     void hiding_and_removing_keep_the_others_deltas() {
         Compare_Field();
         const auto deltas = window->Delta_Panel->Deltas();

@@ -21,11 +21,6 @@ struct TSection_Start {
     int Lap = 0, Sector = 0;
 };
 
-struct TLap_Span {
-    int Lap = 0;
-    double From = 0, To = 0;
-};
-
 // Matching a line onto itself leaves differences of 1e-16 s where there are none; a nanosecond
 // is far below a tick of the ghost's clock, so anything smaller is no difference at all.
 inline double Without_Noise(double delta) {

@@ -29,4 +29,15 @@ TReference_Path Make_Reference_Path(const TTrack& track, const TCompared_Range& 
     return line;
 }
 
+std::vector<TLap_Span> Lap_Spans(const TReference_Path& path) {
+    std::vector<TLap_Span> spans;
+    double from = 0;
+    for (std::size_t i = 0; i < path.Range.Timing_Lines.size(); ++i)
+        if (path.Range.Timing_Lines[i].Key == 0) {
+            spans.push_back({path.Range.Timing_Lines[i].Lap, from, path.Timing_Line_S[i]});
+            from = path.Timing_Line_S[i];
+        }
+    return spans;
+}
+
 } // namespace trailscope

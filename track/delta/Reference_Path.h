@@ -54,4 +54,12 @@ struct TReference_Path {
 // Throws TDelta_Error when the reference does not move in the range, or its records do not cover it.
 TReference_Path Make_Reference_Path(const TTrack& track, const TCompared_Range& range);
 
+// Each lap of the range along the line: from the range's start or the lap line before, to its own
+// end line, as distances along the path.
+struct TLap_Span {
+    int Lap = 0;
+    double From = 0, To = 0;
+};
+std::vector<TLap_Span> Lap_Spans(const TReference_Path& path);
+
 } // namespace trailscope
