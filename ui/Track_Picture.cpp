@@ -96,14 +96,21 @@ void TTrack_Picture::Fit(QSizeF size) {
         max_y = any ? std::max(max_y, t->Max_Y) : t->Max_Y;
         any = true;
     }
-    // Fitted, the line leaves the legend a column of its own on the left, when the view is wide
-    // enough to spare it.
+    // Fitted, the line leaves the legend a column of its own on the left (in as many columns as
+    // the height needs) when that costs the line less than a third of its size: a map as wide as
+    // the line is long spares it, so does a wide one of few rows.
     QFont font;
     font.setPixelSize(11);
-    const double legend = Legend_Width(font, size.width()) + 8;
-    const double room = size.width() > 2.5 * legend ? legend : 0;
+    const double legend = Legend_Box(QFontMetricsF(font), size).Width + 8;
+    const TBox box{min_x, max_x, min_y, max_y};
+    view_.Set_Size(size.width(), size.height());
+    view_.Fit(box, Margin);
+    const double whole = view_.Scale();
+    view_.Set_Size(std::max(size.width() - legend, 1.0), size.height());
+    view_.Fit(box, Margin);
+    const double room = legend < size.width() && view_.Scale() >= 2.0 / 3 * whole ? legend : 0;
     view_.Set_Size(size.width() - room, size.height());
-    view_.Fit({min_x, max_x, min_y, max_y}, Margin);
+    view_.Fit(box, Margin);
     view_.Set_Size(size.width(), size.height());
     view_.Pan(room / 2, 0);
 }

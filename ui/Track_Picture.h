@@ -163,9 +163,14 @@ class TTrack_Picture {
     void Paint_Corner_Labels(QPainter& painter, QSizeF size) const;
     void Paint_Replay(QPainter& painter, QSizeF size) const;
     void Paint_Legend(QPainter& painter, QSizeF size) const;
-    // The width of the legend's box in a column in a picture of that width; 0 when it has nothing
-    // to say.
-    double Legend_Width(const QFont& font, double width) const;
+    // The legend's box in a picture of that size: its entries in as many columns as its height
+    // needs; no width when it has nothing to say. The fit leaves it room, the painting fills it.
+    struct TLegend_Box {
+        std::vector<TLegend_Row> Entries;
+        double Line = 0, Speed_Height = 0, Column_Width = 0, Width = 0, Height = 0;
+        int Per_Column = 1;
+    };
+    TLegend_Box Legend_Box(const QFontMetricsF& metrics, QSizeF size) const;
     void Paint_Scale_Bar(QPainter& painter, QSizeF size) const;
     bool Is_Shown(const TTrack_Section& section) const { return Shown[Layer_Of(section)]; }
 

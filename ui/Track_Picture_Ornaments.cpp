@@ -88,13 +88,29 @@ std::vector<TTrack_Picture::TLegend_Row> TTrack_Picture::Legend_Rows(const QFont
     return rows;
 }
 
-double TTrack_Picture::Legend_Width(const QFont& font, double width) const {
-    const QFontMetricsF metrics(font);
-    double text_width =
-        Colouring == TColouring::Speed || (Colouring == TColouring::Delta && slip_) ? 150.0 : 0.0;
-    for (const TLegend_Row& row : Legend_Rows(metrics, width))
-        text_width = std::max(text_width, metrics.horizontalAdvance(row.Text));
-    return text_width > 0 ? Legend_Swatch + 3 * Legend_Gap + text_width : 0;
+TTrack_Picture::TLegend_Box TTrack_Picture::Legend_Box(const QFontMetricsF& metrics, QSizeF size) const {
+    TLegend_Box box;
+    box.Entries = Legend_Rows(metrics, size.width());
+    box.Line = metrics.height() + 2;
+    double text_width = 0;
+    for (const TLegend_Row& entry : box.Entries)
+        text_width = std::max(text_width, metrics.horizontalAdvance(entry.Text));
+    const bool by_delta = Colouring == TColouring::Delta && slip_;
+    box.Speed_Height = Colouring == TColouring::Speed || by_delta ? 2 * box.Line + 10 : 0;
+    box.Column_Width = Legend_Swatch + Legend_Gap + std::max(text_width, box.Speed_Height > 0 ? 150.0 : 0.0);
+    // Entries that do not fit the height go on in a further column.
+    box.Per_Column =
+        std::max(1, static_cast<int>((size.height() - 2 * Legend_Gap - box.Speed_Height - 40) / box.Line));
+    const int columns = box.Entries.empty()
+                            ? 1
+                            : (static_cast<int>(box.Entries.size()) + box.Per_Column - 1) / box.Per_Column;
+    box.Width = columns * (box.Column_Width + Legend_Gap) + Legend_Gap;
+    box.Height = box.Speed_Height +
+                 std::min<double>(box.Per_Column, static_cast<double>(box.Entries.size())) * box.Line +
+                 2 * Legend_Gap;
+    if (box.Entries.empty() && box.Speed_Height == 0)
+        box.Width = box.Height = 0;
+    return box;
 }
 
 void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
@@ -103,22 +119,14 @@ void TTrack_Picture::Paint_Legend(QPainter& painter, QSizeF size) const {
     font.setPixelSize(11);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    const std::vector<TEntry> entries = Legend_Rows(metrics, size.width());
-    const double line = metrics.height() + 2, swatch = Legend_Swatch, gap = Legend_Gap;
-    double text_width = 0;
-    for (const TEntry& entry : entries)
-        text_width = std::max(text_width, metrics.horizontalAdvance(entry.Text));
+    // The box as the fit left room for it: as many columns as the height needs.
+    const TLegend_Box legend = Legend_Box(metrics, size);
+    const std::vector<TEntry>& entries = legend.Entries;
+    const double line = legend.Line, swatch = Legend_Swatch, gap = Legend_Gap;
+    const double speed_height = legend.Speed_Height, column_width = legend.Column_Width;
     const bool by_delta = Colouring == TColouring::Delta && slip_;
-    const double speed_height = Colouring == TColouring::Speed || by_delta ? 2 * line + 10 : 0;
-    const double column_width = swatch + gap + std::max(text_width, speed_height > 0 ? 150.0 : 0.0);
-    // Entries that do not fit the height go on in a further column.
-    const int per_column =
-        std::max(1, static_cast<int>((size.height() - 2 * gap - speed_height - 40) / line));
-    const int columns =
-        entries.empty() ? 1 : (static_cast<int>(entries.size()) + per_column - 1) / per_column;
-    const double box_width = columns * (column_width + gap) + gap;
-    const double box_height =
-        speed_height + std::min<double>(per_column, static_cast<double>(entries.size())) * line + 2 * gap;
+    const int per_column = legend.Per_Column;
+    const double box_width = legend.Width, box_height = legend.Height;
     if (entries.empty() && speed_height == 0)
         return;
     // A map too small for its legend shows the line rather than a box over most of it.

@@ -61,6 +61,10 @@ class Track_Layout_Test : public TTrack_Fixture {
         }
         QCOMPARE(window->Other_Count(), std::size_t(3));
         QVERIFY(window->Delta());
+        window->resize(1180, 720);
+        QTest::qWait(50);
+        QApplication::processEvents();
+        Save_Picture(QStringLiteral("track-view-four-ghosts-small"));
         window->resize(1400, 900);
         QTest::qWait(50);
         QApplication::processEvents();
