@@ -364,6 +364,12 @@ json Corners_Json(const TCorner_Table& table) {
         for (std::size_t g = 0; g < table.Runs.size(); ++g)
             cells.push_back(
                 {{"cells", Corner_Cells(table, i, g)},
+                 // Where the speed plot marks them.
+                 {"braking_at", table.Runs[g][i].Braking_Point
+                                    ? json(Number(*table.Runs[g][i].Braking_Point, 2))
+                                    : json(nullptr)},
+                 {"lift_at", table.Runs[g][i].Lift_Point ? json(Number(*table.Runs[g][i].Lift_Point, 2))
+                                                         : json(nullptr)},
                  {"uncertain", g > 0 && table.Runs[g][i].Uncertain},
                  {"text", g > 0 ? Corner_Text(c, table.Runs[0][i], table.Runs[g][i],
                                               table.Corners.back().Lap != table.Corners.front().Lap)

@@ -340,6 +340,23 @@
       }
       inside.append(element('svg:path', { d: path, fill: 'none', stroke: s.colour, 'stroke-width': 1.5 }));
     }
+    // On the speeds, where each ghost lifted (a ring) and began to brake (a triangle pointing down)
+    // into each corner: the corner table's points on the curves they are read from.
+    if (p.marks)
+      for (const corner of data.corners)
+        corner.ghosts.forEach((run, g) => {
+          for (const [at, kind] of [[run.lift_at, 'lift-mark'], [run.braking_at, 'braking-mark']]) {
+            if (at === null || at < view.from || at > view.to) continue;
+            const v = between(plot.d, plot.speed[ghosts[g].index], at);
+            if (v === null || !isFinite(v)) continue;
+            const x = toX(at), y = toY(v);
+            inside.append(kind === 'lift-mark'
+              ? element('svg:circle', { cx: x, cy: y - 6, r: 3.5, fill: 'none', stroke: ghosts[g].colour,
+                'stroke-width': 1.5, class: kind, 'data-of': g })
+              : element('svg:path', { d: 'M' + (x - 4.5) + ' ' + (y - 9) + 'h9L' + x + ' ' + y + 'z',
+                fill: ghosts[g].colour, class: kind, 'data-of': g }));
+          }
+        });
     svg.append(element('svg:rect', { x: left, y: top, width: plotWidth, height: height - top - bottom,
       fill: 'none', stroke: palette.frame }));
     svg.append(element('svg:text', { x: left, y: top - 6, class: 'plot-title' }, p.title));
@@ -355,6 +372,7 @@
     'delta, s (above 0: behind the reference)', true);
   const speedPlot = makePlot($('speed-plot'),
     ghosts.map((g) => ({ colour: g.colour, values: plot.speed[g.index] })), 'speed, units/s', false);
+  speedPlot.marks = true;
   if (others.length === 0) $('delta-plot').style.display = 'none';
 
   // The stretch shown: at least shortestView long, within the reference's distance.

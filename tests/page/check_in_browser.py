@@ -392,6 +392,16 @@ try:
     check(plot_ranges() == [[0, round(length, 2)]] * 2
           and not driver.find_element("id", "plot-reset").is_enabled(), "Show all shows the whole distance again")
 
+    # The whole distance shown: on the speed plot, a triangle where each ghost began to brake into
+    # each corner and a ring where it lifted first, as many as the corner table gives.
+    marks = driver.execute_script(
+        """return ['braking-mark', 'lift-mark'].map((kind) =>
+            document.querySelectorAll('#speed-plot .' + kind).length);""")
+    expected = [sum(run[key] is not None for c in field_corners["corners"] for run in c["ghosts"])
+                for key in ("braking_point", "lift_point")]
+    check(marks == expected and expected[0] > 0,
+          "the speed plot marks every braking and lift point: %s, the corners give %s" % (marks, expected))
+
     # Every corner's sentences in sight, not only in a row's tooltip.
     shown = driver.execute_script(
         """return [...document.querySelectorAll('#corner-sentences p')].filter((p) => p.offsetHeight > 0)
