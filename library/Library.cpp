@@ -592,7 +592,8 @@ TScan_Report TLibrary::Scan(const std::vector<std::string>& folders,
 
         // Ghosts gone from the folders scanned, or no longer readable there, leave the library.
         sqlite::TStatement remove(db, "DELETE FROM ghosts WHERE path = ?");
-        for (const auto& [path, stamp] : known)
+        for (const auto& entry : known) {
+            const std::string& path = entry.first;
             if (!seen.contains(path) && std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
                     return Under(path, root);
                 })) {
@@ -600,6 +601,7 @@ TScan_Report TLibrary::Scan(const std::vector<std::string>& folders,
                 remove.Bind_Bytes(1, path).Step();
                 ++report.Removed;
             }
+        }
         db.Execute("DELETE FROM tracks WHERE id NOT IN (SELECT track FROM ghosts)");
         // A track whose reference left takes one of its ghosts as its line.
         db.Execute("UPDATE tracks SET (reference, length, finish_x, finish_y, cell_x, cell_y) = "
