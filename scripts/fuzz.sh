@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 scripts/install-deps.sh
 CXX=clang++ scripts/configure.sh build-fuzz -DTRAILSCOPE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-fuzz
+# Only what the fuzzing runs: the fuzzer and the seeds' maker.
+cmake --build build-fuzz --target ghost_fuzz make-ghost
 
 work=build-fuzz/corpus
 mkdir -p "$work"
