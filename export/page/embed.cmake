@@ -1,4 +1,4 @@
-# cmake -DOUT=Page_Assets.cpp -DFRAME=page.html -DSTYLE=page.css -DSCRIPT=page.js -P embed.cmake
+# cmake -DOUT=Page_Assets.cpp -DFRAME=page.html -DSTYLE=page.css "-DSCRIPTS=a.js|b.js" -P embed.cmake
 # Writes the page's files as C++ text for Page_Assets.h: the frame byte for byte, the style and
 # the script without their comments and blank lines, which are notes for us, not for every page.
 cmake_minimum_required(VERSION 3.25)
@@ -52,6 +52,14 @@ endfunction()
 
 set(text "// Made from export/page/ by embed.cmake when the program is built; edit those files.\n")
 string(APPEND text "#include \"Page_Assets.h\"\n\nnamespace trailscope {\n")
+# The script's files, "|" between them, joined into one beside the output.
+string(REPLACE "|" ";" scripts "${SCRIPTS}")
+set(SCRIPT "${OUT}.js")
+file(WRITE "${SCRIPT}" "")
+foreach(script IN LISTS scripts)
+  file(READ "${script}" part)
+  file(APPEND "${SCRIPT}" "${part}")
+endforeach()
 foreach(pair "Page_Frame;${FRAME}" "Page_Style;${STYLE}" "Page_Script;${SCRIPT}")
   list(GET pair 0 name)
   list(GET pair 1 file)
