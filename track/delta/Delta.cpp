@@ -272,6 +272,14 @@ void Compute(const TTrack& reference, const TGhost_Race& reference_race, const T
 
 } // namespace
 
+TReference_Corners Make_Reference_Corners(std::shared_ptr<const TTrack> reference,
+                                          const TGhost_Race& reference_race, int lap) {
+    auto channels =
+        std::make_shared<const TChannels>(Compute_Channels(std::move(reference), reference_race, lap));
+    std::vector<TCorner> corners = Find_Corners(*channels);
+    return {std::move(channels), std::move(corners)};
+}
+
 TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_Race& reference_race,
                           std::shared_ptr<const TTrack> other, const TGhost_Race& other_race,
                           const TDelta_Options& options) {
@@ -285,9 +293,11 @@ TTime_Delta Compute_Delta(std::shared_ptr<const TTrack> reference, const TGhost_
     if (options.Progress)
         options.Progress(0.9);
     // The corners the losses and gains are named by, from the reference's own channels.
-    result.Reference_Channels = std::make_shared<const TChannels>(
-        Compute_Channels(model->Reference_Track, reference_race, options.Lap));
-    result.Corners = Find_Corners(*result.Reference_Channels);
+    TReference_Corners made = options.Reference_Corners ? options.Reference_Corners()
+                                                        : Make_Reference_Corners(model->Reference_Track,
+                                                                                 reference_race, options.Lap);
+    result.Reference_Channels = std::move(made.Channels);
+    result.Corners = std::move(made.Corners);
     Name_Corners(result.Losses, result.Corners);
     Name_Corners(result.Gains, result.Corners);
     if (options.Progress)

@@ -57,6 +57,8 @@
 
 namespace trailscope {
 
+struct TReference_Corners;
+
 struct TDelta_Options {
     int Lap = 0;           // 1 to 3: that lap of the reference; 0: the whole race, laps chained
     int Other_Lap = 0;     // 1 to 3: the other's lap against it; 0: the same as Lap (0 for the race)
@@ -75,6 +77,10 @@ struct TDelta_Options {
     // Called now and then with the share of the work done, 0 to 1, from the thread that makes the
     // delta; what it throws stops the delta and comes out of Compute_Delta (a window's cancel).
     std::function<void(double done)> Progress;
+    // The reference's channels and corners, when several deltas against one reference share them
+    // (each would otherwise make its own: the whole reference again); empty: made here. Called
+    // from the thread that makes the delta, after its matching.
+    std::function<TReference_Corners()> Reference_Corners;
 };
 
 enum class TDelta_Role { Reference, Other };
@@ -176,6 +182,15 @@ struct TDistance_Range {
 struct TDelta_Model;
 class TTime_Delta;
 class TChannels;
+
+// The reference's channels over the compared lap or race, and the corners found on them.
+struct TReference_Corners {
+    std::shared_ptr<const TChannels> Channels;
+    std::vector<TCorner> Corners;
+};
+// Throws TDelta_Error as Compute_Delta does for the reference.
+TReference_Corners Make_Reference_Corners(std::shared_ptr<const TTrack> reference,
+                                          const TGhost_Race& reference_race, int lap);
 
 // Throws TDelta_Error: no records, a lap without time in a header, a lap out of range, records
 // that do not cover the compared times or run back in time, a race of another number of laps,
