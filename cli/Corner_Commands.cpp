@@ -99,8 +99,14 @@ int Compare_Field(const std::vector<TAnalysed_Ghost>& ghosts, int lap, TField& f
                 field.Reference = std::make_shared<const TChannels>(
                     Compute_Channels(ghost.Track, ghost.Loaded.Source->Race(), lap));
             } else if (i > 0) {
+                TDelta_Options options{.Lap = lap};
+                // The first delta's reference channels and corners serve the rest.
+                if (!field.Deltas.empty())
+                    options.Reference_Corners = [&] {
+                        return TReference_Corners{field.Reference, field.Deltas.front().Corners};
+                    };
                 field.Deltas.push_back(Compute_Delta(ghosts[0].Track, ghosts[0].Loaded.Source->Race(),
-                                                     ghost.Track, ghost.Loaded.Source->Race(), {.Lap = lap}));
+                                                     ghost.Track, ghost.Loaded.Source->Race(), options));
                 field.Reference = field.Deltas.front().Reference_Channels;
                 field.Compared.push_back(i);
             }

@@ -496,14 +496,18 @@ json Page_Data(const std::vector<TPage_Ghost>& given, int lap, std::vector<TPage
             throw TPage_Error(given_index[k], error.what());
         }
     };
-    const TChannels reference = channels_of(0, lap);
+    // The deltas hold the reference's channels and corners already.
+    const std::shared_ptr<const TChannels> reference_channels =
+        deltas.empty() ? std::make_shared<const TChannels>(channels_of(0, lap))
+                       : deltas.front().Reference_Channels;
+    const TChannels& reference = *reference_channels;
     std::vector<TChannels> others;
     for (std::size_t k = 1; k < ghosts.size(); ++k)
         others.push_back(channels_of(k, deltas[k - 1].Other_Lap));
 
     TCorner_Table table;
     table.Lap = lap;
-    table.Corners = Find_Corners(reference);
+    table.Corners = deltas.empty() ? Find_Corners(reference) : deltas.front().Corners;
     table.Runs.push_back(Reference_Runs(reference, table.Corners));
     for (std::size_t k = 1; k < ghosts.size(); ++k)
         table.Runs.push_back(Other_Runs(others[k - 1], deltas[k - 1], table.Corners));
