@@ -134,6 +134,8 @@ TLibrary_Window::TLibrary_Window(TSEQ_Reader& main, TUser_Interaction& interacti
     Ranking_Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Ranking_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Ranking_Table->verticalHeader()->hide();
+    // Rows of one height: the header need not measure 20,000 of them after each sort.
+    Ranking_Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Ranking_Table->verticalHeader()->setDefaultSectionSize(Ranking_Table->fontMetrics().height() + 6);
     Ranking_Table->horizontalHeader()->setStretchLastSection(true);
     Ranking_Table->setAlternatingRowColors(true);

@@ -43,6 +43,8 @@ std::uint32_t Time_Of(const TRanking_Row& row, int column) {
 void TRanking_Model::Set_Ranking(const TRanking& ranking, const std::string& me) {
     beginResetModel();
     rows_.clear();
+    for (std::vector<int>& order : text_order_)
+        order.clear();
     rows_.reserve(ranking.Ghosts.size());
     has_sector_ = {};
     std::array<std::uint32_t, 4> best{};
@@ -125,26 +127,42 @@ void TRanking_Model::Apply_Filter() {
 void TRanking_Model::Apply_Sort() {
     const int column = sort_column_;
     const bool down = sort_order_ == Qt::DescendingOrder;
-    // Ties keep the library's order, by race time.
+    // Ties keep the library's order, by race time, whichever way.
     const auto by_rank = [&](std::size_t a, std::size_t b) { return rows_[a].Rank < rows_[b].Rank; };
     if (Is_Time(column)) {
-        std::stable_sort(shown_.begin(), shown_.end(), [&](std::size_t a, std::size_t b) {
+        std::sort(shown_.begin(), shown_.end(), [&](std::size_t a, std::size_t b) {
             const std::uint32_t x = Time_Of(rows_[a], column), y = Time_Of(rows_[b], column);
-            if (x == 0 || y == 0)
-                return x != 0 && y == 0;
-            return down ? y < x : x < y;
+            if (x != y)
+                return x == 0 || y == 0 ? y == 0 : down ? y < x : x < y;
+            return by_rank(a, b);
         });
     } else if (column == Rank_Column) {
         std::sort(shown_.begin(), shown_.end(), by_rank);
         if (down)
             std::reverse(shown_.begin(), shown_.end());
     } else {
-        const auto text = [column](const TRanking_Row& row) -> const QString& {
-            return column == Pilot_Column ? row.Pilot : column == Car_Column ? row.Car : row.Leaf;
-        };
-        std::stable_sort(shown_.begin(), shown_.end(), [&](std::size_t a, std::size_t b) {
-            const int c = text(rows_[a]).compare(text(rows_[b]), Qt::CaseInsensitive);
-            return down ? c > 0 : c < 0;
+        std::vector<int>& order = text_order_[static_cast<std::size_t>(column)];
+        if (order.empty()) {
+            const auto text = [column](const TRanking_Row& row) -> const QString& {
+                return column == Pilot_Column ? row.Pilot : column == Car_Column ? row.Car : row.Leaf;
+            };
+            std::vector<std::size_t> all(rows_.size());
+            for (std::size_t k = 0; k < all.size(); ++k)
+                all[k] = k;
+            std::stable_sort(all.begin(), all.end(), [&](std::size_t a, std::size_t b) {
+                return text(rows_[a]).compare(text(rows_[b]), Qt::CaseInsensitive) < 0;
+            });
+            // Equal texts share a place, so that the other way keeps ties in the ranking's order.
+            order.assign(rows_.size(), 0);
+            for (std::size_t k = 1; k < all.size(); ++k)
+                order[all[k]] =
+                    order[all[k - 1]] +
+                    (text(rows_[all[k]]).compare(text(rows_[all[k - 1]]), Qt::CaseInsensitive) != 0);
+        }
+        std::sort(shown_.begin(), shown_.end(), [&](std::size_t a, std::size_t b) {
+            if (order[a] != order[b])
+                return down ? order[b] < order[a] : order[a] < order[b];
+            return by_rank(a, b);
         });
     }
 }

@@ -75,6 +75,9 @@ class TRanking_Model final : public QAbstractTableModel {
 
     std::vector<TRanking_Row> rows_;
     std::vector<std::size_t> shown_; // rows_ in the order shown, those the filter lets through
+    // For a text column once sorted by it: each row's place in that column's order, so that a
+    // sort again, or the other way, compares numbers rather than text.
+    std::array<std::vector<int>, Column_Count> text_order_;
     std::array<bool, 4> has_sector_{};
     QStringList words_;
     int sort_column_ = Rank_Column;
