@@ -63,7 +63,8 @@ bool Within(const std::string& path, const std::string& folder) {
 
 TLibrary_Window::TLibrary_Window(TSEQ_Reader& main, TUser_Interaction& interaction, std::string library_file,
                                  QWidget* parent)
-    : QWidget(parent, Qt::Window), main_(main), interaction_(interaction), file_(std::move(library_file)) {
+    : QWidget(parent, Qt::Window), main_(main), interaction_(interaction), file_(std::move(library_file)),
+      ranking_work_(this) {
     setObjectName(QStringLiteral("Library_Window"));
     setWindowTitle(QStringLiteral("Ghost library - Trailscope"));
 
@@ -372,31 +373,63 @@ void TLibrary_Window::Choose_Track(int row) {
 
 void TLibrary_Window::Show_Ranking() {
     TLibrary* library = Library();
-    chosen_.clear();
     if (library == nullptr || !track_) {
-        Ranking->Set_Ranking({}, {});
+        ranking_work_.Drop();
+        chosen_.clear();
+        Ranking->Set_Rows({});
         Track_Heading->setText(library == nullptr ? QStringLiteral("No library yet: add a folder of ghosts.")
                                                   : QStringLiteral("No track yet."));
         Update_Buttons();
         return;
     }
-    const TRanking ranking = library->Ranking(*track_, {});
-    Ranking->Set_Ranking(ranking, library->Me());
-    for (int sector = 1; sector <= 4; ++sector)
-        Ranking_Table->setColumnHidden(TRanking_Model::S1_Column + sector - 1, !Ranking->Has_Sector(sector));
-    QString heading =
-        QStringLiteral("%1: %2 %3, %4 %5")
-            .arg(Shown(ranking.Track.Name))
-            .arg(ranking.Ghosts.size())
-            .arg(ranking.Ghosts.size() == 1 ? QStringLiteral("ghost") : QStringLiteral("ghosts"))
-            .arg(ranking.Track.Laps)
-            .arg(ranking.Track.Laps == 1 ? QStringLiteral("lap") : QStringLiteral("laps"));
-    if (ranking.Ideal_Lap != 0)
-        heading += QStringLiteral("; ideal lap of the field ") +
-                   Utf8_To_QString(Long_Time_To_String(ranking.Ideal_Lap, false));
-    Track_Heading->setText(heading);
-    Ranking_Table->resizeColumnsToContents();
-    Update_Buttons();
+    // A field of 20,000 takes a tenth of a second to read and make rows of: in a thread, with a
+    // connection of its own.
+    const std::int64_t track = *track_;
+    ranking_work_.Run([this, file = file_, track]() -> TBackground_Work::TDelivery {
+        try {
+            const TLibrary reader(file, false);
+            const TRanking ranking = reader.Ranking(track, {});
+            auto rows =
+                std::make_shared<std::vector<TRanking_Row>>(TRanking_Model::Rows_Of(ranking, reader.Me()));
+            QString heading =
+                QStringLiteral("%1: %2 %3, %4 %5")
+                    .arg(Shown(ranking.Track.Name))
+                    .arg(ranking.Ghosts.size())
+                    .arg(ranking.Ghosts.size() == 1 ? QStringLiteral("ghost") : QStringLiteral("ghosts"))
+                    .arg(ranking.Track.Laps)
+                    .arg(ranking.Track.Laps == 1 ? QStringLiteral("lap") : QStringLiteral("laps"));
+            if (ranking.Ideal_Lap != 0)
+                heading += QStringLiteral("; ideal lap of the field ") +
+                           Utf8_To_QString(Long_Time_To_String(ranking.Ideal_Lap, false));
+            return [this, rows, heading] {
+                const bool first = Ranking->Ghost_Count() == 0;
+                // The ghosts chosen stay chosen, in their order, when a scan brings a lap in.
+                const std::vector<std::string> chosen = std::move(chosen_);
+                chosen_.clear();
+                Ranking->Set_Rows(std::move(*rows));
+                QItemSelection again;
+                for (const std::string& file : chosen)
+                    for (int row = 0; row < Ranking->rowCount(); ++row)
+                        if (Ranking->Row(row).File.Bytes == file)
+                            again.select(Ranking->index(row, 0),
+                                         Ranking->index(row, TRanking_Model::Column_Count - 1));
+                Ranking_Table->selectionModel()->select(again, QItemSelectionModel::Select);
+                for (int sector = 1; sector <= 4; ++sector)
+                    Ranking_Table->setColumnHidden(TRanking_Model::S1_Column + sector - 1,
+                                                   !Ranking->Has_Sector(sector));
+                Track_Heading->setText(heading);
+                if (first)
+                    Ranking_Table->resizeColumnsToContents();
+                Update_Buttons();
+            };
+        } catch (const std::exception& error) {
+            const QString message = Utf8_To_QString(error.what());
+            return [this, message] {
+                interaction_.Show_Error(this, Application_Title,
+                                        QStringLiteral("The ranking cannot be read."), message);
+            };
+        }
+    });
 }
 
 void TLibrary_Window::Rename_Track(int row, const QString& name) {

@@ -6,6 +6,7 @@
 // opens in the main window, several in the track view, or the player's best against the top of
 // the field. It calls the library as the command line does.
 
+#include "Background_Work.h"
 #include "File_Name.h"
 #include "Library.h"
 #include "User_Interaction.h"
@@ -57,6 +58,8 @@ class TLibrary_Window final : public QWidget {
     void Scan_Again();
     void Cancel_Scan();
     bool Scanning() const;
+    // The ranking of the track chosen is being read, off the window's thread.
+    bool Loading() const { return ranking_work_.Running(); }
     void Choose_Track(int row);
     // The ghost of a row shown in the main window.
     void Open_Row(int row);
@@ -115,6 +118,7 @@ class TLibrary_Window final : public QWidget {
     std::vector<std::string> chosen_;   // the ghosts chosen, in that order
     std::set<std::string> changed_;     // watched folders to scan again once settled
     QTimer settle_;
+    TBackground_Work ranking_work_;
     bool filling_ = false; // the lists are being filled: their signals are not the player's
 };
 

@@ -40,13 +40,9 @@ std::uint32_t Time_Of(const TRanking_Row& row, int column) {
 
 } // namespace
 
-void TRanking_Model::Set_Ranking(const TRanking& ranking, const std::string& me) {
-    beginResetModel();
-    rows_.clear();
-    for (std::vector<int>& order : text_order_)
-        order.clear();
-    rows_.reserve(ranking.Ghosts.size());
-    has_sector_ = {};
+std::vector<TRanking_Row> TRanking_Model::Rows_Of(const TRanking& ranking, const std::string& me) {
+    std::vector<TRanking_Row> rows;
+    rows.reserve(ranking.Ghosts.size());
     std::array<std::uint32_t, 4> best{};
     for (const TRanking::TBest_Sector& b : ranking.Best_Sectors)
         best[static_cast<std::size_t>(b.Sector - 1)] = b.Time;
@@ -56,18 +52,29 @@ void TRanking_Model::Set_Ranking(const TRanking& ranking, const std::string& me)
         row.Leaf = row.File.Leaf().Shown;
         row.Pilot = Utf8_To_QString(Cp1252_To_Utf8(g.Header.Pilot_Name));
         row.Car = Utf8_To_QString(Cp1252_To_Utf8(g.Header.Car_Name));
-        row.Rank = static_cast<int>(rows_.size()) + 1;
+        row.Rank = static_cast<int>(rows.size()) + 1;
         row.Race = g.Header.Times.Total_Race;
         row.Best_Lap = Best_Lap(g.Header.Times);
         for (std::size_t s = 0; s < 4; ++s) {
             row.Sectors[s] = Best_Sector(g.Header.Times, static_cast<int>(s) + 1);
             row.Best[s] = row.Sectors[s] != 0 && row.Sectors[s] == best[s];
-            has_sector_[s] = has_sector_[s] || row.Sectors[s] != 0;
         }
         row.Mine = !me.empty() && g.Header.Pilot_Name == me;
         row.Search = (row.Pilot + QLatin1Char('\n') + row.Car + QLatin1Char('\n') + row.Leaf).toLower();
-        rows_.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+void TRanking_Model::Set_Rows(std::vector<TRanking_Row> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    for (std::vector<int>& order : text_order_)
+        order.clear();
+    has_sector_ = {};
+    for (const TRanking_Row& row : rows_)
+        for (std::size_t s = 0; s < 4; ++s)
+            has_sector_[s] = has_sector_[s] || row.Sectors[s] != 0;
     Apply_Filter();
     Apply_Sort();
     endResetModel();

@@ -49,9 +49,12 @@ class TRanking_Model final : public QAbstractTableModel {
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // The ranking's ghosts; me: the player's pilot name as stored (none when empty). The sort
-    // and the filter in force stay.
-    void Set_Ranking(const TRanking& ranking, const std::string& me);
+    // The rows of a ranking's ghosts; me: the player's pilot name as stored (none when empty).
+    // Plain data, so that a thread can make them.
+    static std::vector<TRanking_Row> Rows_Of(const TRanking& ranking, const std::string& me);
+    // The rows shown, the sort and the filter in force kept.
+    void Set_Rows(std::vector<TRanking_Row> rows);
+    void Set_Ranking(const TRanking& ranking, const std::string& me) { Set_Rows(Rows_Of(ranking, me)); }
     // Rows whose pilot, car and file name hold every word of the text, any letter case.
     void Set_Filter(const QString& text);
     // A sector whose column has a time in some row.

@@ -59,7 +59,7 @@ class Library_View_Test : public TWindow_Fixture {
     }
     void Scan(const QString& folder) {
         lib->Add_Folder(TFile_Name::From_Shown(folder));
-        QTRY_VERIFY_WITH_TIMEOUT(!lib->Scanning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lib->Scanning() && !lib->Loading(), 20000);
     }
     QString Cell(int row, int column) const { return lib->Ranking->index(row, column).data().toString(); }
     QStringList Column(int column) const {
@@ -227,6 +227,7 @@ class Library_View_Test : public TWindow_Fixture {
         Write_Field(ghosts);
         Open_Library();
         Scan(ghosts);
+        Click_Row(Row_Of(QStringLiteral("Carl"))); // chosen, and still once the lap is in
         fs::create_directories(*dir / "ghosts" / "today");
         QTest::qWait(100); // the new subfolder watched
         ghostgen::TGhost_Plan lap = ghostgen::Demo_Rival();
@@ -235,6 +236,10 @@ class Library_View_Test : public TWindow_Fixture {
                              ghostgen::Build_Ghost(lap));
         QTRY_COMPARE_WITH_TIMEOUT(lib->Ranking->rowCount(), 5, 10000);
         QVERIFY(Pilots().contains(QStringLiteral("Eve")));
+        QTRY_VERIFY(!lib->Loading());
+        const QModelIndexList chosen = lib->Ranking_Table->selectionModel()->selectedRows();
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(lib->Ranking->Row(chosen[0].row()).Pilot, QStringLiteral("Carl"));
     }
 
     void a_double_click_opens_the_ghost_in_the_main_window() {
@@ -288,6 +293,7 @@ class Library_View_Test : public TWindow_Fixture {
 
         lib->Me_Edit->setText(QStringLiteral("Eve"));
         QMetaObject::invokeMethod(lib->Me_Edit, "editingFinished");
+        QTRY_VERIFY(!lib->Loading());
         QVERIFY(lib->Ranking->Row(Row_Of(QStringLiteral("Eve"))).Mine);
         QVERIFY(Cell(Row_Of(QStringLiteral("Eve")), TRanking_Model::Pilot_Column)
                     .endsWith(QStringLiteral("\u2605")));
