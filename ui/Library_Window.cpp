@@ -9,8 +9,10 @@
 #include "Track_Window.h"
 #include "Window_Main.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,6 +180,8 @@ TLibrary_Window::TLibrary_Window(TSEQ_Reader& main, TUser_Interaction& interacti
     right_layout->addWidget(Report_Label);
     right_layout->addWidget(Report_Text);
     right_layout->addWidget(Info_Line);
+    Report_Label->hide();
+    Report_Text->hide();
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(left);
@@ -193,6 +197,7 @@ TLibrary_Window::TLibrary_Window(TSEQ_Reader& main, TUser_Interaction& interacti
     Folder_Dialog->setOption(QFileDialog::DontUseNativeDialog);
     Folder_Dialog->setFileMode(QFileDialog::Directory);
     Folder_Dialog->setOption(QFileDialog::ShowDirsOnly);
+    Folder_Dialog->setDirectory(QDir::homePath());
 
     Scanner = new TLibrary_Scanner(this);
     Watcher = new QFileSystemWatcher(this);
@@ -391,13 +396,16 @@ void TLibrary_Window::Show_Ranking() {
             const TRanking ranking = reader.Ranking(track, {});
             auto rows =
                 std::make_shared<std::vector<TRanking_Row>>(TRanking_Model::Rows_Of(ranking, reader.Me()));
+            // A default name tells its laps already.
             QString heading =
-                QStringLiteral("%1: %2 %3, %4 %5")
+                QStringLiteral("%1: %2 %3")
                     .arg(Shown(ranking.Track.Name))
                     .arg(ranking.Ghosts.size())
-                    .arg(ranking.Ghosts.size() == 1 ? QStringLiteral("ghost") : QStringLiteral("ghosts"))
-                    .arg(ranking.Track.Laps)
-                    .arg(ranking.Track.Laps == 1 ? QStringLiteral("lap") : QStringLiteral("laps"));
+                    .arg(ranking.Ghosts.size() == 1 ? QStringLiteral("ghost") : QStringLiteral("ghosts"));
+            if (ranking.Track.Named)
+                heading += QStringLiteral(", %1 %2")
+                               .arg(ranking.Track.Laps)
+                               .arg(ranking.Track.Laps == 1 ? QStringLiteral("lap") : QStringLiteral("laps"));
             if (ranking.Ideal_Lap != 0)
                 heading += QStringLiteral("; ideal lap of the field ") +
                            Utf8_To_QString(Long_Time_To_String(ranking.Ideal_Lap, false));
@@ -414,12 +422,19 @@ void TLibrary_Window::Show_Ranking() {
                             again.select(Ranking->index(row, 0),
                                          Ranking->index(row, TRanking_Model::Column_Count - 1));
                 Ranking_Table->selectionModel()->select(again, QItemSelectionModel::Select);
+                if (!again.isEmpty())
+                    Ranking_Table->selectionModel()->setCurrentIndex(again.constFirst().topLeft(),
+                                                                     QItemSelectionModel::NoUpdate);
                 for (int sector = 1; sector <= 4; ++sector)
                     Ranking_Table->setColumnHidden(TRanking_Model::S1_Column + sector - 1,
                                                    !Ranking->Has_Sector(sector));
                 Track_Heading->setText(heading);
-                if (first)
+                if (first) {
                     Ranking_Table->resizeColumnsToContents();
+                    // Sized to their contents the columns leave a gap at the right: the last takes it.
+                    Ranking_Table->horizontalHeader()->setStretchLastSection(false);
+                    Ranking_Table->horizontalHeader()->setStretchLastSection(true);
+                }
                 Update_Buttons();
             };
         } catch (const std::exception& error) {
@@ -455,6 +470,8 @@ void TLibrary_Window::Add_Folder() {
 }
 
 void TLibrary_Window::Add_Folder(const TFile_Name& folder) {
+    // The next folder is likely beside this one.
+    Folder_Dialog->setDirectory(QFileInfo(folder.Shown).absolutePath());
     std::vector<std::string> folders;
     if (TLibrary* library = Library())
         folders = library->Folders();
