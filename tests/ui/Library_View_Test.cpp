@@ -123,6 +123,30 @@ class Library_View_Test : public TWindow_Fixture {
         QVERIFY(lib->Ranking_Table->isColumnHidden(TRanking_Model::S4_Column)); // three sectors a lap
     }
 
+    // A name typed over a track's is the library's; one the library refuses is said and undone.
+    void a_track_is_named_in_its_list() {
+        const QString ghosts = Folder("ghosts");
+        Write_Field(ghosts);
+        Open_Library();
+        Scan(ghosts);
+        const QString first = lib->Track_List->item(0)->text();
+        struct TCase {
+            const char* Typed;
+            const char* Kept;
+            int Errors;
+        };
+        for (const TCase& c : {TCase{"Harbour loop", "Harbour loop", 0}, TCase{"42", "Harbour loop", 1},
+                               TCase{"  ", "Harbour loop", 2}, TCase{"Quay <&>", "Quay <&>", 2}}) {
+            lib->Track_List->item(0)->setText(QString::fromUtf8(c.Typed));
+            QTRY_VERIFY(!lib->Loading());
+            QCOMPARE(fake->Errors.size(), c.Errors);
+            QTRY_COMPARE(lib->Track_List->item(0)->text(), QString::fromUtf8(c.Kept));
+            QCOMPARE(TLibrary(Library_File(), false).Tracks()[0].Name, std::string(c.Kept));
+        }
+        QVERIFY(first != lib->Track_List->item(0)->text());
+        QTRY_VERIFY(lib->Track_Heading->text().startsWith(QStringLiteral("Quay <&>: 4 ghosts, 3 laps")));
+    }
+
     void a_header_click_sorts_by_its_column_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("clicks");
