@@ -562,7 +562,8 @@ const std::vector<TCommand>& Commands() {
          "scan FOLDER... | tracks | ranking GHOST|TRACK | rename TRACK NAME | me [PILOT]",
          "the ghost library: every ghost under the folders scanned, by track (recognised by its line), "
          "ranked; the player's own ghosts are those of the pilot set with me",
-         {{"format", "text|json", "text (default) or JSON"},
+         {{"format", "text|json|html",
+           "text (default) or JSON; ranking also as an HTML page to share (standard output)"},
           {"by", "race|lap|s1|s2|s3|s4",
            "ranking: by race time (default), best lap or a sector's best over the laps"},
           {"library", "FILE", "the library file (default: $XDG_DATA_HOME/trailscope/library.sqlite)"}},

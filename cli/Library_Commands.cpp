@@ -4,6 +4,7 @@
 #include "Json_Text.h"
 #include "Library.h"
 #include "Memory_Tools.h"
+#include "Ranking_Page.h"
 #include "Single_Byte_Text.h"
 
 #include <charconv>
@@ -169,8 +170,8 @@ std::optional<TLibrary_Track> Track_Named(const TLibrary& library, const std::st
     return library.Track(given);
 }
 
-int Ranking(const TLibrary& library, const TArguments& arguments, const std::string& given, bool json,
-            TStandard_Output& out) {
+int Ranking(const TLibrary& library, const TArguments& arguments, const std::string& given,
+            const std::string& format, TStandard_Output& out) {
     const auto by = Rank_By(arguments.Value("by"));
     if (!by)
         return Usage_Error("--by takes race, lap or a sector s1 to s4, not '" +
@@ -185,7 +186,9 @@ int Ranking(const TLibrary& library, const TArguments& arguments, const std::str
     }
     const TRanking r = library.Ranking(track->Id, *by);
     const std::string me = library.Me();
-    if (json) {
+    if (format == "html")
+        return out.Write(Ranking_Page(r, me)) ? 0 : Exit_Io;
+    if (format == "json") {
         nlohmann::json ghosts = nlohmann::json::array();
         for (const TLibrary_Ghost& g : r.Ghosts) {
             const TGhost_Times& t = g.Header.Times;
@@ -256,8 +259,11 @@ int Run_Library(const TArguments& arguments, TStandard_Output& out) {
     const std::string& action = arguments.Operands[0];
     const std::vector<std::string> rest(arguments.Operands.begin() + 1, arguments.Operands.end());
     const std::string format = arguments.Value("format", "text");
-    if (format != "text" && format != "json")
-        return Usage_Error("--format takes text or json, not '" + Readable_Text(format) + "'", &command);
+    if (format == "html" && action != "ranking")
+        return Usage_Error("--format html is for library ranking, the page of a track's ranking", &command);
+    if (format != "text" && format != "json" && format != "html")
+        return Usage_Error("--format takes text, json or html, not '" + Readable_Text(format) + "'",
+                           &command);
     const bool json = format == "json";
     const auto operands = [&](std::size_t least, std::size_t most, const char* what) {
         if (rest.size() >= least && rest.size() <= most)
@@ -280,7 +286,7 @@ int Run_Library(const TArguments& arguments, TStandard_Output& out) {
         if (const int wrong = operands(1, 1, "a ghost, or a track's number or name"))
             return wrong;
         const auto library = Open_Library(arguments, status);
-        return library ? Ranking(*library, arguments, rest[0], json, out) : status;
+        return library ? Ranking(*library, arguments, rest[0], format, out) : status;
     }
     if (action == "rename") {
         if (const int wrong = operands(2, 2, "a track's number or name, and its new name"))

@@ -306,6 +306,18 @@ TScan_Report TLibrary::Scan(const std::vector<std::string>& folders,
         }
         std::sort(files.begin(), files.end());
         files.erase(std::unique(files.begin(), files.end()), files.end());
+        {
+            // Kept in the scan's transaction: a stopped scan adds no folder either.
+            std::vector<std::string> kept = Folders();
+            kept.insert(kept.end(), roots.begin(), roots.end());
+            std::sort(kept.begin(), kept.end());
+            kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+            std::string joined;
+            for (const std::string& folder : kept)
+                joined += folder + '\0';
+            sqlite::TStatement keep(db, "INSERT OR REPLACE INTO settings(key, value) VALUES('folders', ?)");
+            keep.Bind_Bytes(1, joined).Step();
+        }
 
         std::set<std::string> seen;
         std::map<std::int64_t, std::shared_ptr<const TRead_Ghost>> lines; // each track's reference
@@ -548,6 +560,21 @@ void TLibrary::Rename(std::int64_t track, const std::string& name) {
                                  "\" already");
     sqlite::TStatement rename(*db_, "UPDATE tracks SET name = ? WHERE id = ?");
     rename.Bind_Bytes(1, name).Bind(2, track).Step();
+}
+
+std::vector<std::string> TLibrary::Folders() const {
+    sqlite::TStatement folders(*db_, "SELECT value FROM settings WHERE key = 'folders'");
+    std::vector<std::string> list;
+    if (!folders.Step())
+        return list;
+    // No file name holds a NUL byte: it separates them.
+    const std::string joined = folders.Bytes(0);
+    for (std::size_t from = 0; from < joined.size();) {
+        const std::size_t end = joined.find('\0', from);
+        list.push_back(joined.substr(from, end - from));
+        from = end == std::string::npos ? joined.size() : end + 1;
+    }
+    return list;
 }
 
 std::string TLibrary::Me() const {

@@ -125,10 +125,13 @@ class TLibrary {
     static std::string Set_Aside(const std::string& file);
 
     // Brings the index of the ghosts under the folders up to date: files whose size and time have
-    // not changed are not read, ghosts gone from them leave it. progress(done, total) after each
-    // file read.
+    // not changed are not read, ghosts gone from them leave it; the folders are kept (Folders).
+    // progress(done, total) after each file read; an exception it throws stops the scan and
+    // leaves the file as it was, so that a caller can offer Cancel.
     TScan_Report Scan(const std::vector<std::string>& folders,
                       const std::function<void(std::size_t, std::size_t)>& progress = {});
+    // Every folder scanned so far, absolute, by name: what the window watches and scans again.
+    std::vector<std::string> Folders() const;
 
     std::vector<TLibrary_Track> Tracks() const;
     // A track by its number or its name.

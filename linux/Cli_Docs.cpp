@@ -338,7 +338,10 @@ std::string Window_Manual(const TWindow_Help& help) {
         "ghost compared has its delta and its speed along the track, where it brakes and how fast it takes "
         "each corner; tables give where the time goes, the mini-sectors and the ideal lap of the field; "
         "the replay plays the race with every car on the map.\n"
-        ".PP\nA ghost opens from the file dialog, a file manager or a drop on the window.\n";
+        ".PP\nA ghost opens from the file dialog, a file manager or a drop on the window.\n"
+        ".PP\nThe ghost library lists the tracks of the ghosts under the folders scanned, watched for new "
+        "laps, and ranks each; from it ghosts open in the window or the track view, your best against the "
+        "fastest of the track too.\n";
     for (const std::string& line : help.Closing)
         page += ".PP\n" + Roff_Line(line);
 
@@ -351,10 +354,14 @@ std::string Window_Manual(const TWindow_Help& help) {
             ".TP\n.B Ctrl+C\ncopy the timing report (or the text selected in a field).\n"
             ".TP\n.B Ctrl+E\nexport with the settings as they stand.\n"
             ".TP\n.B Ctrl+T\nthe track view.\n"
+            ".TP\n.B Ctrl+L\nthe ghost library.\n"
             ".TP\n.BR Alt+Down \", \" F4\nin the path field: the last eight ghosts opened.\n";
     page += ".SH FILES\n.TP\n.I ~/.config/trailscope/trailscope.conf\n"
             "the folder of the last ghost chosen and the last eight ghosts opened\n(under\n"
-            ".B $XDG_CONFIG_HOME\nwhen that is set).\n";
+            ".B $XDG_CONFIG_HOME\nwhen that is set).\n"
+            ".TP\n.I ~/.local/share/trailscope/library.sqlite\n"
+            "the ghost library, shared with\n.BR trailscope\\-cli \" library\"\n(under\n"
+            ".B $XDG_DATA_HOME\nwhen that is set).\n";
     page += ".SH EXIT STATUS\n"
             ".TP\n.B 0\nthe window was closed, or the help or version was shown.\n"
             ".TP\n.B 1\nthere is no display to open the window on.\n"

@@ -230,6 +230,11 @@ void TSEQ_Reader::Build_Form() {
         SEQ_Source_File_Edit->addAction(Drop_Down_Icon(SEQ_Source_File_Edit), QLineEdit::TrailingPosition);
     Recent_Action->setToolTip(QStringLiteral("Recent ghosts (Alt+Down)"));
     connect(Recent_Action, &QAction::triggered, this, &TSEQ_Reader::Show_Recent_Menu);
+    // In the field, as the recent ghosts are: the form's places are the original's, all taken.
+    Library_Action = SEQ_Source_File_Edit->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                                     QLineEdit::TrailingPosition);
+    Library_Action->setObjectName(QStringLiteral("Library_Action"));
+    Library_Action->setToolTip(QStringLiteral("Ghost library: your ghosts by track, ranked (Ctrl+L)"));
 }
 
 std::array<std::array<QLineEdit*, 5>, 3> TSEQ_Reader::Lap_Fields() const {

@@ -4,6 +4,8 @@
 #include "Export_Command.h"
 #include "Ghost_File.h"
 #include "Ghost_Summary.h"
+#include "Library.h"
+#include "Library_Window.h"
 #include "Memory_IO.h"
 #include "Qt_Text.h"
 #include "Recent_Ghosts.h"
@@ -47,6 +49,7 @@ const QString Show_Export_Caption = QStringLiteral("Show E&xport >>");
 const QString Hide_Export_Caption = QStringLiteral("<< Hide E&xport");
 const QString Open_Filter = QStringLiteral("Ghost Files|*.SEQ;*.GHT|SEQ Files|*.SEQ|GHT Files|*.GHT");
 constexpr QKeyCombination Export_Key = Qt::CTRL | Qt::Key_E;
+constexpr QKeyCombination Library_Key = Qt::CTRL | Qt::Key_L;
 
 // The one ghost file a drag carries, or nothing: several files or another kind are refused.
 std::optional<TFile_Name> Dragged_Ghost(const QMimeData* mime) {
@@ -93,6 +96,10 @@ TSEQ_Reader::TSEQ_Reader(TUser_Interaction& interaction, QWidget* parent)
     // The export runs with the settings as they stand, shown or not; the status line says where.
     shortcut(QKeySequence(Export_Key), Show_Export_BitBtn, Export_Ghost_BitBtn);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), Track_View_Btn, Track_View_Btn);
+    Library_File = TLibrary::Default_File();
+    connect(new QShortcut(QKeySequence(Library_Key), this), &QShortcut::activated, this,
+            [this] { Guarded([&] { Library_View_Open(); }); });
+    connect(Library_Action, &QAction::triggered, this, [this] { Guarded([&] { Library_View_Open(); }); });
 
     const auto on = [this](auto* control, auto signal, void (TSEQ_Reader::*handler)(QObject*)) {
         connect(control, signal, this,
@@ -299,7 +306,7 @@ bool TSEQ_Reader::eventFilter(QObject* watched, QEvent* event) {
         // every field, though on X11 a field would take it as the end of its line.
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->matches(QKeySequence::Copy) && !edit->hasSelectedText()) ||
-            key->keyCombination() == Export_Key)
+            key->keyCombination() == Export_Key || key->keyCombination() == Library_Key)
             return true;
         break;
     }
@@ -413,6 +420,37 @@ void TSEQ_Reader::Track_View_BtnClick(QObject*) {
             std::clamp(beside.x(), free.left(), std::max(free.left(), free.right() - outer.width())),
             std::clamp(beside.y(), free.top(), std::max(free.top(), free.bottom() - outer.height())));
     }
+}
+
+void TSEQ_Reader::Library_View_Open() {
+    const bool first = Library_Window == nullptr;
+    if (first)
+        Library_Window = new TLibrary_Window(*this, interaction_, Library_File, this);
+    else
+        Library_Window->Reload();
+    Library_Window->show();
+    Library_Window->raise();
+    Library_Window->activateWindow();
+    // Below the main window's left edge the first time, wide enough for the ranking.
+    if (const QScreen* s = screen(); first && s != nullptr) {
+        const QRect free = s->availableGeometry();
+        const QSize outer = Library_Window->frameGeometry().size();
+        Library_Window->move(std::clamp(free.center().x() - outer.width() / 2, free.left(),
+                                        std::max(free.left(), free.right() - outer.width())),
+                             std::clamp(free.center().y() - outer.height() / 2, free.top(),
+                                        std::max(free.top(), free.bottom() - outer.height())));
+    }
+}
+
+void TSEQ_Reader::Open_Track_View_With(const TFile_Name& reference, const std::vector<TFile_Name>& others) {
+    Open_Ghost(reference, SEQ_Source_File_Open);
+    if (!Ghost_Data || !Time_GroupBox->isVisibleTo(this))
+        return; // the box said why
+    Track_View_BtnClick(Track_View_Btn);
+    Track_Window->Clear_Comparison();
+    for (const TFile_Name& other : others)
+        if (Track_Window->Other_Count() < TTrack_Window::Max_Others)
+            Track_Window->Open_Added(other);
 }
 
 // A closed view is brought up to date when it is opened again, not on every ghost opened.

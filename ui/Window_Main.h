@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -27,6 +28,7 @@ class QRadioButton;
 
 namespace trailscope {
 
+class TLibrary_Window;
 class TStatus_Line;
 class TTrack_Window;
 
@@ -56,6 +58,11 @@ class TSEQ_Reader : public QWidget {
     void Export_Ghost_BitBtnClick(QObject* sender);
     // Opens the track view on the ghost shown, in its own window.
     void Track_View_BtnClick(QObject* sender);
+    // The ghost library in its own window (Ctrl+L).
+    void Library_View_Open();
+    // The reference shown here and in the track view, against the others (the view's first
+    // Max_Others): what the library view opens.
+    void Open_Track_View_With(const TFile_Name& reference, const std::vector<TFile_Name>& others);
 
     // The open command after the dialog: Browse, the command line, a drop and the recent list
     // all come in here, with the same errors.
@@ -117,6 +124,11 @@ class TSEQ_Reader : public QWidget {
     TStatus_Line* Status_Line;
     QAction* Recent_Action;
     QMenu* Recent_Menu;
+    // In the path field beside the recent ghosts: the ghost library.
+    QAction* Library_Action;
+    // The library the library view reads; the user's unless told otherwise.
+    std::string Library_File;
+    TLibrary_Window* Library_Window = nullptr;
     // Made when first opened; follows the ghost shown from then on.
     TTrack_Window* Track_Window = nullptr;
 

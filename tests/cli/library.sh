@@ -66,6 +66,38 @@ grep -q '^Track 1: Demo circuit, 4 ghosts' out.txt || fail "the track's name is 
 grep -q '^\* *[0-9].*Bob ' out.txt || fail "the player's own ghost is not marked: $(cat out.txt)"
 grep -q '^\* *[0-9].*Ann ' out.txt && fail "another pilot's ghost is marked as the player's"
 
+# The ranking as a page to share: well-formed, the names escaped, the best of each sector and the
+# player's own ghosts marked, and no folder of the player's in it.
+expect 0 "" "$cli" library rename "Demo circuit" 'Harbour <&> "loop"' "${lib[@]}"
+expect 0 "" "$cli" library ranking ghosts/Demo.SEQ --by s2 --format html "${lib[@]}"
+mv out.txt ranking.html
+xmllint --noout ranking.html 2>lint.txt || fail "the ranking page is not well-formed: $(cat lint.txt)"
+grep -qF '<h1>Harbour &lt;&amp;&gt; &quot;loop&quot;</h1>' ranking.html || fail "the track's name is not escaped"
+grep -qF "$work" ranking.html && fail "the page tells where the player keeps the ghosts"
+grep -qi '<script' ranking.html && fail "the page needs a script"
+python3 - ranking.html <<'PY' || fail "the ranking page's table: $(cat ranking.html)"
+import re, sys, xml.etree.ElementTree as ET
+page = ET.parse(sys.argv[1]).getroot()
+rows = page.findall("./body/table/tbody/tr")
+head = [th.text for th in page.findall("./body/table/thead/tr/th")]
+assert head == ["#", "Pilot", "Car", "Race", "Best lap", "S1", "S2", "S3", "Ghost"], head
+assert len(rows) == 4
+cells = [[td for td in row] for row in rows]
+def seconds(text):  # 01' 02" 34
+    m, s, h = (int(x) for x in re.findall(r"\d+", text))
+    return m * 60 + s + h / 100
+s2 = [seconds(c[6].text) for c in cells]
+assert s2 == sorted(s2), s2  # ranked by sector 2, as asked
+for column in (5, 6, 7):
+    best = min(seconds(c[column].text) for c in cells)
+    marked = [seconds(c[column].text) for c in cells if "best" in c[column].get("class", "")]
+    assert marked and all(t == best for t in marked), (column, marked, best)
+mine = [c[1].text for c, row in zip(cells, rows) if row.get("class") == "me"]
+assert mine == ["Bob"], mine
+assert all("/" not in c[8].text for c in cells)
+PY
+expect 64 "--format html is for library ranking" "$cli" library tracks --format html "${lib[@]}"
+
 # Me against the top N: the fastest others of its track, itself left out, eight at most.
 expect 0 "" "$cli" delta ghosts/rivals/fourth.SEQ --top 2 "${lib[@]}"
 [ "$(grep -c '^Other [0-9]:' out.txt)" = 2 ] || fail "--top 2 does not compare two others: $(head -5 out.txt)"

@@ -309,6 +309,31 @@ TEST_F(Library, a_rescan_reads_only_what_changed) {
     EXPECT_EQ(library.Tracks().size(), 2u);
 }
 
+// A scan stopped by its progress (the window's Cancel) leaves the ghosts and the folders as they
+// were; one that ends keeps its folders, which the window shows and watches.
+TEST_F(Library, a_scan_stopped_half_way_leaves_the_library_as_it_was) {
+    const fs::path first = Folder("first"), second = Folder("second");
+    Write(first / "ann.SEQ", Plan_Of({}));
+    for (const std::string pilot : {"Bob", "Carl", "Dana"})
+        Write(second / (pilot + ".SEQ"), Plan_Of({.Side = 3, .Pilot = pilot}));
+    TLibrary library(Library_File(), true);
+    library.Scan({Name(first)});
+    struct TStop {};
+    EXPECT_THROW(library.Scan({Name(first), Name(second)},
+                              [](std::size_t done, std::size_t) {
+                                  if (done == 3)
+                                      throw TStop{};
+                              }),
+                 TStop);
+    EXPECT_EQ(library.Folders(), std::vector<std::string>{Name(first)});
+    ASSERT_EQ(library.Tracks().size(), 1u);
+    EXPECT_EQ(library.Tracks()[0].Ghosts, 1u);
+
+    library.Scan({Name(second)});
+    EXPECT_EQ(library.Folders(), (std::vector<std::string>{Name(first), Name(second)}));
+    EXPECT_EQ(library.Tracks()[0].Ghosts, 4u);
+}
+
 // A track's first ghost rewritten as another circuit no longer speaks for the track: a new ghost
 // of the first circuit, read before it, still joins its track.
 TEST_F(Library, a_track_whose_first_ghost_became_another_keeps_its_line) {
