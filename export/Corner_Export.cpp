@@ -3,6 +3,7 @@
 #include "Delta_Export.h"
 #include "Json_Text.h"
 #include "Shown_Number.h"
+#include "Text_Columns.h"
 
 #include <algorithm>
 #include <array>
@@ -28,10 +29,6 @@ std::string Channel_Field(double value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr;
     return std::string(text, end) == "-0" ? "0" : std::string(text, end);
-}
-
-json Number(double value) {
-    return Is_Absent(value) ? json(nullptr) : json(value);
 }
 
 std::array<std::string, 11> Channel_Fields(const TChannel_Sample& x) {
@@ -112,12 +109,6 @@ bool Several_Laps(const TCorner_Table& table) {
                        [&](const TCorner& c) { return c.Lap != table.Corners.front().Lap; });
 }
 
-std::string Pad(std::string text, std::size_t width, bool left = false) {
-    if (text.size() >= width)
-        return text;
-    return left ? text + std::string(width - text.size(), ' ') : std::string(width - text.size(), ' ') + text;
-}
-
 } // namespace
 
 std::vector<std::string> Corner_Cells(const TCorner_Table& table, std::size_t corner, std::size_t ghost) {
@@ -187,10 +178,10 @@ json Run_Json(const TCorner& corner, const TCorner_Run& reference, const TCorner
     return {{"ghost", name},
             {"braking_point", run.Braking_Point ? json(*run.Braking_Point) : json(nullptr)},
             {"lift_point", run.Lift_Point ? json(*run.Lift_Point) : json(nullptr)},
-            {"entry_speed", Number(run.Entry_Speed)},
-            {"min_speed", Number(run.Min_Speed)},
-            {"min_speed_at", Number(run.Min_Speed_At)},
-            {"exit_speed", Number(run.Exit_Speed)},
+            {"entry_speed", Json_Number(run.Entry_Speed)},
+            {"min_speed", Json_Number(run.Min_Speed)},
+            {"min_speed_at", Json_Number(run.Min_Speed_At)},
+            {"exit_speed", Json_Number(run.Exit_Speed)},
             {"time", run.Time},
             {"delta", run.Delta},
             {"delta_before_apex", run.Delta_Before_Apex},
@@ -215,7 +206,7 @@ std::string Corners_Json(const TCorner_Table& table, const std::vector<std::stri
                            {"apex", c.Apex},
                            {"exit", c.Exit},
                            {"direction", c.Left ? "left" : "right"},
-                           {"radius", Number(c.Radius)},
+                           {"radius", Json_Number(c.Radius)},
                            {"ghosts", ghosts}});
     }
     return Json_Text({{"reference", names[0]},

@@ -6,6 +6,7 @@
 #include "Json_Text.h"
 #include "Memory_Tools.h"
 #include "Segments.h"
+#include "Text_Columns.h"
 
 #include <algorithm>
 #include <array>
@@ -36,14 +37,9 @@ std::string Signed(double value) {
     return value > 0 ? "+" + text : text;
 }
 
-std::string Pad(std::string text, std::size_t width) {
-    // Widths count characters: "·" takes two bytes.
-    std::size_t shown = 0;
-    for (const char c : text)
-        shown += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (shown < width)
-        text.append(width - shown, ' ');
-    return text;
+// Columns here are left-aligned.
+std::string Left_Column(std::string text, std::size_t width) {
+    return Pad(std::move(text), width, true);
 }
 
 } // namespace
@@ -98,15 +94,16 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
                        "\nLength:    " + Fixed(delta.Length, 1) + " units along the reference's line\n\n";
     text += "Delta is the other's time minus the reference's at the same place, in seconds: above 0\n"
             "the other is behind. At each line both ghosts have it is the headers' split difference.\n\n";
-    text += Pad("Line", 14) + Pad("distance", 12) + Pad("delta", 10) + Pad("sector", 10) + "line match\n";
+    text += Left_Column("Line", 14) + Left_Column("distance", 12) + Left_Column("delta", 10) +
+            Left_Column("sector", 10) + "line match\n";
     TDelta_Anchor before;
     for (const TDelta_Anchor& anchor : delta.Anchors) {
         const std::optional<double> own = Sector_Delta(anchor, before);
         const std::string sector = own ? Seconds_Delta_Text(*own) : "";
         before = anchor;
         text +=
-            Pad(Line_Name(anchor), 14) + Pad(Fixed(anchor.Distance, 1), 12) +
-            Pad(Seconds_Delta_Text(Line_Delta(anchor)), 10) + Pad(sector, 10) +
+            Left_Column(Line_Name(anchor), 14) + Left_Column(Fixed(anchor.Distance, 1), 12) +
+            Left_Column(Seconds_Delta_Text(Line_Delta(anchor)), 10) + Left_Column(sector, 10) +
             (anchor.Match_Offset ? Signed(*anchor.Match_Offset) + " units" : std::string("off the line")) +
             "\n";
     }
@@ -116,7 +113,7 @@ std::string Delta_Report(const TTime_Delta& delta, const std::string& reference,
                 " mini-sectors of lap " + std::to_string(delta.Ideal_Line_Lap) +
                 "'s line\n(finer than compare's ideal lap of the best sectors; it may not be drivable):\n";
         for (const TIdeal_Lap& ideal : delta.Ideal_Laps)
-            text += "  " + Pad(Whose_Text(ideal.Whose), 11) + Ideal_Time_Text(ideal) + "\n";
+            text += "  " + Left_Column(Whose_Text(ideal.Whose), 11) + Ideal_Time_Text(ideal) + "\n";
     }
     const TSegment_Table pieces = Pieces_Of(delta);
     for (const bool gains : {false, true}) {
@@ -168,18 +165,18 @@ std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string&
     constexpr std::size_t Column = 9; // a delta or a sector's own, per other
     std::string text = "Reference: " + reference + "\n";
     for (std::size_t i = 0; i < deltas.size(); ++i)
-        text += Pad(Other_Name(i) + ":", 11) + (i < others.size() ? others[i] : std::string()) + "\n";
+        text += Left_Column(Other_Name(i) + ":", 11) + (i < others.size() ? others[i] : std::string()) + "\n";
     text += "Compared:  " + Compared_Text(first, TCompared_Wording::Full) +
             "\nLength:    " + Fixed(first.Length, 1) + " units along the reference's line\n\n";
 
     // Where each ends: the last sample's times.
     text += "At the end (time since the start of the compared lap or race, and the delta):\n";
     const TDelta_Sample end = first.Sample(first.Sample_Count() - 1);
-    text += "  " + Pad("reference", 11) + Time_Text(end.Reference_Time) + "\n";
+    text += "  " + Left_Column("reference", 11) + Time_Text(end.Reference_Time) + "\n";
     for (std::size_t i = 0; i < deltas.size(); ++i) {
         const TDelta_Sample other_end = deltas[i].Sample(deltas[i].Sample_Count() - 1);
-        text += "  " + Pad("other " + std::to_string(i + 1), 11) + Pad(Time_Text(other_end.Other_Time), 13) +
-                Seconds_Delta_Text(other_end.Delta) + "\n";
+        text += "  " + Left_Column("other " + std::to_string(i + 1), 11) +
+                Left_Column(Time_Text(other_end.Other_Time), 13) + Seconds_Delta_Text(other_end.Delta) + "\n";
     }
 
     text += "\nDelta is each other's time minus the reference's at the same place, in seconds: above 0\n"
@@ -201,10 +198,10 @@ std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string&
             before = anchor;
         }
     }
-    std::string head = Pad("", 26), columns = Pad("Line", 14) + Pad("distance", 12);
+    std::string head = Left_Column("", 26), columns = Left_Column("Line", 14) + Left_Column("distance", 12);
     for (std::size_t i = 0; i < deltas.size(); ++i) {
-        head += Pad(Other_Name(i), 2 * Column);
-        columns += Pad("delta", Column) + Pad("sector", Column);
+        head += Left_Column(Other_Name(i), 2 * Column);
+        columns += Left_Column("delta", Column) + Left_Column("sector", Column);
     }
     const auto trimmed = [](std::string line) {
         while (!line.empty() && line.back() == ' ')
@@ -213,12 +210,12 @@ std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string&
     };
     text += trimmed(head) + trimmed(columns);
     for (const auto& [key, row] : lines) {
-        std::string line =
-            Pad(Line_Name({.Lap = key.first, .Sector = key.second}), 14) + Pad(Fixed(row.Distance, 1), 12);
+        std::string line = Left_Column(Line_Name({.Lap = key.first, .Sector = key.second}), 14) +
+                           Left_Column(Fixed(row.Distance, 1), 12);
         for (const auto& cell : row.Cells)
-            line += cell ? Pad(Seconds_Delta_Text(cell->first), Column) +
-                               Pad(cell->second ? Seconds_Delta_Text(*cell->second) : "", Column)
-                         : Pad("", 2 * Column);
+            line += cell ? Left_Column(Seconds_Delta_Text(cell->first), Column) +
+                               Left_Column(cell->second ? Seconds_Delta_Text(*cell->second) : "", Column)
+                         : Left_Column("", 2 * Column);
         text += trimmed(line);
     }
 
@@ -231,23 +228,26 @@ std::string Delta_Report(std::span<const TTime_Delta> deltas, const std::string&
         const auto ideal_text = [](const TIdeal_Lap* ideal) {
             return ideal ? Ideal_Time_Text(*ideal) : std::string("-");
         };
-        text += "  " + Pad("reference", 11) + ideal_text(Ideal_Of(first, TIdeal_Lap::Reference)) + "\n";
+        text +=
+            "  " + Left_Column("reference", 11) + ideal_text(Ideal_Of(first, TIdeal_Lap::Reference)) + "\n";
         for (std::size_t i = 0; i < deltas.size(); ++i)
-            text += "  " + Pad("other " + std::to_string(i + 1), 11) +
-                    Pad(ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Other)), 12) + " with the reference " +
-                    ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Both)) + "\n";
-        text += "  " + Pad("all", 11) +
+            text += "  " + Left_Column("other " + std::to_string(i + 1), 11) +
+                    Left_Column(ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Other)), 12) +
+                    " with the reference " + ideal_text(Ideal_Of(deltas[i], TIdeal_Lap::Both)) + "\n";
+        text += "  " + Left_Column("all", 11) +
                 (field.Uncertain ? std::string(No_Ideal_Time_Text) + " (the ideal lap of the field)"
-                                 : Pad(Time_Text(field.Time), 13) + "the ideal lap of the field") +
+                                 : Left_Column(Time_Text(field.Time), 13) + "the ideal lap of the field") +
                 "\n";
         text += "\nThe ideal lap of the field, mini-sector by mini-sector (distances along the reference's "
                 "line):\n";
-        text += "  " + Pad("piece", 7) + Pad("from", 10) + Pad("to", 10) + Pad("time", 9) + "whose\n";
+        text += "  " + Left_Column("piece", 7) + Left_Column("from", 10) + Left_Column("to", 10) +
+                Left_Column("time", 9) + "whose\n";
         for (std::size_t k = 0; k < field.Pieces.size(); ++k) {
             const TField_Ideal_Lap::TPiece& piece = field.Pieces[k];
-            text += "  " + Pad(std::to_string(k + 1), 7) + Pad(Fixed(piece.From, 1), 10) +
-                    Pad(Fixed(piece.To, 1), 10) + Pad(piece.Lap != 0 ? Fixed(piece.Time, 3) : "-", 9) +
-                    Whose_Piece_Text(piece) + "\n";
+            text += "  " + Left_Column(std::to_string(k + 1), 7) + Left_Column(Fixed(piece.From, 1), 10) +
+                    Left_Column(Fixed(piece.To, 1), 10) +
+                    Left_Column(piece.Lap != 0 ? Fixed(piece.Time, 3) : "-", 9) + Whose_Piece_Text(piece) +
+                    "\n";
         }
     }
 

@@ -4,6 +4,7 @@
 #include "Delta_Export.h"
 #include "Json_Text.h"
 #include "Shown_Number.h"
+#include "Text_Columns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,18 +32,8 @@ double Top_Speed(const TSegment& segment, const TSegment_Run& run) {
     return Is_Corner(segment) ? Absent : run.Top_Speed;
 }
 
-std::string Pad(std::string text, std::size_t width, bool left = false) {
-    if (text.size() >= width)
-        return text;
-    return left ? text + std::string(width - text.size(), ' ') : std::string(width - text.size(), ' ') + text;
-}
-
 std::string Field(double value) {
     return Is_Absent(value) ? std::string() : Shortest_Decimal(value);
-}
-
-json Number(double value) {
-    return Is_Absent(value) ? json(nullptr) : json(value);
 }
 
 } // namespace
@@ -164,10 +155,10 @@ std::string Segments_Json(const TSegment_Table& table, const std::vector<std::st
                 {{"ghost", names[g]},
                  {"time", run.Time},
                  {"delta", run.Delta},
-                 {"entry_speed", Number(run.Entry_Speed)},
-                 {"exit_speed", Number(run.Exit_Speed)},
-                 {"min_speed", Number(Min_Speed(s, run))},
-                 {"top_speed", Number(Top_Speed(s, run))},
+                 {"entry_speed", Json_Number(run.Entry_Speed)},
+                 {"exit_speed", Json_Number(run.Exit_Speed)},
+                 {"min_speed", Json_Number(Min_Speed(s, run))},
+                 {"top_speed", Json_Number(Top_Speed(s, run))},
                  {"uncertain", run.Uncertain},
                  {"text", g == 0 ? std::string() : Segment_Text(s, table.Runs[0][i], run, name_lap)}});
         }

@@ -16,6 +16,9 @@
 
 namespace trailscope::test {
 
+// The tolerance of times the tests compare with their known answer.
+inline constexpr double Millisecond = 0.001;
+
 inline TFlexible_Byte_Array Image_Of(const ghostgen::TGhost_Plan& plan) {
     const auto bytes = ghostgen::Build_Ghost(plan);
     return TFlexible_Byte_Array(bytes.begin(), bytes.end());

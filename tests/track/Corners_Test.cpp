@@ -22,7 +22,6 @@ namespace {
 using ghostgen::TCorner_Fixture;
 
 using TGhost = test::TTrack_Ghost;
-constexpr auto Ghost_Of = test::Track_Ghost;
 
 // The longest step between records: what "a record's travel" is measured in.
 double Longest_Step(const ghostgen::TClosed_Run& run) {
@@ -42,8 +41,8 @@ class Corner_Closed_Form : public testing::TestWithParam<TCorner_Fixture> {
   protected:
     void SetUp() override {
         const TCorner_Fixture& f = GetParam();
-        reference_ = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference.Run));
-        rival_ = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Rival.Run));
+        reference_ = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference.Run));
+        rival_ = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Rival.Run));
         travel_ = 50 * Longest_Step(f.Reference.Run);
     }
     TGhost reference_, rival_;
@@ -186,7 +185,7 @@ TEST_P(Corner_Closed_Form, records_that_repeat_a_time_keep_the_corners_and_the_s
         ghostgen::TGhost_Plan plan = clean_plan;
         for (std::size_t i = every; i < plan.Records.size(); i += every)
             plan.Records[i].Time = plan.Records[i - 1].Time;
-        const TGhost ghost = Ghost_Of(plan);
+        const TGhost ghost = test::Track_Ghost(plan);
         const TChannels channels = Compute_Channels(ghost.Track, ghost.Race);
         const std::vector<TCorner> corners = Find_Corners(channels);
         ASSERT_EQ(corners.size(), clean.size());
@@ -227,7 +226,7 @@ namespace {
 
 TEST(Channels, a_standing_car_has_speed_0_and_no_sideways_acceleration) {
     const TGhost stop =
-        Ghost_Of(ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("stop_of_two_seconds").Other));
+        test::Track_Ghost(ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("stop_of_two_seconds").Other));
     const TChannels channels = Compute_Channels(stop.Track, stop.Race);
     std::size_t standing = 0;
     for (std::size_t i = 0; i < channels.Size(); ++i) {
@@ -259,7 +258,7 @@ TEST(Channels, a_gap_leaves_its_values_absent_not_spiked_and_a_repeated_time_doe
         plan.Records[i].X += static_cast<std::int32_t>(std::lround(60.0 * 65536 * dx / step));
         plan.Records[i].Y += static_cast<std::int32_t>(std::lround(60.0 * 65536 * dy / step));
     }
-    const TGhost ghost = Ghost_Of(plan);
+    const TGhost ghost = test::Track_Ghost(plan);
     const TChannels channels = Compute_Channels(ghost.Track, ghost.Race);
     for (std::size_t i = 0; i < channels.Size(); ++i) {
         const TChannel_Sample x = channels.Sample(i);
@@ -275,13 +274,13 @@ TEST(Channels, a_gap_leaves_its_values_absent_not_spiked_and_a_repeated_time_doe
 }
 
 TEST(Corners, none_on_a_straight_and_no_braking_at_a_constant_speed) {
-    const TGhost straight =
-        Ghost_Of(ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("two_constant_speeds").Reference));
+    const TGhost straight = test::Track_Ghost(
+        ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("two_constant_speeds").Reference));
     EXPECT_TRUE(Find_Corners(Compute_Channels(straight.Track, straight.Race)).empty());
 
     // The stadium at 30 units/s: its two half turns each lap, nowhere slower than another.
     const TGhost stadium =
-        Ghost_Of(ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("one_corner_slower").Reference));
+        test::Track_Ghost(ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("one_corner_slower").Reference));
     const TChannels channels = Compute_Channels(stadium.Track, stadium.Race);
     const std::vector<TCorner> corners = Find_Corners(channels);
     ASSERT_EQ(corners.size(), 6u);
@@ -302,8 +301,8 @@ namespace {
 // A loss one way round is a gain the other; both name the corner where it happened.
 TEST(Corners, losses_and_gains_name_the_corner_they_lie_in) {
     const auto& f = ghostgen::Delta_Fixture("one_corner_slower");
-    const TGhost steady = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                 slower = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other));
+    const TGhost steady = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference)),
+                 slower = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Other));
     for (const bool slower_is_other : {true, false}) {
         SCOPED_TRACE(slower_is_other ? "the slower is the other" : "the slower is the reference");
         const TGhost& reference = slower_is_other ? steady : slower;
@@ -360,8 +359,8 @@ TEST_P(Corner_Uncertain, a_corner_is_uncertain_where_a_stretch_overlaps_any_part
         const double dx = b[0] - a[0], dy = b[1] - a[1], n = std::hypot(dx, dy);
         return std::array<double, 3>{at[0] - 15 * dy / n, at[1] + 15 * dx / n, at[2]};
     };
-    const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference.Run)),
-                 other = Ghost_Of(ghostgen::Closed_Run_Ghost(off));
+    const TGhost reference = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference.Run)),
+                 other = test::Track_Ghost(ghostgen::Closed_Run_Ghost(off));
     const TTime_Delta delta = Compute_Delta(reference.Track, reference.Race, other.Track, other.Race);
     // One stretch, where the other was off, to within a record's travel.
     ASSERT_EQ(delta.Uncertain.size(), 1u);

@@ -22,11 +22,10 @@ namespace {
 using ghostgen::TDelta_Fixture;
 using ghostgen::TGhost_Plan;
 
-constexpr double Millisecond = 0.001;
+using test::Millisecond;
 constexpr double Tick = 1.0 / 65536;
 
 using TGhost = test::TTrack_Ghost;
-constexpr auto Ghost_Of = test::Track_Ghost;
 
 // The options a row of a table of cases changes: a delta's options held whole in a table's row
 // (its progress a std::function) leave one compiler warning of them, wrongly, as never set.
@@ -50,7 +49,8 @@ TTime_Delta Delta_Of(const TGhost& reference, const TGhost& other, const TDelta_
 
 // A closed-form fixture's two ghosts, and their delta.
 std::pair<TGhost, TGhost> Fixture_Ghosts(const TDelta_Fixture& f) {
-    return {Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)), Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other))};
+    return {test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference)),
+            test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Other))};
 }
 TTime_Delta Fixture_Delta(const TDelta_Fixture& f, const TDelta_Options& options = {}) {
     const auto [reference, other] = Fixture_Ghosts(f);
@@ -87,8 +87,8 @@ class Delta_Closed_Form : public testing::TestWithParam<TDelta_Fixture> {
     void SetUp() override {
         reference_plan_ = ghostgen::Closed_Run_Ghost(GetParam().Reference);
         other_plan_ = ghostgen::Closed_Run_Ghost(GetParam().Other);
-        reference_ = Ghost_Of(reference_plan_);
-        other_ = Ghost_Of(other_plan_);
+        reference_ = test::Track_Ghost(reference_plan_);
+        other_ = test::Track_Ghost(other_plan_);
     }
     TGhost_Plan reference_plan_, other_plan_;
     TGhost reference_, other_;
@@ -221,7 +221,7 @@ TEST(Delta, a_ghost_against_itself_is_zero_at_the_limits_of_the_coordinates) {
         {"records anywhere", anywhere},
     };
     for (const auto& [what, plan] : plans) {
-        const TGhost ghost = Ghost_Of(plan);
+        const TGhost ghost = test::Track_Ghost(plan);
         for (const int lap : {0, 2}) {
             const TTime_Delta d = Delta_Of(ghost, ghost, {.Lap = lap});
             EXPECT_TRUE(d.Uncertain.empty()) << what << ", lap " << lap;
@@ -258,7 +258,7 @@ TEST(Delta, a_ghost_against_a_copy_of_itself_is_zero_on_every_row) {
          ghostgen::Closed_Run_Ghost(ghostgen::Delta_Fixture("stop_of_two_seconds").Other)},
     };
     for (const auto& [what, plan] : plans) {
-        const TGhost ghost = Ghost_Of(plan), copy = Ghost_Of(plan);
+        const TGhost ghost = test::Track_Ghost(plan), copy = test::Track_Ghost(plan);
         for (const int lap : {0, 1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << what << ", lap " << lap);
             const TTime_Delta d = Delta_Of(ghost, copy, {.Lap = lap});
@@ -337,8 +337,8 @@ TEST(Delta, lines_only_one_ghost_has_are_no_anchors) {
     const TDelta_Fixture& f = ghostgen::Delta_Fixture("two_constant_speeds");
     ghostgen::TClosed_Run four = f.Other;
     four.Laps = {{300, 600, 800, 900}};
-    const TGhost three_sectors = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                 four_sectors = Ghost_Of(ghostgen::Closed_Run_Ghost(four));
+    const TGhost three_sectors = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference)),
+                 four_sectors = test::Track_Ghost(ghostgen::Closed_Run_Ghost(four));
     for (const bool four_is_reference : {false, true}) {
         const TTime_Delta d =
             four_is_reference ? Delta_Of(four_sectors, three_sectors) : Delta_Of(three_sectors, four_sectors);
@@ -437,8 +437,8 @@ TEST(Delta, ideal_laps_take_no_piece_of_a_cut) {
         EXPECT_NEAR(*ideal.Time, clean_lap, Millisecond) << ideal.Whose;
     }
 
-    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                                   Ghost_Of(ghostgen::Closed_Run_Ghost(Cut_Every_Lap(f))));
+    const TTime_Delta d = Delta_Of(test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference)),
+                                   test::Track_Ghost(ghostgen::Closed_Run_Ghost(Cut_Every_Lap(f))));
     ASSERT_EQ(d.Ideal_Laps.size(), 3u);
     for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
         if (ideal.Whose == TIdeal_Lap::Other) {
@@ -477,7 +477,8 @@ TEST(Delta, ideal_laps_take_no_piece_of_a_jump) {
     };
     const TGhost_Plan jumping_plan = ghostgen::Closed_Run_Ghost(jumping);
     ASSERT_GT(jumping_plan.Laps[1] * Tick, clean_lap + 1) << "lap 2 driven is the slowest";
-    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)), Ghost_Of(jumping_plan));
+    const TTime_Delta d =
+        Delta_Of(test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference)), test::Track_Ghost(jumping_plan));
     ASSERT_EQ(d.Ideal_Laps.size(), 3u);
     for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
         ASSERT_TRUE(ideal.Time) << ideal.Whose;
@@ -493,8 +494,8 @@ TEST(Delta, records_that_repeat_a_time_are_no_jump) {
     TGhost_Plan repeating = ghostgen::Closed_Run_Ghost(f.Other);
     for (std::size_t i = 3; i < repeating.Records.size(); i += 3)
         repeating.Records[i].Time = repeating.Records[i - 1].Time;
-    const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference));
-    const TTime_Delta d = Delta_Of(reference, Ghost_Of(repeating));
+    const TGhost reference = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference));
+    const TTime_Delta d = Delta_Of(reference, test::Track_Ghost(repeating));
     const double slowest_lap = *std::max_element(repeating.Laps.begin(), repeating.Laps.end()) * Tick;
     for (const TIdeal_Lap& ideal : d.Ideal_Laps) {
         ASSERT_TRUE(ideal.Time) << ideal.Whose;
@@ -504,10 +505,10 @@ TEST(Delta, records_that_repeat_a_time_are_no_jump) {
     // A ghost cutting across in every lap has no ideal lap: its words stand apart from the next
     // column's in the field's report.
     const TDelta_Fixture& cut = ghostgen::Delta_Fixture("shortcut_across_the_infield");
-    const TGhost cut_reference = Ghost_Of(ghostgen::Closed_Run_Ghost(cut.Reference));
+    const TGhost cut_reference = test::Track_Ghost(ghostgen::Closed_Run_Ghost(cut.Reference));
     const std::vector<TTime_Delta> deltas = {
-        Delta_Of(cut_reference, Ghost_Of(ghostgen::Closed_Run_Ghost(Cut_Every_Lap(cut)))),
-        Delta_Of(cut_reference, Ghost_Of(ghostgen::Closed_Run_Ghost(cut.Other)))};
+        Delta_Of(cut_reference, test::Track_Ghost(ghostgen::Closed_Run_Ghost(Cut_Every_Lap(cut)))),
+        Delta_Of(cut_reference, test::Track_Ghost(ghostgen::Closed_Run_Ghost(cut.Other)))};
     const std::string report = Delta_Report(std::span(deltas), "ref.SEQ", {"a.SEQ", "b.SEQ"});
     EXPECT_NE(report.find("  other 1    no time: some mini-sector has no lap driven through it on the line "
                           "with the reference "),
@@ -522,8 +523,9 @@ TEST(Delta, a_glitched_record_is_stepped_over_in_either_ghost) {
     TGhost_Plan glitched = ghostgen::Closed_Run_Ghost(f.Reference);
     glitched.Records[700].X = INT32_MIN, glitched.Records[700].Y = INT32_MAX,
     glitched.Records[700].Z = INT32_MIN;
-    const TGhost clean = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)), broken = Ghost_Of(glitched),
-                 other = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other));
+    const TGhost clean = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference)),
+                 broken = test::Track_Ghost(glitched),
+                 other = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Other));
     for (const bool swapped : {false, true}) {
         SCOPED_TRACE(swapped ? "the glitch in the other" : "the glitch in the reference");
         const TTime_Delta want = swapped ? Delta_Of(other, clean) : Delta_Of(clean, other);
@@ -658,7 +660,7 @@ TEST(Delta, at_any_distance_gives_what_the_samples_give_and_both_places) {
 // sideways and back. Either way the stretch is uncertain and Delta elsewhere is the stop's.
 TEST(Delta, progress_running_back_or_stalling_is_uncertain) {
     ghostgen::TDelta_Fixture f = ghostgen::Delta_Fixture("stop_of_two_seconds");
-    const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference));
+    const TGhost reference = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference));
     const double arrival = f.Other.Time(899.999999) + f.Other.Grid;
     struct {
         const char* what;
@@ -675,7 +677,7 @@ TEST(Delta, progress_running_back_or_stalling_is_uncertain) {
             r.X -= ghostgen::Units(-c.back * out);
             r.Y -= ghostgen::Units(c.aside * out);
         }
-        const TTime_Delta d = Delta_Of(reference, Ghost_Of(plan));
+        const TTime_Delta d = Delta_Of(reference, test::Track_Ghost(plan));
         ASSERT_FALSE(d.Uncertain.empty()) << c.what;
         // Where it stood, and the places it went back over.
         ASSERT_EQ(d.Uncertain.size(), 1u) << c.what;
@@ -700,7 +702,8 @@ TEST(Delta, a_ghost_that_starts_ahead_and_off_the_line_has_a_finite_delta) {
     other.Records[1] = {ghostgen::Seconds(2.1), ghostgen::Units(5), ghostgen::Units(50), ghostgen::Units(5)};
     other.Records[2] = {ghostgen::Seconds(2.2), ghostgen::Units(5), 0, ghostgen::Units(5)};
     other.Records[3] = {ghostgen::Seconds(2.3), ghostgen::Units(5), 0, ghostgen::Units(5)};
-    const TTime_Delta d = Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)), Ghost_Of(other));
+    const TTime_Delta d =
+        Delta_Of(test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference)), test::Track_Ghost(other));
     for (const TDelta_Sample& x : d.Samples())
         ASSERT_TRUE(std::isfinite(x.Delta)) << x.Distance;
     EXPECT_TRUE(std::isfinite(d.At(0).Delta));
@@ -710,8 +713,8 @@ TEST(Delta, a_ghost_that_starts_ahead_and_off_the_line_has_a_finite_delta) {
 // comparison's sector delta.
 TEST(Delta, demo_and_rival_agree_with_the_comparison) {
     const TGhost_Plan demo = ghostgen::Demo_Ghost(), rival = ghostgen::Demo_Rival();
-    const TTime_Delta d = Delta_Of(Ghost_Of(demo), Ghost_Of(rival));
-    const TGhost_Race demo_race = Ghost_Of(demo).Race, rival_race = Ghost_Of(rival).Race;
+    const TTime_Delta d = Delta_Of(test::Track_Ghost(demo), test::Track_Ghost(rival));
+    const TGhost_Race demo_race = test::Track_Ghost(demo).Race, rival_race = test::Track_Ghost(rival).Race;
     const TGhost_Comparison comparison = Compare_Ghosts(demo_race.Header.Times, rival_race.Header.Times);
     EXPECT_TRUE(d.Uncertain.empty());
     EXPECT_NEAR(d.Samples().front().Delta, 0, Millisecond) << "both start on the line";
@@ -852,7 +855,8 @@ TEST(Delta, ghosts_of_other_tracks_are_not_compared) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            const TTime_Delta d = Delta_Of(Ghost_Of(c.reference), Ghost_Of(c.other), c.options.Options());
+            const TTime_Delta d =
+                Delta_Of(test::Track_Ghost(c.reference), test::Track_Ghost(c.other), c.options.Options());
             EXPECT_EQ(c.message, "") << "compared";
         } catch (const TDelta_Error& e) {
             EXPECT_NE(c.message, "") << e.what();
@@ -960,7 +964,7 @@ TEST(Delta, what_cannot_be_compared_says_why_and_names_the_ghost) {
     };
     for (const auto& c : cases) {
         try {
-            Delta_Of(Ghost_Of(c.reference), Ghost_Of(c.other), c.options.Options());
+            Delta_Of(test::Track_Ghost(c.reference), test::Track_Ghost(c.other), c.options.Options());
             ADD_FAILURE() << c.what << ": no error";
         } catch (const TDelta_Error& e) {
             EXPECT_EQ(e.Role(), c.role) << c.what;

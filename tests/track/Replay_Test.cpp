@@ -14,7 +14,7 @@ namespace {
 
 using ghostgen::TDelta_Fixture;
 
-constexpr double Millisecond = 0.001;
+using test::Millisecond;
 // The places are stored in 1/65536 of a unit; a record's time in 1/65536 s.
 constexpr double Place_Tolerance = 0.001;
 

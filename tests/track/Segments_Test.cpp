@@ -19,14 +19,13 @@ namespace {
 using ghostgen::TCorner_Fixture;
 
 using TGhost = test::TTrack_Ghost;
-constexpr auto Ghost_Of = test::Track_Ghost;
 
 class Segments_Closed_Form : public testing::TestWithParam<TCorner_Fixture> {
   protected:
     void SetUp() override {
         const TCorner_Fixture& f = GetParam();
-        reference_ = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference.Run));
-        rival_ = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Rival.Run));
+        reference_ = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference.Run));
+        rival_ = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Rival.Run));
     }
     TGhost reference_, rival_;
 };
@@ -171,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Circuits, Segments_Closed_Form, testing::ValuesIn(ghost
 // the lap's end. The pieces still tile the lap, none of no length, none overlapping.
 TEST(Segments, odd_corners_still_tile_the_lap_once) {
     const TGhost ghost =
-        Ghost_Of(ghostgen::Closed_Run_Ghost(ghostgen::Corner_Fixtures().front().Reference.Run));
+        test::Track_Ghost(ghostgen::Closed_Run_Ghost(ghostgen::Corner_Fixtures().front().Reference.Run));
     const TChannels channels = Compute_Channels(ghost.Track, ghost.Race, 1);
     const double length = channels.Length;
     struct TCase {

@@ -10,7 +10,7 @@
 namespace trailscope {
 namespace {
 
-constexpr double Millisecond = 0.001;
+using test::Millisecond;
 
 // A delta whose only ideal lap of both is given piece by piece: (ghost, lap, time), ghost 'r' the
 // reference and 'o' the other; lap 0 where no lap had a trustworthy time.

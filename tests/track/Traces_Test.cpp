@@ -1,6 +1,6 @@
 #include "Corner_Circuit.h"
+#include "Ghost_Track.h"
 #include "Prepared_Traces.h"
-#include "Test_Support.h"
 #include "Traces.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +11,7 @@
 namespace trailscope {
 namespace {
 
-struct TGhost {
-    std::shared_ptr<const TTrack> Track;
-    TGhost_Race Race;
-};
-
-TGhost Ghost_Of(const ghostgen::TGhost_Plan& plan) {
-    const TFlexible_Byte_Array image = test::Image_Of(plan);
-    const TImage_Source source(image, test::Kind_Of(plan));
-    return {std::make_shared<const TTrack>(Build_Track(source)), source.Race()};
-}
+using TGhost = test::TTrack_Ghost;
 
 bool Near_Kink(const std::vector<double>& kinks, double lap, double p, double reach) {
     const double x = p - std::floor(p / lap) * lap;
@@ -36,8 +27,8 @@ bool Near_Kink(const std::vector<double>& kinks, double lap, double p, double re
 TEST(Traces, each_ghost_is_traced_at_its_own_speed_at_each_place_of_the_reference_line) {
     for (const ghostgen::TCorner_Fixture& f : ghostgen::Corner_Fixtures()) {
         SCOPED_TRACE(f.Name);
-        const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference.Run));
-        const TGhost rival = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Rival.Run));
+        const TGhost reference = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference.Run));
+        const TGhost rival = test::Track_Ghost(ghostgen::Closed_Run_Ghost(f.Rival.Run));
         const TTime_Delta delta = Compute_Delta(reference.Track, reference.Race, rival.Track, rival.Race);
         const TTraced_Ghost traced{rival.Track, &rival.Race, &delta};
         const auto made = Prepare_Traces(reference.Track, reference.Race, 0, std::span(&traced, 1));
@@ -79,7 +70,7 @@ TEST(Traces, the_elevation_is_each_ghosts_height_at_the_place) {
                                   .Time = [speed](double p) { return p / speed; },
                                   .Laps = {{100, 200, 300}, {400, 500, 600}, {700, 800, 900}}};
         run.Pilot = pilot;
-        return Ghost_Of(ghostgen::Closed_Run_Ghost(run));
+        return test::Track_Ghost(ghostgen::Closed_Run_Ghost(run));
     };
     const TGhost reference = climb(30, "Ann"), other = climb(25, "Bob");
     for (const int lap : {0, 2}) {
