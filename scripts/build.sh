@@ -6,5 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # Optimised as a release, without debug information, which took two fifths of the compile time
 # and most of the link's; the README's own configure line (RelWithDebInfo, the default) keeps it.
-scripts/configure.sh build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+# A unity build (eight files compiled as one) halves the compile time from a clean tree; the
+# README's configure line leaves it off, since there a change compiles its own file alone.
+scripts/configure.sh build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
 scripts/compile.sh build

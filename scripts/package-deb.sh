@@ -14,7 +14,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flags() { dpkg-buildflags --get "$1" | sed 's/\(^\| \)-g\( \|$\)/ /'; }
 cxxflags="$(flags CPPFLAGS) $(flags CXXFLAGS)"
 scripts/configure.sh build-deb -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
-  -DCMAKE_INSTALL_PREFIX=/usr -DTRAILSCOPE_BUILD_TESTS=OFF "-DCMAKE_CXX_FLAGS=$cxxflags" \
+  -DCMAKE_INSTALL_PREFIX=/usr -DTRAILSCOPE_BUILD_TESTS=OFF -DCMAKE_UNITY_BUILD=ON "-DCMAKE_CXX_FLAGS=$cxxflags" \
   "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)"
 scripts/compile.sh build-deb
 

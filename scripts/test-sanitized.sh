@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/configure.sh build-asan -DTRAILSCOPE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+scripts/configure.sh build-asan -DTRAILSCOPE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON
 scripts/compile.sh build-asan
 export ASAN_OPTIONS="abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
