@@ -8,6 +8,7 @@
 #include "Qt_Palette.h"
 #include "Slip_Colouring.h"
 #include "Test_Registry.h"
+#include "Track_Fixture.h"
 
 #include <QApplication>
 #include <QFont>
@@ -20,13 +21,11 @@
 #include <cmath>
 
 using namespace trailscope;
+using namespace trailscope::test;
 
 namespace {
 
-using TGhost = test::TTrack_Ghost;
-constexpr auto Ghost_Of = test::Track_Ghost;
-
-std::shared_ptr<const TTime_Delta> Delta_Of(const TGhost& reference, const TGhost& other,
+std::shared_ptr<const TTime_Delta> Delta_Of(const TTrack_Ghost& reference, const TTrack_Ghost& other,
                                             const TDelta_Options& options = {}) {
     return std::make_shared<const TTime_Delta>(
         Compute_Delta(reference.Track, reference.Race, other.Track, other.Race, options));
@@ -34,27 +33,13 @@ std::shared_ptr<const TTime_Delta> Delta_Of(const TGhost& reference, const TGhos
 
 std::shared_ptr<const TTime_Delta> Fixture_Delta(const std::string& name) {
     const ghostgen::TDelta_Fixture& f = ghostgen::Delta_Fixture(name);
-    return Delta_Of(Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference)),
-                    Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+    return Delta_Of(Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference)),
+                    Track_Ghost(ghostgen::Closed_Run_Ghost(f.Other)));
 }
 
 // The plot's colours lie 0x33 apart at least; a curve's two thin strokes leave its steeper
 // stretches a little short of its full colour.
-bool Near(QColor a, QColor b, int tolerance = 16) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// Some pixel within reach of a place has about that colour: lines are thin and antialiased.
-bool Drawn_Near(const QImage& image, QPointF at, QColor colour, int reach = 1) {
-    for (int dy = -reach; dy <= reach; ++dy)
-        for (int dx = -reach; dx <= reach; ++dx) {
-            const QPoint p = at.toPoint() + QPoint(dx, dy);
-            if (image.rect().contains(p) && Near(image.pixelColor(p), colour))
-                return true;
-        }
-    return false;
-}
+constexpr int Plot_Tolerance = 16;
 
 const QColor Curve(0x22, 0x22, 0x22), Zero(0x55, 0x55, 0x55), Mark(0x77, 0x77, 0x77), Band(0xee, 0xee, 0xee),
     Cursor(0x15, 0x65, 0xc0);
@@ -92,20 +77,22 @@ class Delta_View_Test : public QObject {
         const QImage image = view.grab().toImage();
         const QSizeF size = view.size();
         for (const double p : {100.0, 450.0, 800.0})
-            QVERIFY2(Drawn_Near(image, {view.X_Of(size, p), view.Y_Of(size, p / 150)}, Curve),
-                     qPrintable(QString::asprintf("curve at %g", p)));
+            QVERIFY2(
+                Drawn_Near(image, {view.X_Of(size, p), view.Y_Of(size, p / 150)}, Curve, 1, Plot_Tolerance),
+                qPrintable(QString::asprintf("curve at %g", p)));
         // The curve climbs away from 0: far along, the zero line has the row to itself.
-        QVERIFY(Drawn_Near(image, {view.X_Of(size, 800), view.Y_Of(size, 0)}, Zero, 0));
-        QVERIFY(!Drawn_Near(image, {view.X_Of(size, 800), view.Y_Of(size, 3)}, Curve, 2));
+        QVERIFY(Drawn_Near(image, {view.X_Of(size, 800), view.Y_Of(size, 0)}, Zero, 0, Plot_Tolerance));
+        QVERIFY(!Drawn_Near(image, {view.X_Of(size, 800), view.Y_Of(size, 3)}, Curve, 2, Plot_Tolerance));
         // A sector line is dashed from top to bottom: some of a column of pixels below its label.
         for (const double line : {300.0, 600.0}) {
             int marked = 0;
             for (double y = view.Y_Of(size, 5.5); y < view.Y_Of(size, 4.5); ++y)
-                marked += Drawn_Near(image, {view.X_Of(size, line), y}, Mark, 0) ||
-                                  Drawn_Near(image, {view.X_Of(size, line) - 1, y}, Mark, 0) ||
-                                  Drawn_Near(image, {view.X_Of(size, line) + 1, y}, Mark, 0)
-                              ? 1
-                              : 0;
+                marked +=
+                    Drawn_Near(image, {view.X_Of(size, line), y}, Mark, 0, Plot_Tolerance) ||
+                            Drawn_Near(image, {view.X_Of(size, line) - 1, y}, Mark, 0, Plot_Tolerance) ||
+                            Drawn_Near(image, {view.X_Of(size, line) + 1, y}, Mark, 0, Plot_Tolerance)
+                        ? 1
+                        : 0;
             QVERIFY2(marked >= 3, qPrintable(QString::asprintf("line at %g: %d pixels", line, marked)));
         }
         // Its label stands just right of it, near the top.
@@ -129,8 +116,10 @@ class Delta_View_Test : public QObject {
         const double middle = (band.From + band.To) / 2;
         const TDelta_Sample at = delta->At(middle);
         QVERIFY(at.Uncertain);
-        QVERIFY(Drawn_Near(image, {view.X_Of(size, middle), view.Y_Of(size, at.Delta)}, Grey, 2));
-        QVERIFY(!Drawn_Near(image, {view.X_Of(size, middle), view.Y_Of(size, at.Delta)}, Curve, 2));
+        QVERIFY(
+            Drawn_Near(image, {view.X_Of(size, middle), view.Y_Of(size, at.Delta)}, Grey, 2, Plot_Tolerance));
+        QVERIFY(!Drawn_Near(image, {view.X_Of(size, middle), view.Y_Of(size, at.Delta)}, Curve, 2,
+                            Plot_Tolerance));
         // Above the curve, the band's shade rather than white.
         const QRectF area = TDelta_Plot_View::Plot_Area(size);
         QVERIFY(Near(image.pixelColor(QPoint(int(view.X_Of(size, middle)), int(area.top() + 3))), Band, 2));
@@ -152,7 +141,7 @@ class Delta_View_Test : public QObject {
         QVERIFY(std::abs(moved.front().front().toDouble() - 450) < 2);
         QCOMPARE(view.Cursor(), moved.front().front().toDouble());
         QVERIFY(Drawn_Near(view.grab().toImage(), {pointer.x(), TDelta_Plot_View::Plot_Area(size).top() + 2},
-                           Cursor, 1));
+                           Cursor, 1, Plot_Tolerance));
         // Over the delta's ticks on the left, no place along the line.
         Send_Move(view, {10, 100});
         QCOMPARE(left.count(), 1);
@@ -357,7 +346,8 @@ class Delta_View_Test : public QObject {
 
     // The demo against its rival, lap 2: its table of mini-sectors and of losses.
     void tables_show_the_mini_sectors_and_the_losses_with_their_stretches() {
-        const TGhost reference = Ghost_Of(ghostgen::Demo_Ghost()), other = Ghost_Of(ghostgen::Demo_Rival());
+        const TTrack_Ghost reference = Track_Ghost(ghostgen::Demo_Ghost()),
+                           other = Track_Ghost(ghostgen::Demo_Rival());
         const std::shared_ptr<const TTime_Delta> delta = Delta_Of(reference, other, {.Lap = 2});
         TMini_Sector_Model minis;
         minis.Set_Delta(delta);
@@ -424,7 +414,7 @@ class Delta_View_Test : public QObject {
 
     // A delta where the other loses nowhere says so, in a row that is no piece to click.
     void losses_say_nowhere_when_there_are_none() {
-        const TGhost demo = Ghost_Of(ghostgen::Demo_Ghost());
+        const TTrack_Ghost demo = Track_Ghost(ghostgen::Demo_Ghost());
         TLoss_Model losses;
         losses.Set_Traces(Prepare_Delta(demo.Track, demo.Race, demo.Track, demo.Race, {})->Traces);
         QCOMPARE(losses.rowCount(), 1);
@@ -436,7 +426,8 @@ class Delta_View_Test : public QObject {
     // Each record of lap 2 takes the slip colour of its own sample; the grid, lap 1 and lap 3 are
     // outside; a record's distance is its sample's.
     void map_colours_each_record_by_its_sample() {
-        const TGhost reference = Ghost_Of(ghostgen::Demo_Ghost()), other = Ghost_Of(ghostgen::Demo_Rival());
+        const TTrack_Ghost reference = Track_Ghost(ghostgen::Demo_Ghost()),
+                           other = Track_Ghost(ghostgen::Demo_Rival());
         const std::shared_ptr<const TTime_Delta> delta = Delta_Of(reference, other, {.Lap = 2});
         const std::uint32_t start = reference.Race.Lap_Start(delta->Reference_Lap);
         const TSlip_Colouring colouring = Slip_Colouring(*reference.Track, start, *delta);
@@ -475,9 +466,9 @@ class Delta_View_Test : public QObject {
 
     void map_colours_off_the_line_uncertain() {
         const ghostgen::TDelta_Fixture& f = ghostgen::Delta_Fixture("shortcut_across_the_infield");
-        const TGhost reference = Ghost_Of(ghostgen::Closed_Run_Ghost(f.Reference));
+        const TTrack_Ghost reference = Track_Ghost(ghostgen::Closed_Run_Ghost(f.Reference));
         const std::shared_ptr<const TTime_Delta> delta =
-            Delta_Of(reference, Ghost_Of(ghostgen::Closed_Run_Ghost(f.Other)));
+            Delta_Of(reference, Track_Ghost(ghostgen::Closed_Run_Ghost(f.Other)));
         const std::uint32_t start = reference.Race.Lap_Start(delta->Reference_Lap);
         const TSlip_Colouring colouring = Slip_Colouring(*reference.Track, start, *delta);
         std::size_t uncertain = 0;

@@ -25,8 +25,6 @@ using namespace trailscope::test;
 
 namespace {
 
-const fs::path rival = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ";
-
 bool Same_Place(const TPlane_Point& a, const TPlace& b) {
     return std::abs(a.X - b[0]) < 1e-9 && std::abs(a.Y - b[1]) < 1e-9;
 }
@@ -39,7 +37,7 @@ class Track_Delta_Test : public TTrack_Fixture {
     const TTime_Delta& Made() const { return *window->Delta()->Delta; }
     void Compare_Demo() {
         Show(demo);
-        Open_Other(rival);
+        Open_Other(Rival_File);
         QVERIFY(window->Delta());
     }
     void Choose(QComboBox* box, int index) {
@@ -52,7 +50,7 @@ class Track_Delta_Test : public TTrack_Fixture {
         Show(demo);
         QCOMPARE(window->Colouring_Box->findText(QStringLiteral("Delta")), -1);
         QVERIFY(!window->Delta_Panel->isVisible());
-        Open_Other(rival);
+        Open_Other(Rival_File);
         QVERIFY(window->Delta());
         QVERIFY(window->Delta_Panel->isVisible() && window->Delta_Panel->Mini_Sector_Table->isVisible());
         QCOMPARE(Made().Reference_Lap, 0);

@@ -33,6 +33,8 @@ namespace fs = std::filesystem;
 inline TFake_Interaction* fake = nullptr;
 
 inline const QSize Picture_Size(800, 600);
+// The demo's rival, which many track view tests compare with the demo.
+inline const fs::path Rival_File = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ";
 
 struct TGhost {
     TFlexible_Byte_Array Image;
@@ -63,12 +65,13 @@ inline bool Near(QColor a, QColor b, int tolerance = 8) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-// A 2-pixel line covers some pixel of the 3 x 3 around a point on it whole.
-inline bool Drawn_Near(const QImage& image, QPointF at, QColor colour) {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
+// Some pixel within reach of a place has about that colour: a 2-pixel line covers some pixel of
+// the 3 x 3 around a point on it whole.
+inline bool Drawn_Near(const QImage& image, QPointF at, QColor colour, int reach = 1, int tolerance = 8) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
             const QPoint p = at.toPoint() + QPoint(dx, dy);
-            if (image.rect().contains(p) && Near(image.pixelColor(p), colour))
+            if (image.rect().contains(p) && Near(image.pixelColor(p), colour, tolerance))
                 return true;
         }
     return false;

@@ -16,8 +16,6 @@ using namespace trailscope::test;
 
 namespace {
 
-const fs::path rival = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ";
-
 void Send_Mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::NoButton) {
     QMouseEvent event(type, at, widget->mapToGlobal(at),
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
@@ -31,7 +29,7 @@ class Track_Keys_Test : public TTrack_Fixture {
 
     void Compare_Demo() {
         Show(demo);
-        Open_Other(rival);
+        Open_Other(Rival_File);
         QVERIFY(window->Delta());
     }
     // Focus as a click leaves it, in an active window: a shortcut of the window needs both.

@@ -23,11 +23,7 @@
 using namespace trailscope;
 using namespace trailscope::test;
 
-namespace {
-
-const fs::path rival = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ";
-
-} // namespace
+namespace {} // namespace
 
 class Track_Layout_Test : public TTrack_Fixture {
     Q_OBJECT
@@ -36,7 +32,7 @@ class Track_Layout_Test : public TTrack_Fixture {
     void Compare_Long_Names() {
         const std::string tail(90, 'x');
         fs::copy_file(demo, *dir / ("Championship_round_7_qualifying_" + tail + "_Demo_Loop.SEQ"));
-        fs::copy_file(rival, *dir / ("Championship_round_7_qualifying_" + tail + "_Demo_Rival.SEQ"));
+        fs::copy_file(Rival_File, *dir / ("Championship_round_7_qualifying_" + tail + "_Demo_Rival.SEQ"));
         Show(*dir / ("Championship_round_7_qualifying_" + tail + "_Demo_Loop.SEQ"));
         Open_Other(*dir / ("Championship_round_7_qualifying_" + tail + "_Demo_Rival.SEQ"));
         QVERIFY(window->Delta());
@@ -52,7 +48,7 @@ class Track_Layout_Test : public TTrack_Fixture {
     // least, the corner table too (it comes last, once the traces are made).
     void four_ghosts_leave_every_side_table_three_rows() {
         Show(demo);
-        Open_Other(rival);
+        Open_Other(Rival_File);
         for (const auto& [plan, name] : {std::pair(ghostgen::Demo_Third(), "Demo_Third.SEQ"),
                                          std::pair(ghostgen::Demo_Fourth(), "Demo_Fourth.SEQ")}) {
             ghostgen::Write_File((*dir / name).string(), ghostgen::Build_Ghost(plan));

@@ -23,8 +23,6 @@ using namespace trailscope::test;
 
 namespace {
 
-const fs::path rival = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ";
-
 void Click(QWidget* widget, QPointF at) {
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
@@ -45,7 +43,7 @@ class Track_Replay_Test : public TTrack_Fixture {
     TReplay_Panel* panel() const { return window->Replay_Panel; }
     void Compare_Demo() {
         Show(demo);
-        Open_Other(rival);
+        Open_Other(Rival_File);
         QVERIFY(window->Delta());
         QVERIFY(panel()->isVisible() && panel()->Replay());
     }

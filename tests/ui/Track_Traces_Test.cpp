@@ -23,8 +23,6 @@ using namespace trailscope::test;
 
 namespace {
 
-const fs::path rival = fs::path(TRAILSCOPE_SAMPLES) / "Demo_Rival.SEQ";
-
 // A curve drawn smooth a pixel and a half wide comes near its colour within a pixel or two.
 bool Coloured_Near(const QImage& image, QPointF at, QColor colour, int tolerance) {
     for (int dy = -2; dy <= 2; ++dy)
@@ -70,7 +68,7 @@ class Track_Traces_Test : public TTrack_Fixture {
     const TPrepared_Traces& Traces() const { return *Panel()->Traces(); }
     void Compare_Demo() {
         Show(demo);
-        Open_Other(rival);
+        Open_Other(Rival_File);
         QVERIFY(window->Delta() && Panel()->Traces());
     }
     std::vector<TDistance_Plot_View*> Plots() const {
@@ -159,7 +157,7 @@ class Track_Traces_Test : public TTrack_Fixture {
     // Every number of the table from the track library's own functions on the same files.
     void the_corner_table_says_what_the_track_library_finds() {
         Compare_Demo();
-        const TLoaded reference = Loaded(demo), other = Loaded(rival);
+        const TLoaded reference = Loaded(demo), other = Loaded(Rival_File);
         const TChannels ours = Compute_Channels(reference.Track, reference.Race);
         const TTime_Delta delta = Compute_Delta(reference.Track, reference.Race, other.Track, other.Race);
         const TChannels theirs = Compute_Channels(other.Track, other.Race, delta.Other_Lap);
@@ -312,7 +310,7 @@ class Track_Traces_Test : public TTrack_Fixture {
         QCOMPARE(plot->Cursor(), std::optional<double>(Traces().Corners.Corners[1].Apex));
 
         // Compared, then cleared: the reference's own again.
-        Open_Other(rival);
+        Open_Other(Rival_File);
         QCOMPARE(Traces().Traces.size(), std::size_t(2));
         window->Clear_Comparison();
         Wait_Built();
