@@ -70,6 +70,10 @@ unfiles="build-windows/package/unfiles.nsh"
   echo "Delete \"\$INSTDIR\\$windows\"" >>"$unfiles"
 done
 echo "SetOutPath \"\$INSTDIR\"" >>"$files"
+# Subfolders go when empty, deepest first.
+(cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r) | while IFS= read -r folder; do
+  echo "RMDir \"\$INSTDIR\\${folder//\//\\}\"" >>"$unfiles"
+done
 setup="build-windows/$name-setup.exe"
 makensis -V2 -DVERSION="$version" -DICON="$PWD/build-windows/windows/trailscope.ico" -DFILES="$PWD/$files" \
   -DUNFILES="$PWD/$unfiles" -DOUT="$PWD/$setup" windows/trailscope.nsi

@@ -84,9 +84,7 @@ SectionEnd
 Section "Uninstall"
   !include "${UNFILES}"
   Delete "$INSTDIR\uninstall.exe"
-  ; Only when empty: what the user put in the folder stays.
-  RMDir "$INSTDIR\platforms"
-  RMDir "$INSTDIR\styles"
+  ; Only when empty (UNFILES removes the subfolders so): what the user put there stays.
   RMDir "$INSTDIR"
 
   Delete "$SMPROGRAMS\Trailscope.lnk"
