@@ -5,6 +5,7 @@
 // to the program. On Linux these are the plain bytes and calls.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ std::vector<std::string> Program_Arguments(int argc, char** argv);
 void Prepare_Standard_Output();
 
 bool Output_Is_Terminal();
+
+// Started without a command: on Linux a usage error, as scripts expect; on Windows, where a
+// double-click in Explorer starts it so, the help and where the window is, held on screen until
+// Enter when the console is the program's own. Returns the exit status.
+int Run_Without_Command(const std::string& help, const std::function<bool(const std::string&)>& write);
 
 // Operands with * or ? in their last part become the files they match, in name order, letter
 // case ignored as Windows ignores it; one that matches none stays as typed, to be reported as

@@ -1,5 +1,7 @@
 #include "Cli_System.h"
 
+#include "Command_Support.h"
+
 #include <algorithm>
 
 #include <unistd.h>
@@ -14,6 +16,10 @@ void Prepare_Standard_Output() {}
 
 bool Output_Is_Terminal() {
     return ::isatty(STDOUT_FILENO) == 1;
+}
+
+int Run_Without_Command(const std::string&, const std::function<bool(const std::string&)>&) {
+    return Usage_Error("no command given");
 }
 
 std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operands) {

@@ -1,5 +1,6 @@
 #include "Cli_System.h"
 
+#include "Command_Support.h"
 #include "System_File.h"
 #include "Wildcard.h"
 
@@ -62,6 +63,31 @@ void Prepare_Standard_Output() {
 bool Output_Is_Terminal() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+int Run_Without_Command(const std::string& help, const std::function<bool(const std::string&)>& write) {
+    std::wstring self(MAX_PATH, L'\0');
+    for (DWORD got = 0;; self.resize(self.size() * 2)) {
+        got = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (got < self.size()) {
+            self.resize(got);
+            break;
+        }
+    }
+    const std::filesystem::path window = std::filesystem::path(self).replace_filename(L"trailscope.exe");
+    std::error_code unknown;
+    const std::string where =
+        std::filesystem::is_regular_file(window, unknown)
+            ? "\nThe window: " + sys::Name_Of(window) + " (or Trailscope in the Start menu).\n"
+            : "\nThe window, trailscope.exe, comes in the same zip and installer as this program.\n";
+    const bool written = write(help + where);
+    // A console that closes with the program (started from Explorer) would take the text with it.
+    DWORD processes[2];
+    if (::GetConsoleProcessList(processes, 2) == 1) {
+        (void)write("\nPress Enter to close this window.\n");
+        (void)std::getchar();
+    }
+    return written ? 0 : Exit_Io;
 }
 
 std::vector<std::string> Expand_Wildcards(const std::vector<std::string>& operands) {

@@ -613,7 +613,7 @@ std::string Ghosts_Named(const std::vector<std::string>& files) {
 
 int Run_Command(const std::vector<std::string>& arguments, TStandard_Output& out) {
     if (arguments.empty())
-        return Usage_Error("no command given");
+        return Run_Without_Command(Help_Text(), [&out](const std::string& text) { return out.Write(text); });
     const std::string& name = arguments[0];
     if (name == "--help" || name == "-h" || name == "help")
         return out.Write(Help_Text()) ? 0 : Exit_Io;

@@ -1,6 +1,7 @@
-# Windows x64 with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix): the core, the command line and
-# the core's tests, linked statically so that the .exe needs no DLL beside it. Tests run under Wine.
+# Windows x64 with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix). Tests run under Wine.
 #   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+# With the window, Qt's toolchain file loads this one (scripts/build-windows.sh):
+#   -DCMAKE_TOOLCHAIN_FILE=<qt>/lib/cmake/Qt6/qt.toolchain.cmake -DQT_CHAINLOAD_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -14,8 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # add_test runs the .exe files through it; the prefix and quiet log come from the tests' environment.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

@@ -48,11 +48,11 @@ TFile_Name TFile_Name::From_Shown(const QString& shown) {
 std::optional<TFile_Name> TFile_Name::From_Url(const QUrl& url) {
     if (!url.isLocalFile())
         return std::nullopt;
+#if defined(_WIN32)
+    return From_Shown(url.toLocalFile()); // names are UTF-16 there, which Qt's text holds whole
+#else
     // toLocalFile() would decode %E9 into U+FFFD; the encoded path still holds the byte.
     const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-#if defined(_WIN32)
-    return From_Shown(url.toLocalFile());
-#else
     return From_Bytes(bytes.toStdString());
 #endif
 }

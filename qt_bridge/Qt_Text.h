@@ -21,7 +21,11 @@ inline std::string QString_To_Utf8(const QString& text) {
 
 // A path as text; it names the same file again only when the path is UTF-8 (else TFile_Name).
 inline QString Path_To_QString(const std::filesystem::path& file_name) {
+#if defined(_WIN32)
+    return QString::fromStdWString(file_name.native());
+#else
     return QFile::decodeName(file_name.c_str());
+#endif
 }
 
 } // namespace trailscope

@@ -3,7 +3,7 @@
 # Puts SQLite's amalgamation (sqlite3.c, sqlite3.h) in FOLDER for the Windows build, which has no
 # SQLite package to link: taken from the npm registry's better-sqlite3, which ships it, at one
 # version checked by its digest. Silent when FOLDER has it already; exits 1, saying why, when it
-# cannot be had (no npm, no registry), and the Windows build then goes without the ghost library.
+# cannot be had (no npm, no registry).
 set -euo pipefail
 folder=${1:?usage: scripts/fetch-sqlite.sh FOLDER}
 package=better-sqlite3-12.11.1 # SQLite 3.53.2

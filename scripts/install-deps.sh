@@ -18,6 +18,8 @@ packages=(
   clang libclang-rt-14-dev     # the fuzzer
   valgrind                     # reads of values never set, in the text decoding's test
   xvfb xauth                   # the window's keyboard tests on an X server, as a desktop has them
+  x11-utils x11-apps netpbm    # the Windows window under Wine: seen on the display, pictured
+  nsis                         # the Windows installer
   librsvg2-bin                 # the icon's sizes drawn from its SVG; a reader of our SVGs too
   python3 python3-ezdxf librecad libxml2-utils poppler-utils  # real readers of our formats
   chromium chromium-driver python3-selenium  # the page opened in a real browser, headless
@@ -26,6 +28,9 @@ packages=(
   bash-completion zsh fish     # the shell completions, run by their shells
   "$@"
 )
+# SQLite's source for the Windows build comes from the npm registry (scripts/fetch-sqlite.sh); a
+# machine with an npm of its own keeps it.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

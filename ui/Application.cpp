@@ -8,12 +8,50 @@
 #include <QStyleFactory>
 #include <stdexcept>
 
+#if defined(Q_OS_WIN)
+#include <QImage>
+#include <QPixmap>
+#include <windows.h>
+#endif
+
 // The icon lives in this static library; its resources must be registered by hand.
 static void Init_Resources() {
     Q_INIT_RESOURCE(trailscope);
 }
 
 namespace trailscope {
+
+namespace {
+
+QIcon Program_Icon() {
+#if defined(Q_OS_WIN)
+    // No SVG icon engine there (no Qt SVG): the sizes of the icon resource Explorer shows.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 256}) {
+        const auto handle = static_cast<HICON>(
+            ::LoadImageW(::GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        if (handle == nullptr)
+            continue;
+        icon.addPixmap(QPixmap::fromImage(QImage::fromHICON(handle)));
+        ::DestroyIcon(handle);
+    }
+    return icon;
+#else
+    return QIcon(QStringLiteral(":/trailscope/trailscope.svg"));
+#endif
+}
+
+// A sans serif with Liberation Sans's metrics, which the window's pixel layout was drawn with:
+// Arial is Windows' own, Liberation Sans was made to match it.
+QString Window_Font_Family() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Arial");
+#else
+    return QStringLiteral("Liberation Sans");
+#endif
+}
+
+} // namespace
 
 void Report_Unhandled_Error(TUser_Interaction& interaction, const std::exception& error) {
     interaction.Show_Error(nullptr, Application_Title, QString::fromUtf8(error.what()));
@@ -32,10 +70,10 @@ TTrailscope_Application::TTrailscope_Application(int& argc, char** argv, TUser_I
     // Not the display name: Qt would append that to every window caption.
     setApplicationName(Application_Title);
     setDesktopFileName(QStringLiteral("trailscope"));
-    setWindowIcon(QIcon(QStringLiteral(":/trailscope/trailscope.svg")));
+    setWindowIcon(Program_Icon());
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Metrics close to the 8-point sans serif that the window's pixel layout was drawn for.
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(Window_Font_Family());
     font.setPixelSize(11);
     setFont(font);
 }

@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#if defined(TRAILSCOPE_QT_SVG)
 #include <QSvgGenerator>
+#endif
 
 namespace trailscope {
 
@@ -20,6 +22,12 @@ namespace {
 const QString Png_Filter = QStringLiteral("PNG image (*.png)");
 const QString Svg_Filter = QStringLiteral("SVG drawing (*.svg)");
 const QString Jpeg_Filter = QStringLiteral("JPEG image (*.jpg *.jpeg)");
+
+#if defined(TRAILSCOPE_QT_SVG)
+const QString Picture_Suffixes_Text = QStringLiteral(".png, .jpg or .svg");
+#else
+const QString Picture_Suffixes_Text = QStringLiteral(".png or .jpg");
+#endif
 
 constexpr int Heading_Margin = 8;
 
@@ -35,7 +43,11 @@ QFont Heading_Font(int line) {
 } // namespace
 
 void Offer_Picture_Formats(QFileDialog& dialog) {
+#if defined(TRAILSCOPE_QT_SVG)
     dialog.setNameFilters({Png_Filter, Jpeg_Filter, Svg_Filter});
+#else
+    dialog.setNameFilters({Png_Filter, Jpeg_Filter});
+#endif
 }
 
 TFile_Name With_Chosen_Format(const TFile_Name& chosen, const QFileDialog& dialog) {
@@ -72,16 +84,26 @@ void Paint_Heading(QPainter& painter, int width, const QStringList& lines) {
     painter.restore();
 }
 
-std::optional<QString> Save_Picture_File(const TFile_Name& file, QSize size, const QString& title,
+std::optional<QString> Save_Picture_File(const TFile_Name& file, QSize size,
+                                         [[maybe_unused]] const QString& title,
                                          const std::function<void(QPainter&)>& paint) {
     const QByteArray suffix = QFileInfo(file.Shown).suffix().toLower().toLatin1();
     const bool svg = suffix == "svg";
+#if !defined(TRAILSCOPE_QT_SVG)
+    // Qt SVG is not built for this system (Windows); the command line's export draws the track
+    // and the delta as SVG without it.
+    if (svg)
+        return QStringLiteral("%1: this build of Trailscope saves no SVG picture; name it .png or .jpg, or "
+                              "draw the track as SVG with trailscope-cli export --format svg.")
+            .arg(file.Shown);
+#endif
     if (!svg && !QImageWriter::supportedImageFormats().contains(suffix))
-        return QStringLiteral("%1: no picture can be written as \"%2\"; name it .png, .jpg or .svg.")
-            .arg(file.Shown, QString::fromLatin1(suffix));
+        return QStringLiteral("%1: no picture can be written as \"%2\"; name it %3.")
+            .arg(file.Shown, QString::fromLatin1(suffix), Picture_Suffixes_Text);
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     if (svg) {
+#if defined(TRAILSCOPE_QT_SVG)
         QSvgGenerator generator;
         generator.setOutputDevice(&bytes);
         generator.setSize(size);
@@ -90,6 +112,7 @@ std::optional<QString> Save_Picture_File(const TFile_Name& file, QSize size, con
         generator.setTitle(Utf8_To_QString(Xml_Text(QString_To_Utf8(title))));
         QPainter painter(&generator);
         paint(painter);
+#endif
     } else {
         QImage image(size, QImage::Format_RGB32);
         QPainter painter(&image);

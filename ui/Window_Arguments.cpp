@@ -34,6 +34,16 @@ TWindow_Arguments Parse_Window_Arguments(const std::vector<std::string>& argumen
         return result;
     }
     if (!ghosts.empty()) {
+#if defined(_WIN32)
+        // A share's file (\\server\share\...), as Explorer gives one: MinGW's std::filesystem
+        // takes the name for a folder on the current drive.
+        const std::string& name = ghosts.front();
+        if (name.size() > 2 && (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/')) {
+            result.Ghost = TFile_Name::From_Bytes(
+                "\\\\" + sys::Name_Of(sys::Path_Of(name.substr(2)).lexically_normal()));
+            return result;
+        }
+#endif
         const std::filesystem::path ghost = sys::Path_Of(ghosts.front());
         const std::filesystem::path whole =
             ghost.is_absolute() ? ghost : sys::Path_Of(current_folder) / ghost;

@@ -4,6 +4,7 @@
 
 #include "User_Interaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QList>
@@ -47,7 +48,7 @@ class TFake_Interaction final : public TUser_Interaction {
         Answers.pop_front();
         if (answer && answer->isEmpty() && !dialog.selectedFiles().isEmpty())
             *answer = dialog.selectedFiles().constFirst();
-        else if (answer && !answer->startsWith(QLatin1Char('/')))
+        else if (answer && QDir::isRelativePath(*answer)) // "C:/..." is whole on Windows
             *answer = folder + QLatin1Char('/') + *answer;
         return answer;
     }
