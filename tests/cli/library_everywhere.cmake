@@ -9,26 +9,7 @@ file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}/ghosts/more")
 set(failures "")
 
-# Wine reads the Unix names of files and arguments in the locale's character set: without one an
-# "ë" is lost before the program sees it.
-set(locale --unset=LANG)
-if(LAUNCHER)
-  set(locale LANG=C.UTF-8)
-endif()
-function(run var status_var err_var)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL ${locale} ${LAUNCHER} ${ARGN}
-                  WORKING_DIRECTORY "${WORKDIR}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(${var} "${out}" PARENT_SCOPE)
-  set(${status_var} "${status}" PARENT_SCOPE)
-  set(${err_var} "${err}" PARENT_SCOPE)
-endfunction()
-function(ok var)
-  run(out status err ${ARGN})
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN}: exit ${status}\n${err}")
-  endif()
-  set(${var} "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_programs.cmake)
 
 ok(ignored "${MAKE_GHOST}" demo ghosts/Demo_Loop.SEQ)
 ok(ignored "${MAKE_GHOST}" demo-rival ghosts/more/rival.GHT)

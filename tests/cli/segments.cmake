@@ -8,22 +8,7 @@ file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}")
 set(failures "")
 
-# run(VAR STATUS ERR program args...): standard output, exit status and standard error.
-function(run var status_var err_var)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LANG ${LAUNCHER} ${ARGN}
-                  WORKING_DIRECTORY "${WORKDIR}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(${var} "${out}" PARENT_SCOPE)
-  set(${status_var} "${status}" PARENT_SCOPE)
-  set(${err_var} "${err}" PARENT_SCOPE)
-endfunction()
-# ok(VAR program args...): standard output; any failure ends the test.
-function(ok var)
-  run(out status err ${ARGN})
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN}: exit ${status}\n${err}")
-  endif()
-  set(${var} "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_programs.cmake)
 
 ok(ignored "${MAKE_GHOST}" delta one_corner_slower ref.SEQ corner.SEQ)
 ok(ignored "${MAKE_GHOST}" delta figure_eight_bridge eight-ref.SEQ eight.SEQ)
