@@ -117,10 +117,7 @@ int Scan(const TArguments& arguments, const std::vector<std::string>& folders, b
                              {"removed", report.Removed},
                              {"skipped", skipped}}));
     } else {
-        out.Write("Library " + Shown(out, file) + ": " + std::to_string(report.Added) + " added, " +
-                  std::to_string(report.Changed) + " changed, " + std::to_string(report.Unchanged) +
-                  " unchanged, " + std::to_string(report.Removed) + " removed, " +
-                  std::to_string(report.Skipped.size()) + " skipped\n");
+        out.Write("Library " + Shown(out, file) + ": " + Scan_Counts_Text(report) + "\n");
     }
     return out.Error() != 0 ? Exit_Io : status;
 }

@@ -180,6 +180,12 @@ bool Faster(std::uint32_t a, std::uint32_t b) {
 
 } // namespace
 
+std::string Scan_Counts_Text(const TScan_Report& report) {
+    return std::to_string(report.Added) + " added, " + std::to_string(report.Changed) + " changed, " +
+           std::to_string(report.Unchanged) + " unchanged, " + std::to_string(report.Removed) + " removed, " +
+           std::to_string(report.Skipped.size()) + " skipped";
+}
+
 std::string Default_Track_Name(double length, int laps) {
     return std::to_string(static_cast<long long>(std::llround(length))) + " units, " + std::to_string(laps) +
            (laps == 1 ? " lap" : " laps");

@@ -81,6 +81,8 @@ struct TScan_Report {
     std::size_t Added = 0, Changed = 0, Unchanged = 0, Removed = 0;
     std::vector<TSkipped_File> Skipped;
 };
+// "2 added, 0 changed, 5 unchanged, 0 removed, 1 skipped": the command line and the window alike.
+std::string Scan_Counts_Text(const TScan_Report& report);
 
 struct TRank_By {
     enum TWhat { Race, Lap, Sector } What = Race;

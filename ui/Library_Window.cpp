@@ -507,12 +507,7 @@ void TLibrary_Window::Scan_Finished(const TScan_Report& report, const QString& s
             this, Application_Title, QStringLiteral("The library \"%1\" was damaged.").arg(Shown(file_)),
             QStringLiteral("It is kept as \"%1\"; the library was built anew.").arg(set_aside));
     }
-    Info_Line->setText(QStringLiteral("%1 added, %2 changed, %3 unchanged, %4 removed, %5 skipped.")
-                           .arg(report.Added)
-                           .arg(report.Changed)
-                           .arg(report.Unchanged)
-                           .arg(report.Removed)
-                           .arg(report.Skipped.size()));
+    Info_Line->setText(Utf8_To_QString(Scan_Counts_Text(report) + "."));
     Show_Report(report);
     Reload();
 }

@@ -431,7 +431,7 @@ void TSEQ_Reader::Library_View_Open() {
     Library_Window->show();
     Library_Window->raise();
     Library_Window->activateWindow();
-    // Below the main window's left edge the first time, wide enough for the ranking.
+    // In the middle of the screen the first time, wholly on it.
     if (const QScreen* s = screen(); first && s != nullptr) {
         const QRect free = s->availableGeometry();
         const QSize outer = Library_Window->frameGeometry().size();
